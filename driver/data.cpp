@@ -1,0 +1,89 @@
+// DATA, its allocation and the fixed-length text helpers.
+// Allocation sizes are checked for overflow before anything is requested, and
+// a failed request leaves no partial arrays behind.
+#include "driver/data.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <stdexcept>
+
+Data DATA;
+
+Data::Data() {
+    LINE.fill(' ');
+    BNAME[0] = blank_name();
+    BNAME[1] = blank_name();
+    ANAME = blank_name();
+}
+
+bool Data::allocate(std::size_t points, std::size_t atoms) {
+    // The largest element count asked for is 9 per point; every byte count
+    // must stay representable, or the request is refused outright.
+    constexpr std::size_t limit = std::numeric_limits<std::size_t>::max() / 16;
+    if (points > limit / 9 || atoms > limit / 3) return false;
+    if (points > static_cast<std::size_t>(std::numeric_limits<int>::max()) ||
+        atoms > static_cast<std::size_t>(std::numeric_limits<int>::max()))
+        return false;
+    try {
+        std::vector<double> atxyz(3 * atoms), eigvec(9 * points), rho(points), lapl(points),
+            ellip(points), eigval(3 * points);
+        std::vector<Name> atname(atoms, blank_name());
+        std::vector<double> ptxyz(3 * points);
+        std::vector<float> ptdist(points);
+        std::vector<int> ptorder(points);
+        std::vector<double> phi(points);
+        ATXYZ = std::move(atxyz);
+        EIGVEC = std::move(eigvec);
+        RHO = std::move(rho);
+        LAPL = std::move(lapl);
+        ELLIP = std::move(ellip);
+        EIGVAL = std::move(eigval);
+        ATNAME = std::move(atname);
+        PTXYZ = std::move(ptxyz);
+        PTDIST = std::move(ptdist);
+        PTORDER = std::move(ptorder);
+        PHI = std::move(phi);
+    } catch (const std::bad_alloc&) {
+        return false;
+    } catch (const std::length_error&) {
+        return false;
+    }
+    point_capacity = points;
+    atom_capacity = atoms;
+    return true;
+}
+
+double DIST(const double* a, const double* b) {
+    const double dx = a[0] - b[0], dy = a[1] - b[1], dz = a[2] - b[2];
+    return std::sqrt((dz * dz + dy * dy) + dx * dx);
+}
+
+void set_text(Line& line, std::string_view text) {
+    const std::size_t n = std::min(text.size(), line.size());
+    std::memcpy(line.data(), text.data(), n);
+    std::memset(line.data() + n, ' ', line.size() - n);
+}
+
+void set_name(Name& name, std::string_view text) {
+    const std::size_t n = std::min(text.size(), name.size());
+    std::memcpy(name.data(), text.data(), n);
+    std::memset(name.data() + n, ' ', name.size() - n);
+}
+
+std::string_view view(const Line& line) { return {line.data(), line.size()}; }
+std::string_view view(const Name& name) { return {name.data(), name.size()}; }
+
+std::string_view trim_right(std::string_view text) {
+    std::size_t n = text.size();
+    while (n > 0 && text[n - 1] == ' ') --n;
+    return text.substr(0, n);
+}
+
+Name blank_name() {
+    Name name;
+    name.fill(' ');
+    return name;
+}

@@ -1,0 +1,148 @@
+// The number readers. A real is checked against the notation first and only
+// then converted with std::from_chars, which ignores the locale.
+#include "input/numbers.hpp"
+
+#include <charconv>
+#include <cstdint>
+#include <limits>
+#include <system_error>
+
+namespace {
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Converts a real written without blanks. Empty text is not a number here;
+// callers that treat an empty field as zero check that first.
+std::optional<double> parse_real(std::string_view s) {
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+
+    // Significant digits, kept without the point and without leading zeros;
+    // the point's position goes into the exponent instead.
+    char text[300];
+    std::size_t ndigits = 0;
+    long long point_shift = 0;
+    bool seen_point = false;
+    std::size_t mantissa_digits = 0;
+    for (; i < s.size(); ++i) {
+        const char c = s[i];
+        if (is_digit(c)) {
+            ++mantissa_digits;
+            if (!(ndigits == 0 && c == '0')) {
+                if (ndigits < 280) {
+                    text[ndigits++] = c;
+                    if (seen_point) --point_shift;
+                } else if (!seen_point) {
+                    ++point_shift;  // digits beyond any double's precision
+                }
+            } else if (seen_point) {
+                --point_shift;
+            }
+        } else if (c == '.' && !seen_point) {
+            seen_point = true;
+        } else {
+            break;
+        }
+    }
+    if (mantissa_digits == 0) return std::nullopt;
+
+    long long exponent = 0;
+    if (i < s.size()) {
+        const char c = s[i];
+        if (c == 'e' || c == 'E' || c == 'd' || c == 'D') {
+            ++i;
+        } else if (c != '+' && c != '-') {
+            return std::nullopt;
+        }
+        bool exponent_negative = false;
+        if (i < s.size() && (s[i] == '+' || s[i] == '-')) exponent_negative = s[i++] == '-';
+        std::size_t exponent_digits = 0;
+        for (; i < s.size() && is_digit(s[i]); ++i) {
+            ++exponent_digits;
+            if (exponent < 100000000) exponent = exponent * 10 + (s[i] - '0');
+        }
+        if (exponent_digits == 0 || i != s.size()) return std::nullopt;
+        if (exponent_negative) exponent = -exponent;
+    }
+
+    if (ndigits == 0) return negative ? -0.0 : 0.0;
+    const long long scale = exponent + point_shift;
+    // 10^(magnitude-1) <= value < 10^magnitude
+    const long long magnitude = scale + static_cast<long long>(ndigits);
+    if (magnitude > 400) return std::nullopt;
+    if (magnitude < -400) return negative ? -0.0 : 0.0;
+
+    text[ndigits] = 'e';
+    const auto written = std::to_chars(text + ndigits + 1, text + sizeof text, scale);
+    double value = 0.0;
+    const auto result = std::from_chars(text, written.ptr, value);
+    if (result.ec == std::errc::result_out_of_range) {
+        if (magnitude > 0) return std::nullopt;  // beyond the largest double
+        value = 0.0;                             // below the smallest one
+    } else if (result.ec != std::errc() || result.ptr != written.ptr) {
+        return std::nullopt;
+    }
+    if (value == std::numeric_limits<double>::infinity()) return std::nullopt;
+    return negative ? -value : value;
+}
+
+// The field without its blanks, in out (at least width characters); the
+// count of characters left.
+std::size_t squeeze(const char* field, int width, char* out) {
+    std::size_t n = 0;
+    for (int k = 0; k < width; ++k)
+        if (field[k] != ' ') out[n++] = field[k];
+    return n;
+}
+
+}  // namespace
+
+std::optional<int> read_int_field(const char* field, int width) {
+    char buffer[256];
+    if (width > 255) return std::nullopt;
+    const std::size_t n = squeeze(field, width, buffer);
+    if (n == 0) return 0;
+    const std::string_view s(buffer, n);
+    std::size_t i = 0;
+    bool negative = false;
+    if (s[0] == '+' || s[0] == '-') negative = s[i++] == '-';
+    std::int64_t value = 0;
+    for (; i < s.size(); ++i) {
+        if (!is_digit(s[i])) return std::nullopt;
+        value = value * 10 + (s[i] - '0');
+        if (value > std::numeric_limits<int>::max() + std::int64_t{1}) return std::nullopt;
+    }
+    if (negative) value = -value;
+    if (value > std::numeric_limits<int>::max() || value < std::numeric_limits<int>::min())
+        return std::nullopt;
+    return static_cast<int>(value);
+}
+
+std::optional<double> read_real_field(const char* field, int width) {
+    char buffer[256];
+    if (width > 255) return std::nullopt;
+    const std::size_t n = squeeze(field, width, buffer);
+    if (n == 0) return 0.0;
+    return parse_real(std::string_view(buffer, n));
+}
+
+bool read_free_form(std::string_view text, double* values, int count) {
+    auto separator_blank = [](char c) { return c == ' ' || c == '\t'; };
+    std::size_t i = 0;
+    for (int k = 0; k < count; ++k) {
+        while (i < text.size() && separator_blank(text[i])) ++i;
+        if (k > 0 && i < text.size() && text[i] == ',') {
+            // The comma that ends the previous item, with blanks around it.
+            ++i;
+            while (i < text.size() && separator_blank(text[i])) ++i;
+        }
+        const std::size_t start = i;
+        while (i < text.size() && !separator_blank(text[i]) && text[i] != ',') ++i;
+        if (i == start) return false;  // an empty item or the end of the text
+        const std::optional<double> value = parse_real(text.substr(start, i - start));
+        if (!value) return false;
+        values[k] = *value;
+    }
+    return true;
+}

@@ -1,0 +1,249 @@
+// The six passes of the report reader and GETNAM.
+// What the passes deliberately do not do: they assume nothing of the
+// report's layout beyond the key phrases and the row columns below, and
+// they never stop at the first unreadable line (only fatal counts stop).
+#include "input/reader.hpp"
+
+#include <string>
+
+#include "host/host.hpp"
+#include "input/numbers.hpp"
+#include "profile/assembly.hpp"
+
+namespace {
+
+constexpr std::string_view title_phrase = "Bond Path Analysis for";
+constexpr std::string_view summary_phrase = "Summary of CPs:";
+constexpr std::string_view point_phrase = "The point is";
+constexpr std::string_view block_end_phrase = "decomposition of the Hessian";
+constexpr std::string_view density_phrase = "Property";
+constexpr std::string_view hessian_phrase = "Hessian";
+constexpr std::string_view units_phrase = "Quantities are in";
+constexpr std::string_view angstrom_phrase = "e/Ang";
+
+constexpr const char* more_than_one_profile =
+    "More than one profile in QX_PRO.OUT : cannot process file.";
+
+// Columns are 1-based, as a report's layout is described.
+const char* column(const Line& line, int first) { return line.data() + (first - 1); }
+
+bool read_reals(const Line& line, const int (*fields)[2], int count, double* out) {
+    for (int k = 0; k < count; ++k) {
+        const auto value = read_real_field(column(line, fields[k][0]), fields[k][1]);
+        if (!value) return false;
+        out[k] = *value;
+    }
+    return true;
+}
+
+// A Hessian row: three reals in columns 19-36, 37-54, 55-72.
+bool read_hessian_row(const Line& line, double* row) {
+    static constexpr int fields[3][2] = {{19, 18}, {37, 18}, {55, 18}};
+    return read_reals(line, fields, 3, row);
+}
+
+// The density: the first free-form number after the first colon.
+bool read_density(const Line& line, double& rho) {
+    std::string_view text = view(line);
+    const std::size_t colon = text.find(':');
+    if (colon != std::string_view::npos) text.remove_prefix(colon + 1);
+    return read_free_form(text, &rho, 1);
+}
+
+std::string number_text(long long value) { return std::to_string(value); }
+
+}  // namespace
+
+void fix_name_case(Name& name) {
+    for (char& c : name)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (name[1] >= 'A' && name[1] <= 'Z') name[1] = static_cast<char>(name[1] - 'A' + 'a');
+}
+
+void GETNAM(const Line& title, Name names[2]) {
+    names[0] = blank_name();
+    names[1] = blank_name();
+    const std::string_view text = view(title);
+    const std::size_t f = text.find("for");
+    const std::size_t h = text.find('-');
+    if (f == std::string_view::npos || h == std::string_view::npos) return;
+
+    // 0-based f: the name starts four characters after the 'f' of "for".
+    if (f + 4 < text.size()) set_name(names[0], text.substr(f + 4, 10));
+    const std::size_t dash = view(names[0]).find('-');
+    if (dash != std::string_view::npos)
+        for (std::size_t k = dash; k < names[0].size(); ++k) names[0][k] = ' ';
+
+    if (h + 1 < text.size()) set_name(names[1], text.substr(h + 1, 10));
+    const std::size_t colon = view(names[1]).find(':');
+    if (colon != std::string_view::npos)
+        for (std::size_t k = colon; k < names[1].size(); ++k) names[1][k] = ' ';
+
+    fix_name_case(names[0]);
+    fix_name_case(names[1]);
+}
+
+bool read_cp_row(const Line& line, int& number) {
+    static constexpr int fields[3][2] = {{41, 11}, {52, 11}, {63, 11}};
+    const auto n = read_int_field(column(line, 1), 6);
+    if (!n) return false;
+    if (!read_reals(line, fields, 3, DATA.VALS)) return false;
+    number = *n;
+    return true;
+}
+
+bool read_atom_row(const Line& line, int expected) {
+    // Columns 18-41: three reals that must be readable but are not used;
+    // columns 45-80: the Cartesian coordinates, kept in VALS(4..6). The
+    // number is tested first: most lines of a report fail there, cheaply.
+    static constexpr int fields[6][2] = {{18, 8}, {26, 8}, {34, 8}, {45, 12}, {57, 12}, {69, 12}};
+    const auto n = read_int_field(column(line, 1), 6);
+    if (!n || *n != expected) return false;
+    if (!read_reals(line, fields, 6, DATA.VALS)) return false;
+    set_name(DATA.ANAME, view(line).substr(7, 10));
+    return true;
+}
+
+void read_title_pass(LineSource& report) {
+    Data& d = DATA;
+    while (report.next(d.LINE)) {
+        if (is_blank(d.LINE) || !contains(d.LINE, title_phrase)) continue;
+        ++d.NPROF;
+        if (d.NPROF == 1) GETNAM(d.LINE, d.BNAME);
+    }
+    if (d.NPROF > 1) EXIT(more_than_one_profile);
+}
+
+void read_bcp_pass(LineSource& report) {
+    Data& d = DATA;
+    report.rewind();
+    d.NPROF = 0;
+    d.BCP[0] = d.BCP[1] = d.BCP[2] = 0.0;
+    bool more = true;
+    while (more && report.next(d.LINE)) {
+        if (is_blank(d.LINE) || !contains(d.LINE, summary_phrase)) continue;
+        for (int k = 0; k < 3 && more; ++k) more = report.next(d.LINE);
+        while (more && (more = report.next(d.LINE)) && !is_blank(d.LINE)) {
+            int number = 0;
+            if (!read_cp_row(d.LINE, number)) continue;
+            ++d.NPROF;
+            if (number == d.NPROF) {
+                d.BCP[0] = d.VALS[0];
+                d.BCP[1] = d.VALS[1];
+                d.BCP[2] = d.VALS[2];
+            }
+        }
+    }
+    if (d.NPROF > 1) EXIT(more_than_one_profile);
+    if (d.NPROF != 1) EXIT("Cannot find coordinates of bcp in QX_pro.out");
+}
+
+void read_counting_pass(LineSource& report) {
+    Data& d = DATA;
+    report.rewind();
+    long long points = 0;
+    while (report.next(d.LINE)) {
+        if (is_blank(d.LINE)) continue;
+        if (contains(d.LINE, point_phrase)) ++points;
+        if (read_atom_row(d.LINE, d.NATOM + 1)) ++d.NATOM;
+    }
+    if (d.NATOM == 0) EXIT("No atoms found");
+    send_message(" Number of atoms in the model is " + number_text(d.NATOM));
+    send_message(" Number of given points along bond path is " + number_text(points));
+    // More point lines than an int counts cannot be given arrays either.
+    if (points > 2147483647LL) EXIT("Cannot allocate memory");
+    d.NPOINT = static_cast<int>(points);
+    if (d.NPOINT == 0) d.NPOINT = 1;
+}
+
+void read_atom_pass(LineSource& report) {
+    Data& d = DATA;
+    report.rewind();
+    const int counted_points = d.NPOINT;
+    d.NATOM = 0;
+    while (report.next(d.LINE)) {
+        if (is_blank(d.LINE)) continue;
+        if (!read_atom_row(d.LINE, d.NATOM + 1)) continue;
+        // The counting pass sized the table; a report that grew since is cut.
+        if (static_cast<std::size_t>(d.NATOM) >= d.atom_capacity) continue;
+        ++d.NATOM;
+        d.atxyz(1, d.NATOM) = d.VALS[3];
+        d.atxyz(2, d.NATOM) = d.VALS[4];
+        d.atxyz(3, d.NATOM) = d.VALS[5];
+        fix_name_case(d.ANAME);
+        d.atname(d.NATOM) = d.ANAME;
+    }
+    if (counted_points <= 1) EXIT("No profiles found in QX_PRO.OUT- is verbose level > 1 ?");
+}
+
+void read_point_pass(LineSource& report) {
+    Data& d = DATA;
+    report.rewind();
+    d.NPOINT = 0;
+    d.NERR = 0;
+    d.NSTART = 0;
+    d.SGN = -3.0f;
+
+    auto drop_point = [&d] {
+        --d.NPOINT;
+        ++d.NERR;
+    };
+
+    while (report.next(d.LINE)) {  // scanning for a point line
+        if (is_blank(d.LINE) || !contains(d.LINE, point_phrase)) continue;
+        if (!read_free_form(view(d.LINE).substr(13), d.VALS + 3, 3)) {
+            ++d.NERR;
+            continue;
+        }
+        // The counting pass sized the arrays; a report that grew since is cut.
+        if (static_cast<std::size_t>(d.NPOINT) >= d.point_capacity) continue;
+        ++d.NPOINT;
+        const int n = d.NPOINT;
+        d.ptxyz(1, n) = d.VALS[3];
+        d.ptxyz(2, n) = d.VALS[4];
+        d.ptxyz(3, n) = d.VALS[5];
+        distance_step(n);
+
+        // The block of point n, up to its "decomposition of the Hessian" line.
+        for (;;) {
+            if (!report.next(d.LINE)) return;
+            if (contains(d.LINE, block_end_phrase)) break;
+            if (contains(d.LINE, density_phrase)) {
+                double rho = 0.0;
+                if (!read_density(d.LINE, rho)) {
+                    drop_point();
+                    break;
+                }
+                d.rho(n) = rho;
+            }
+            if (contains(d.LINE, hessian_phrase)) {
+                bool readable = read_hessian_row(d.LINE, d.HESS[0]);
+                for (int r = 1; r < 3 && readable; ++r) {
+                    if (!report.next(d.LINE)) return;
+                    readable = read_hessian_row(d.LINE, d.HESS[r]);
+                }
+                if (!readable) {
+                    drop_point();
+                    break;
+                }
+                hessian_step(n);
+            }
+        }
+    }
+}
+
+void read_units_pass(LineSource& report) {
+    Data& d = DATA;
+    report.rewind();
+    while (report.next(d.LINE)) {
+        if (is_blank(d.LINE) || !contains(d.LINE, units_phrase)) continue;
+        d.UNITLN = 1;
+        if (contains(d.LINE, angstrom_phrase)) d.AUNITS = 0;
+        break;
+    }
+}
+
+void send_saved_points_message() {
+    send_message(" Number of saved points along bond path is " + number_text(DATA.NPOINT) +
+                 " (read errors = " + number_text(DATA.NERR) + ")");
+}

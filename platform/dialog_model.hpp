@@ -1,0 +1,66 @@
+// The dialog library: the VEK... calls build a description of one modal
+// dialog (rows of static text, edit fields and check boxes, optional raised
+// frame, window properties); VEKCLOSEDIALOGBOXW hands it to the platform to
+// show. This file is plain C++ and shared by every platform; it draws nothing.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace platform {
+
+struct Colour {
+    int red = 0, green = 0, blue = 0;
+    bool is_default = true;
+};
+
+struct DialogItem {
+    enum class Kind { text, edit, check_box };
+    Kind kind = Kind::text;
+    int row = 0;             // 0-based row of the dialog, top to bottom
+    bool in_frame = false;   // inside the raised frame
+    Colour colour;           // static text only
+    std::string text;        // static text or check-box label
+    int width = 0;           // layout width: characters for edit fields
+    char* buffer = nullptr;  // edit field: fixed-length text, blank-padded
+    int buffer_length = 0;
+    int* state = nullptr;    // check box: 0 clear, 1 ticked
+};
+
+struct DialogModel {
+    std::string title;
+    std::string properties;  // e.g. "topmost,no_maxminbox,no_sysmenu"
+    std::string frame_style;  // "raised" when a frame was opened
+    int frame_first_row = -1, frame_last_row = -1;
+    std::vector<DialogItem> items;
+    // Every library call in order, with its text arguments, so that a test
+    // can check what the program asked for.
+    std::vector<std::string> calls;
+
+    int row = 0;
+    bool frame_open = false;
+    Colour colour;
+
+    bool has_property(const std::string& name) const;
+    int row_count() const;
+};
+
+// The description being built; cleared by VEKOPENDIALOGBOXW.
+DialogModel& current_dialog();
+
+}  // namespace platform
+
+// The library operations, named as the program calls them. Texts come with
+// their exact lengths; integers by reference.
+void VEKOPENDIALOGBOXW(const char* title, int title_length);
+void VEKOPENBOXW(const char* style, int style_length, const char* caption, int caption_length);
+void VEKWINDOWPROPERTIESW(const char* properties, int length);
+void VEKTEXTCOLORW(int red, int green, int blue);
+void VEKWRITESTRINGW(const char* text, int length, int width, int flags);
+void VEKFORMFEEDW();
+void VEKTEXTCOLORDEFAULTW();
+void VEKCLOSEBOXW();
+void VEKEDITSTRINGW(char* buffer, int length, int width);
+void VEKNEWLINEW();
+void VEKCHECKBOXW(const char* label, int length, int* state);
+void VEKCLOSEDIALOGBOXW(int mode, int* outcome, int flags);

@@ -1,0 +1,52 @@
+// The one seam between the program and the operating system.
+// Everything outside platform/ reaches the host window, the process end, the
+// reference-atom dialog, the registry and the process start only through
+// these declarations. Exactly one implementation is linked into a program:
+// posix/ (terminal), win32/ (real Win32), or the in-process test platform.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/dialog_model.hpp"
+
+namespace platform {
+
+// Sends one zero-terminated line (trailing blanks already removed) to the
+// host window "QXWINMAIN". A missing or hung host never stops the run; the
+// host's answer is not used.
+void send_host_line(const char* text);
+
+// Ends the process with the given exit status. Output files are already
+// closed by the caller. A test platform may throw instead of returning.
+[[noreturn]] void end_process(int status);
+
+// Line end written to every output file: "\r\n" on Windows, "\n" elsewhere.
+const char* line_end();
+
+// Shows the dialog described by the VEK... calls (dialog_model.hpp), waits
+// until the user closes it and returns the outcome code: 1 accepted,
+// 2 cancelled, 0 closed otherwise. On acceptance the edit texts and check
+// boxes are written back through the pointers held by the model.
+int run_dialog(const DialogModel& dialog);
+
+// Registry, read only. Handles are opaque numbers; 0 is never a valid one.
+using reg_key = std::uintptr_t;
+inline constexpr reg_key HKEY_CLASSES_ROOT_KEY = 0x80000000u;
+inline constexpr std::uint32_t KEY_READ_ACCESS = 0x20019u;
+inline constexpr long REG_OK = 0;
+inline constexpr long REG_NOT_FOUND = 2;
+inline constexpr long REG_MORE_DATA = 234;
+
+long reg_open_key(reg_key parent, const char* subkey, std::uint32_t options,
+                  std::uint32_t access, reg_key* result);
+// Reads the default value (empty name) of key into buffer, offering *size
+// bytes; on return *size holds the bytes the value needs or gave.
+long reg_query_default(reg_key key, unsigned char* buffer, std::uint32_t* size);
+void reg_close_key(reg_key key);
+
+// Starts program_text (a registry command text) with one argument and does
+// not wait for it. A blank program text starts nothing. Returns 0 when a
+// process was started.
+int start_program(const char* program_text, const char* argument);
+
+}  // namespace platform

@@ -1,0 +1,111 @@
+// The terminal dialog. Input lines are read whole (the rest of an over-long
+// line is skipped, a CR before the LF dropped); nothing is written back into
+// the program's fields unless the dialog is accepted.
+#include "platform/posix/terminal_dialog.hpp"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+// One line of input, cut at limit characters; false at end of input before
+// any character of a line.
+bool read_answer(std::FILE* in, std::size_t limit, std::string& answer) {
+    answer.clear();
+    int c;
+    bool any = false;
+    while ((c = std::fgetc(in)) != EOF) {
+        any = true;
+        if (c == '\n') break;
+        if (answer.size() < limit + 1) answer.push_back(static_cast<char>(c));
+    }
+    if (!any) return false;
+    if (!answer.empty() && answer.back() == '\r') answer.pop_back();
+    if (answer.size() > limit) answer.resize(limit);
+    return true;
+}
+
+std::string trimmed(const char* text) {
+    std::string s(text);
+    const auto first = s.find_first_not_of(" \t\r");
+    if (first == std::string::npos) return {};
+    const auto last = s.find_last_not_of(" \t\r");
+    return s.substr(first, last - first + 1);
+}
+
+}  // namespace
+
+bool is_yes(const char* answer) {
+    std::string s = trimmed(answer);
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s == "y" || s == "yes" || s == "1" || s == "true";
+}
+
+void draw_terminal_dialog(const DialogModel& dialog, std::FILE* out, bool colour) {
+    std::fprintf(out, "=== %s ===\n", dialog.title.c_str());
+    int row = -1;
+    bool in_frame = false;
+    for (const DialogItem& item : dialog.items) {
+        if (item.in_frame != in_frame) {
+            std::fputs(item.in_frame ? "+--------------------------------------------------"
+                                       "---------------+\n"
+                                     : "+--------------------------------------------------"
+                                       "---------------+\n",
+                       out);
+            in_frame = item.in_frame;
+        }
+        if (item.row != row && row >= 0) {
+            for (int r = row; r < item.row; ++r) std::fputc('\n', out);
+        }
+        row = item.row;
+        switch (item.kind) {
+            case DialogItem::Kind::text: {
+                const bool blue = colour && !item.colour.is_default;
+                if (blue) std::fputs("\033[34m", out);
+                std::fputs(item.in_frame ? "| " : "", out);
+                std::fputs(item.text.c_str(), out);
+                if (blue) std::fputs("\033[0m", out);
+                std::fputc(' ', out);
+                break;
+            }
+            case DialogItem::Kind::edit:
+                std::fputs("[line 1: atom names, blank for none] ", out);
+                break;
+            case DialogItem::Kind::check_box:
+                std::fprintf(out, "[ ] %s [line 2: y/n]", item.text.c_str());
+                break;
+        }
+    }
+    std::fputs("\n[OK: answer both lines]  [Cancel: end of input]\n", out);
+    std::fflush(out);
+}
+
+int answer_terminal_dialog(const DialogModel& dialog, std::FILE* in) {
+    std::vector<std::string> answers;
+    for (const DialogItem& item : dialog.items) {
+        if (item.kind == DialogItem::Kind::text) continue;
+        const std::size_t limit =
+            item.kind == DialogItem::Kind::edit ? static_cast<std::size_t>(item.buffer_length)
+                                                : 255;
+        std::string answer;
+        if (!read_answer(in, limit, answer)) return 2;
+        answers.push_back(answer);
+    }
+    std::size_t k = 0;
+    for (const DialogItem& item : dialog.items) {
+        if (item.kind == DialogItem::Kind::edit) {
+            const std::string& text = answers[k++];
+            std::memset(item.buffer, ' ', static_cast<std::size_t>(item.buffer_length));
+            std::memcpy(item.buffer, text.data(), text.size());
+        } else if (item.kind == DialogItem::Kind::check_box) {
+            *item.state = is_yes(answers[k++].c_str()) ? 1 : 0;
+        }
+    }
+    return 1;
+}
+
+}  // namespace platform

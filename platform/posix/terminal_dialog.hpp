@@ -1,0 +1,25 @@
+// The reference-atom dialog on a terminal: drawn on standard error, answered
+// on standard input, so that standard output carries host lines only.
+// One input line per edit field and check box, in their order on the dialog:
+// the text of the field (cut at its length), then the box (y, yes, 1 or true
+// in any case ticks it). End of input before every answer is read cancels.
+#pragma once
+
+#include <cstdio>
+
+#include "platform/dialog_model.hpp"
+
+namespace platform {
+
+// Draws the dialog as text; blue explanation lines when colour is true.
+void draw_terminal_dialog(const DialogModel& dialog, std::FILE* out, bool colour);
+
+// Reads the answers from in and writes them back into the model's fields.
+// Returns 1 when every answer was read, 2 when the input ended first (then
+// nothing is written back).
+int answer_terminal_dialog(const DialogModel& dialog, std::FILE* in);
+
+// True for the answers that tick a check box.
+bool is_yes(const char* answer);
+
+}  // namespace platform

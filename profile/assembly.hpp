@@ -1,0 +1,31 @@
+// The per-point derivation (signed distance with the starting points; the
+// eigen-decomposition, ellipticity and Laplacian of the density Hessian) and
+// the assembly run once after reading: unit normalisation, header line and
+// the three summary lines.
+#pragma once
+
+#include <string>
+
+// Distance step for point n: starting-point test and PTDIST(n).
+void distance_step(int n);
+
+// Hessian step for point n from DATA.HESS: EIGVAL, EIGVEC, ELLIP, LAPL.
+void hessian_step(int n);
+
+// Unit normalisation by AUNITS/UNITLN and the header line.
+void normalise_units();
+
+// REFVEC = EIGVEC(2,1:3,1), the principal axis of ellipticity at point 1.
+void preset_reference_vector();
+
+// Messages 5, 6 and 7: bond atoms, starting points, ellipticity at the bcp.
+void send_profile_summary();
+
+// A value right-justified with three decimals in 20 columns, then stripped
+// of blanks; twenty asterisks when it does not fit.
+std::string three_decimals(double value);
+
+// Unit constants.
+inline constexpr double BOHR = 0.529177249;                 // Angstrom per bohr
+inline constexpr double BOHR3 = 0.14818474347690475;        // e/bohr^3 -> e/Angstrom^3
+inline constexpr double BOHR5 = 0.04149596045712854;        // e/bohr^5 -> e/Angstrom^5

@@ -1,0 +1,23 @@
+// MEANPL: the reference-atom dialog and the reference vector. The user names
+// atoms (none: the principal axis of ellipticity at the bcp is kept; two: the
+// interatomic vector; three or more: the normal of their mean plane) and may
+// ask for the plot to be reversed. Cancelling ends the run.
+#pragma once
+
+#include <array>
+#include <string_view>
+
+#include "driver/data.hpp"
+
+struct NameList {
+    std::array<Name, 20> names;  // blank where no entry stands
+    int count = 0;               // n: entries that are not blank
+};
+
+// Splits the typed line into 20 slots: entries separated by a comma or runs
+// of blanks, empty entries between commas keep their slot, each entry cut
+// to 10 characters; then counts and applies the name case rule.
+NameList split_names(std::string_view line);
+
+// MEANPL(REFVEC, REVERSE): the dialog, the lookup and the reference vector.
+void MEANPL(double* refvec, int& reverse);

@@ -1,0 +1,65 @@
+// The host channel: line rules, the fatal path and the stop routine.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "driver/main_program.hpp"
+#include "host/host.hpp"
+#include "tests/test_platform.hpp"
+
+namespace {
+
+template <typename F>
+RunResult ended_by(F action) {
+    reset_run();
+    test_platform.reset();
+    RunResult result;
+    try {
+        action();
+    } catch (const RunEnded& ended) {
+        result.status = ended.status;
+    }
+    result.lines = test_platform.host_lines;
+    return result;
+}
+
+TEST(Host, LinesAreCutAt255AndSentWithoutTrailingBlanks) {
+    test_platform.reset();
+    QXTEXTIO(std::string(300, 'a'));
+    QXTEXTIO(" text   ");
+    ASSERT_EQ(test_platform.host_lines.size(), 2u);
+    EXPECT_EQ(test_platform.host_lines[0], std::string(255, 'a'));
+    EXPECT_EQ(test_platform.host_lines[1], " text");
+}
+
+TEST(Host, FatalMessagesGainOneBlankAndLoseTrailingOnes) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"More than two bcp starting points in list ? ",
+         " More than two bcp starting points in list ?"},
+        {"Cannot open QX_PRO.OUT", " Cannot open QX_PRO.OUT"},
+        {"      ", ""},  // blanks only: a line of blanks, sent as an empty one
+        {std::string(254, 'm'), " " + std::string(254, 'm')},
+    };
+    for (const auto& [message, line] : cases) {
+        const RunResult r = ended_by([&] { EXIT(message); });
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.lines, (std::vector<std::string>{line, "PROG_FINISH"}));
+    }
+}
+
+TEST(Host, StopAfterSuccessEndsWithStatusZero) {
+    const RunResult r = ended_by([] {
+        send_message(" one");
+        STOP_();
+    });
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.lines, (std::vector<std::string>{" one", "PROG_FINISH"}));
+}
+
+TEST(Host, QxexitSendsItsTextAsItStands) {
+    const RunResult r = ended_by([] { QXEXIT("  indented   "); });
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.lines, (std::vector<std::string>{"  indented", "PROG_FINISH"}));
+}
+
+}  // namespace

@@ -1,0 +1,215 @@
+// MEANPL: the dialog calls, the name split and lookup, the three kinds of
+// reference vector and their host lines.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "driver/data.hpp"
+#include "driver/main_program.hpp"
+#include "refvec/meanpl.hpp"
+#include "tests/test_platform.hpp"
+
+namespace {
+
+std::vector<std::string> names_of(const NameList& list) {
+    std::vector<std::string> out;
+    for (const Name& name : list.names) out.emplace_back(trim_right(view(name)));
+    while (!out.empty() && out.back().empty()) out.pop_back();
+    return out;
+}
+
+TEST(SplitNames, SlotsCountAndCase) {
+    struct Case {
+        std::string line;
+        std::vector<std::string> slots;
+        int n;
+    } cases[] = {
+        {"", {}, 0},
+        {"c1", {"C1"}, 1},
+        {"C1,,C2", {"C1", "", "C2"}, 2},
+        {"C1 C2", {"C1", "C2"}, 2},
+        {"  c1,   c2  ", {"C1", "C2"}, 2},
+        {",C1", {"", "C1"}, 1},
+        {"C1 , , C2", {"C1", "", "C2"}, 2},
+        {"abcdefghijkl x", {"AbCDEFGHIJ", "X"}, 2},  // cut to 10 characters
+        {"cl1 CA ca", {"Cl1", "Ca", "Ca"}, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const NameList list = split_names(c.line);
+        EXPECT_EQ(names_of(list), c.slots);
+        EXPECT_EQ(list.count, c.n);
+    }
+    std::string many;
+    for (int k = 1; k <= 21; ++k) many.append("A").append(std::to_string(k)).append(" ");
+    const NameList list = split_names(many);
+    EXPECT_EQ(list.count, 20);
+    EXPECT_EQ(trim_right(view(list.names[19])), "A20");
+}
+
+// DATA with the given atoms, ready for MEANPL.
+void set_atoms(const std::vector<std::pair<std::string, std::array<double, 3>>>& atoms) {
+    reset_run();
+    DATA.allocate(2, atoms.size());
+    DATA.NATOM = static_cast<int>(atoms.size());
+    for (int a = 1; a <= DATA.NATOM; ++a) {
+        set_name(DATA.atname(a), atoms[a - 1].first);
+        for (int c = 1; c <= 3; ++c) DATA.atxyz(c, a) = atoms[a - 1].second[c - 1];
+    }
+}
+
+struct Outcome {
+    int status = -1;  // -1: MEANPL returned
+    std::vector<std::string> lines;
+    double refvec[3];
+    int reverse;
+};
+
+Outcome meanpl(const std::string& typed, bool reverse = false, int dialog_outcome = 1) {
+    test_platform.reset();
+    test_platform.dialog_names = typed;
+    test_platform.dialog_reverse = reverse;
+    test_platform.dialog_outcome = dialog_outcome;
+    DATA.REFVEC[0] = 0.25;
+    DATA.REFVEC[1] = 0.5;
+    DATA.REFVEC[2] = 0.75;
+    DATA.REVERSE = 7;
+    Outcome out;
+    try {
+        MEANPL(DATA.REFVEC, DATA.REVERSE);
+    } catch (const RunEnded& ended) {
+        out.status = ended.status;
+    }
+    out.lines = test_platform.host_lines;
+    std::copy(DATA.REFVEC, DATA.REFVEC + 3, out.refvec);
+    out.reverse = DATA.REVERSE;
+    return out;
+}
+
+const std::string kBcpLine = " Reference vector is the principal axis of ellipticity at the bcp";
+const std::string kPairLine = " Reference vector is the defined interatomic vector";
+const std::string kPlaneLine = " Reference vector is the normal to the defined plane";
+
+TEST(Meanpl, ReferenceVectorCases) {
+    set_atoms({{"C1", {0, 0, 0}}, {"O1", {1, 2, 3}}, {"P1", {0, 0, 5}}, {"P2", {1, 0, 5}},
+               {"P3", {0, 1, 5}}, {"P4", {1, 1, 5}}, {"A1", {1, 2, 3}}});
+    struct Case {
+        const char* typed;
+        std::vector<std::string> lines;
+        std::array<double, 3> refvec;
+    } cases[] = {
+        {"", {kBcpLine}, {0.25, 0.5, 0.75}},
+        {"c1", {kBcpLine}, {0.25, 0.5, 0.75}},
+        {"nothere", {kBcpLine}, {0.25, 0.5, 0.75}},
+        {"C1 O1", {kPairLine}, {-1, -2, -3}},
+        {"o1,c1", {kPairLine}, {1, 2, 3}},
+        {"C1 C1", {kPairLine}, {0, 0, 0}},
+        {"C1 X9", {}, {0.25, 0.5, 0.75}},
+        {"C1,,O1", {}, {0.25, 0.5, 0.75}},  // the blank slot is looked up too
+        {"p1 p2 p3 p4",
+         {kPlaneLine, " The number of atoms defining this plane is 4"},
+         {0, 0, 1}},
+        {"A1 A1 A1",
+         {kPlaneLine, " The number of atoms defining this plane is 3"},
+         {1, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const Outcome out = meanpl(c.typed);
+        EXPECT_EQ(out.status, -1);
+        EXPECT_EQ(out.lines, c.lines);
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(std::fabs(out.refvec[k]), std::fabs(c.refvec[k]), 1e-12);
+        if (c.lines.size() == 1 && c.lines[0] == kPairLine) {
+            for (int k = 0; k < 3; ++k) {
+                EXPECT_EQ(out.refvec[k], c.refvec[k]);
+            }
+        }
+    }
+}
+
+TEST(Meanpl, TwentyNamesAllFound) {
+    std::vector<std::pair<std::string, std::array<double, 3>>> atoms;
+    std::string typed;
+    for (int k = 1; k <= 20; ++k) {
+        const std::string number = std::to_string(k);
+        atoms.push_back({std::string("H").append(number),
+                         {std::cos(k * 0.3), std::sin(k * 0.3), 2.0}});
+        typed.append("h").append(number).append(",");
+    }
+    set_atoms(atoms);
+    const Outcome out = meanpl(typed);
+    EXPECT_EQ(out.lines,
+              (std::vector<std::string>{kPlaneLine, " The number of atoms defining this plane is 20"}));
+    EXPECT_NEAR(std::fabs(out.refvec[2]), 1.0, 1e-12);
+}
+
+TEST(Meanpl, CollinearAtomsGiveAUnitNormalOfTheLine) {
+    set_atoms({{"A", {0, 0, 0}}, {"B", {1, 1, 0}}, {"C", {2, 2, 0}}});
+    const Outcome out = meanpl("A B C");
+    const double* v = out.refvec;
+    EXPECT_NEAR(v[0] * v[0] + v[1] * v[1] + v[2] * v[2], 1.0, 1e-12);
+    EXPECT_NEAR(v[0] + v[1], 0.0, 1e-12);  // perpendicular to (1, 1, 0)
+}
+
+TEST(Meanpl, ReverseAndCancel) {
+    set_atoms({{"C1", {0, 0, 0}}});
+    EXPECT_EQ(meanpl("", true).reverse, 1);
+    EXPECT_EQ(meanpl("", false).reverse, 0);
+    for (int code : {0, 2}) {
+        const Outcome out = meanpl("C1 C1", true, code);
+        EXPECT_EQ(out.status, 1);
+        EXPECT_EQ(out.lines, (std::vector<std::string>{" User halts program", "PROG_FINISH"}));
+    }
+}
+
+TEST(Meanpl, DialogLibraryCallsInOrder) {
+    set_atoms({{"C1", {0, 0, 0}}});
+    set_text(DATA.LINE, "left over from an earlier message");
+    meanpl("");
+    const platform::DialogModel& d = test_platform.last_dialog;
+    const std::vector<std::string> expected = {
+        "VEKOPENDIALOGBOXW(Atoms to define reference vector)",
+        "VEKOPENBOXW(raised| )",
+        "VEKWINDOWPROPERTIESW(topmost,no_maxminbox,no_sysmenu)",
+        "VEKTEXTCOLORW(0,0,255)",
+        "VEKWRITESTRINGW(A reference vector must be defined to calculate the angle|35,0)",
+        "VEKFORMFEEDW",
+        "VEKWRITESTRINGW(with the principal axis of ellipticity (eigenvector #2).|35,0)",
+        "VEKFORMFEEDW",
+        "VEKWRITESTRINGW(If three or more atoms are given, the reference vector is|35,0)",
+        "VEKFORMFEEDW",
+        "VEKWRITESTRINGW(the normal to that plane (i.e a phi(ref) angle of zero means|35,0)",
+        "VEKFORMFEEDW",
+        "VEKWRITESTRINGW(that the principal axis of ellipticity is perpendicular to|35,0)",
+        "VEKFORMFEEDW",
+        "VEKWRITESTRINGW(to that plane). If two atoms are given, the interatomic vector|35,0)",
+        "VEKFORMFEEDW",
+        "VEKWRITESTRINGW(is the reference vector. If no atoms are given, the principal|35,0)",
+        "VEKFORMFEEDW",
+        "VEKWRITESTRINGW(axis of ellipticity at the bcp is taken as the reference vector.|35,0)",
+        "VEKTEXTCOLORDEFAULTW",
+        "VEKCLOSEBOXW",
+        "VEKFORMFEEDW",
+        "VEKWRITESTRINGW(Atom names :|10,0)",
+        "VEKEDITSTRINGW(255,30)",
+        "VEKFORMFEEDW",
+        "VEKNEWLINEW",
+        "VEKCHECKBOXW(Reverse direction of plot)",
+        "VEKCLOSEDIALOGBOXW(1,0)",
+    };
+    EXPECT_EQ(d.calls, expected);
+    // The edit field starts empty and the box clear at every call, whatever
+    // LINE and REVERSE held before.
+    EXPECT_EQ(test_platform.initial_edit_text, std::string(255, ' '));
+    EXPECT_EQ(test_platform.initial_check, 0);
+    for (const platform::DialogItem& item : d.items) {
+        if (item.kind == platform::DialogItem::Kind::text && item.in_frame) {
+            EXPECT_FALSE(item.colour.is_default);
+            EXPECT_EQ(item.colour.blue, 255);
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,133 @@
+// The native program end to end: run in a scratch folder, host lines read
+// from its standard output, dialog answered on standard input.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/report_builder.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Outcome {
+    int status;
+    std::vector<std::string> lines;
+};
+
+class Folder {
+public:
+    Folder() {
+        char name[] = "/tmp/bondprofile-e2e-XXXXXX";
+        path_ = mkdtemp(name);
+    }
+    ~Folder() { fs::remove_all(path_); }
+    const fs::path& path() const { return path_; }
+    void write(const std::string& name, const std::string& text) const {
+        std::ofstream(path_ / name, std::ios::binary) << text;
+    }
+    std::string read(const std::string& name) const {
+        std::ifstream in(path_ / name, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    Outcome run(const std::string& answers) const {
+        write(".answers", answers);
+        const std::string command = "cd '" + path_.string() + "' && timeout 60 '" BONDPROFILE_EXE
+                                    "' < .answers > .host 2> .dialog";
+        const int raw = std::system(command.c_str());
+        Outcome out{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, {}};
+        std::istringstream host(read(".host"));
+        for (std::string line; std::getline(host, line);) out.lines.push_back(line);
+        return out;
+    }
+
+private:
+    fs::path path_;
+};
+
+const char* const kDataFiles[] = {"dplot_el.dat", "dplot_rho.dat", "dplot_lap.dat",
+                                  "dplot_phi.dat", "dplot_l1.dat",  "dplot_l2.dat",
+                                  "dplot_l3.dat"};
+
+TEST(NativeProgram, EmptyFolder) {
+    Folder folder;
+    const Outcome out = folder.run("");
+    EXPECT_EQ(out.status, 1);
+    EXPECT_EQ(out.lines, (std::vector<std::string>{" Cannot open QX_PRO.OUT", "PROG_FINISH"}));
+}
+
+TEST(NativeProgram, CompleteRunWithTheDialogOnStandardInput) {
+    Folder folder;
+    folder.write("qx_pro.out", report::twisted_report(" Quantities are in atomic units\n"));
+    const Outcome out = folder.run("C(1) C(2) H(1) H(2)\nn\n");
+    EXPECT_EQ(out.status, 0);
+    EXPECT_EQ(out.lines, (std::vector<std::string>{
+                             " Number of atoms in the model is 6",
+                             " Number of given points along bond path is 8",
+                             " Number of saved points along bond path is 8 (read errors = 0)",
+                             " Ellipticity profile data from QXPROP (atomic units)",
+                             " Profile is along the bondpath between atoms C(1) and C(2)",
+                             " Starting points of back and forward profiles are 1 and 5",
+                             " Ellipticity at the bcp is 0.333",
+                             " Reference vector is the normal to the defined plane",
+                             " The number of atoms defining this plane is 4", "PROG_FINISH"}));
+    for (const char* name : kDataFiles) EXPECT_EQ(folder.read(name).substr(0, 2), "7\n") << name;
+    EXPECT_EQ(folder.read("gaussian.coords").size(), 6u * 48);
+    EXPECT_NE(folder.read(".dialog").find("Atoms to define reference vector"), std::string::npos);
+}
+
+TEST(NativeProgram, EndOfInputCancelsTheDialog) {
+    Folder folder;
+    folder.write("qx_pro.out", report::twisted_report(" Quantities are in atomic units\n"));
+    for (const char* answers : {"", "C(1) C(2)\n"}) {
+        const Outcome out = folder.run(answers);
+        EXPECT_EQ(out.status, 1);
+        ASSERT_GE(out.lines.size(), 2u);
+        EXPECT_EQ(out.lines[out.lines.size() - 2], " User halts program");
+        EXPECT_TRUE(fs::exists(folder.path() / "gaussian.coords"));
+        EXPECT_FALSE(fs::exists(folder.path() / "dplot_el.dat"));
+    }
+}
+
+// Each output file in turn made unwritable: the run names it, ends with
+// PROG_FINISH and status 1, and the files written before it are complete.
+TEST(NativeProgram, UnwritableOutputFiles) {
+    const std::vector<std::string> order = {"gaussian.coords", "dplot_el.dat",  "dplot_rho.dat",
+                                            "dplot_lap.dat",   "dplot_phi.dat", "dplot_l1.dat",
+                                            "dplot_l2.dat",    "dplot_l3.dat",  "dplot_prof.grf"};
+    Folder reference;
+    reference.write("qx_pro.out", report::twisted_report(" Quantities are in atomic units\n"));
+    ASSERT_EQ(reference.run("\nn\n").status, 0);
+
+    for (const char* how : {"full", "folder"}) {
+        for (std::size_t k = 0; k < order.size(); ++k) {
+            SCOPED_TRACE(order[k] + " " + how);
+            Folder folder;
+            folder.write("qx_pro.out", report::twisted_report(" Quantities are in atomic units\n"));
+            if (std::string(how) == "full")
+                fs::create_symlink("/dev/full", folder.path() / order[k]);
+            else
+                fs::create_directory(folder.path() / order[k]);
+            const Outcome out = folder.run("\nn\n");
+            EXPECT_EQ(out.status, 1);
+            ASSERT_GE(out.lines.size(), 2u);
+            EXPECT_EQ(out.lines.back(), "PROG_FINISH");
+            const std::string& failure = out.lines[out.lines.size() - 2];
+            EXPECT_NE(failure.find(order[k]), std::string::npos) << failure;
+            for (std::size_t before = 0; before < k; ++before)
+                EXPECT_EQ(folder.read(order[before]), reference.read(order[before]));
+            for (std::size_t after = k + 1; after < order.size(); ++after)
+                EXPECT_FALSE(fs::exists(folder.path() / order[after])) << order[after];
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,150 @@
+// The test platform behind platform.hpp, linked into the unit tests in
+// place of the terminal or Win32 one.
+#include "tests/test_platform.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <random>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "driver/main_program.hpp"
+#include "platform/platform.hpp"
+
+TestPlatform test_platform;
+
+namespace platform {
+
+void send_host_line(const char* text) { test_platform.host_lines.emplace_back(text); }
+
+void end_process(int status) { throw RunEnded{status}; }
+
+const char* line_end() { return test_platform.line_end.c_str(); }
+
+int run_dialog(const DialogModel& dialog) {
+    ++test_platform.dialogs_shown;
+    test_platform.last_dialog = dialog;
+    for (const DialogItem& item : dialog.items) {
+        if (item.kind == DialogItem::Kind::edit)
+            test_platform.initial_edit_text.assign(item.buffer, item.buffer_length);
+        if (item.kind == DialogItem::Kind::check_box) test_platform.initial_check = *item.state;
+    }
+    if (test_platform.dialog_outcome != 1) return test_platform.dialog_outcome;
+    for (const DialogItem& item : dialog.items) {
+        if (item.kind == DialogItem::Kind::edit) {
+            const std::string& text = test_platform.dialog_names;
+            std::memset(item.buffer, ' ', static_cast<std::size_t>(item.buffer_length));
+            std::memcpy(item.buffer, text.data(),
+                        std::min(text.size(), static_cast<std::size_t>(item.buffer_length)));
+        } else if (item.kind == DialogItem::Kind::check_box) {
+            *item.state = test_platform.dialog_reverse ? 1 : 0;
+        }
+    }
+    return 1;
+}
+
+namespace {
+// Handles are indices into this list of opened key paths, plus one.
+std::vector<std::string> handles;
+
+std::string path_of(reg_key key) {
+    if (key == HKEY_CLASSES_ROOT_KEY) return "";
+    return handles.at(key - 1);
+}
+}  // namespace
+
+long reg_open_key(reg_key parent, const char* subkey, std::uint32_t options, std::uint32_t access,
+                  reg_key* result) {
+    const std::string parent_path = path_of(parent);
+    const std::string path = parent_path.empty() ? subkey : parent_path + "\\" + subkey;
+    test_platform.registry_calls.push_back("open " + path + " " + std::to_string(options) + " " +
+                                           std::to_string(access));
+    for (const std::string& key : test_platform.registry_keys) {
+        if (key == path) {
+            handles.push_back(path);
+            *result = handles.size();
+            ++test_platform.open_handles;
+            return REG_OK;
+        }
+    }
+    return REG_NOT_FOUND;
+}
+
+long reg_query_default(reg_key key, unsigned char* buffer, std::uint32_t* size) {
+    const std::string path = path_of(key);
+    test_platform.registry_calls.push_back("query " + path + " " + std::to_string(*size));
+    const auto it = test_platform.registry_values.find(path);
+    if (it == test_platform.registry_values.end()) return REG_NOT_FOUND;
+    const std::string& value = it->second;
+    const std::uint32_t offered = *size;
+    *size = static_cast<std::uint32_t>(value.size());
+    if (value.size() > offered) {
+        // The registry may leave partial data behind; make it visible.
+        std::memcpy(buffer, value.data(), offered);
+        return REG_MORE_DATA;
+    }
+    std::memcpy(buffer, value.data(), value.size());
+    return REG_OK;
+}
+
+void reg_close_key(reg_key key) {
+    test_platform.registry_calls.push_back("close " + path_of(key));
+    --test_platform.open_handles;
+}
+
+int start_program(const char* program_text, const char* argument) {
+    test_platform.starts.push_back({program_text, argument});
+    return 0;
+}
+
+}  // namespace platform
+
+RunResult run_main() {
+    reset_run();
+    test_platform.host_lines.clear();
+    RunResult result;
+    try {
+        MAIN();
+    } catch (const RunEnded& ended) {
+        result.status = ended.status;
+    }
+    result.lines = test_platform.host_lines;
+    return result;
+}
+
+ScratchDir::ScratchDir() {
+    static std::atomic<int> counter{0};
+    static const unsigned long long tag =
+        std::random_device{}() ^
+        static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
+    previous_ = std::filesystem::current_path();
+    dir_ = std::filesystem::temp_directory_path() /
+           ("bondprofile-test-" + std::to_string(tag) + "-" + std::to_string(counter++));
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    std::filesystem::current_path(dir_);
+}
+
+ScratchDir::~ScratchDir() {
+    std::error_code ignored;
+    std::filesystem::current_path(previous_, ignored);
+    std::filesystem::remove_all(dir_, ignored);
+}
+
+void ScratchDir::write(const std::string& name, const std::string& content) const {
+    std::ofstream out(dir_ / name, std::ios::binary);
+    out << content;
+}
+
+std::string ScratchDir::read(const std::string& name) const {
+    std::ifstream in(dir_ / name, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool ScratchDir::exists(const std::string& name) const {
+    return std::filesystem::exists(dir_ / name);
+}
