@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs what the builds and tests need from Debian's packages, once.
+# Run as root (CI, fresh machines); otherwise it only names what is missing.
+set -euo pipefail
+
+packages=(cmake make g++ googletest libgtest-dev
+          g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth x11-apps
+          clang libclang-rt-14-dev gnuplot-nox imagemagick)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+if [ "$(id -u)" -ne 0 ]; then
+  echo "missing packages: ${missing[*]} (install them with apt-get as root)" >&2
+  exit 1
+fi
+echo "installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+apt-get update -q >/dev/null
+apt-get install -y -q --no-install-recommends "${missing[@]}" >/dev/null
