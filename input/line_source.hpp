@@ -1,18 +1,36 @@
-// Line input for the report: a file or a text in memory, read line by line
-// into a 255-character line (shorter lines blank-padded, longer ones cut and
-// their rest skipped, never taken as the next line). A CR before the LF is
-// part of the line end; NUL and other control bytes are ordinary characters.
-// End of input and read errors both end a pass; rewind starts it again.
+// Line input for the report: a file or a text in memory, read line by line.
+// A line is its first 255 characters (the rest of a longer line is skipped,
+// never taken as the next line); a CR before the LF is part of the line end;
+// NUL and other control bytes are ordinary characters. End of input and read
+// errors both end a pass; rewind starts the next pass from the first line.
+// Lines are handed out as views into the read buffer, copied only when a
+// line crosses a chunk boundary, and a pass that looks for one rare phrase
+// can search whole chunks instead of line by line.
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "driver/data.hpp"
 
+// A key phrase with its search table, made once.
+class Phrase {
+  public:
+    explicit Phrase(std::string_view text);
+    std::string_view text() const { return text_; }
+    // Position of the first occurrence in [first, last), or last.
+    const char* find(const char* first, const char* last) const;
+
+  private:
+    std::string_view text_;
+    std::boyer_moore_horspool_searcher<std::string_view::const_iterator> searcher_;
+};
+
 class LineSource {
-public:
+  public:
     // Reads the file; the source owns and closes it.
     explicit LineSource(std::FILE* file);
     // Reads the given text.
@@ -21,23 +39,36 @@ public:
     LineSource& operator=(const LineSource&) = delete;
     ~LineSource();
 
-    // Next line into line; false at the end of the input or on a read error.
+    // The next line, at most 255 characters, without its line end; valid
+    // until the next call. false at the end of the input or on a read error.
+    bool next(std::string_view& line);
+    // The same, blank-padded into a fixed line.
     bool next(Line& line);
+    // Skips to the next line whose first 255 characters contain phrase and
+    // returns it as next() would; false when no further line does.
+    bool next_with(const Phrase& phrase, std::string_view& line);
+
     void rewind();
     void close();
 
-private:
-    bool refill();
+  private:
+    bool refill();  // moves the unread rest to the front and reads more
+    std::string_view finish_line(const char* start, std::size_t length);
+    bool skip_long_line(std::string_view& line);
 
     std::FILE* file_ = nullptr;
-    std::string memory_;
     std::vector<char> buffer_;
-    const char* data_ = nullptr;  // current chunk
+    char* data_ = nullptr;
     std::size_t pos_ = 0, end_ = 0;
     bool exhausted_ = false;
+    char scratch_[256];
 };
 
-// True when all 255 characters are blanks (a tab is not a blank).
+// Blank: nothing but blanks (a tab is not a blank); an empty line is blank.
+bool is_blank(std::string_view line);
 bool is_blank(const Line& line);
 // True when phrase stands anywhere in the line, letter case included.
+bool contains(std::string_view line, std::string_view phrase);
 bool contains(const Line& line, std::string_view phrase);
+// Copies a line into a fixed line, blank-padded.
+void pad_line(std::string_view text, Line& line);

@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <system_error>
 
@@ -11,9 +12,9 @@ namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// Converts a real written without blanks. Empty text is not a number here;
-// callers that treat an empty field as zero check that first.
-std::optional<double> parse_real(std::string_view s) {
+// The general conversion: any accepted notation, with the decision between
+// overflow (unreadable) and underflow (zero) made from the decimal exponent.
+std::optional<double> parse_real_general(std::string_view s) {
     std::size_t i = 0;
     bool negative = false;
     if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
@@ -87,6 +88,69 @@ std::optional<double> parse_real(std::string_view s) {
     return negative ? -value : value;
 }
 
+// Converts a real written without blanks. Empty text is not a number here;
+// callers that treat an empty field as zero check that first. The common
+// notations go straight to from_chars once their form is checked; the rest
+// (a D exponent, a bare signed exponent, a leading plus, out-of-range
+// values) take the general way.
+std::optional<double> parse_real(std::string_view s) {
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < s.size() && s[i] == '-') {
+        negative = true;
+        ++i;
+    }
+    std::uint64_t mantissa = 0;
+    int significant = 0;  // digits in mantissa, leading zeros not counted
+    int scale = 0;        // decimal exponent contributed by the point
+    std::size_t digits = 0;
+    bool point = false;
+    for (; i < s.size(); ++i) {
+        const char c = s[i];
+        if (is_digit(c)) {
+            ++digits;
+            if (mantissa != 0 || c != '0') {
+                if (++significant > 19) return parse_real_general(s);
+                mantissa = mantissa * 10 + static_cast<unsigned>(c - '0');
+            }
+            if (point) --scale;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
+    }
+    if (digits == 0) return parse_real_general(s);
+    int exponent = 0;
+    if (i < s.size()) {
+        if (s[i] != 'e' && s[i] != 'E') return parse_real_general(s);
+        ++i;
+        bool exponent_negative = false;
+        if (i < s.size() && (s[i] == '+' || s[i] == '-')) exponent_negative = s[i++] == '-';
+        const std::size_t exponent_start = i;
+        while (i < s.size() && is_digit(s[i]) && i - exponent_start < 4)
+            exponent = exponent * 10 + (s[i++] - '0');
+        if (i == exponent_start || i != s.size()) return parse_real_general(s);
+        if (exponent_negative) exponent = -exponent;
+    }
+    // Exact fast path: a mantissa below 2^53 times or divided by a power of
+    // ten that is itself exact gives the correctly rounded double in one
+    // operation.
+    static constexpr double powers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const int e = exponent + scale;
+    if (mantissa < (std::uint64_t{1} << 53) && e >= -22 && e <= 22) {
+        double value = static_cast<double>(mantissa);
+        value = e < 0 ? value / powers[-e] : value * powers[e];
+        return negative ? -value : value;
+    }
+    double value = 0.0;
+    const auto result = std::from_chars(s.data(), s.data() + s.size(), value);
+    if (result.ec != std::errc() || result.ptr != s.data() + s.size()) return parse_real_general(s);
+    return value;
+}
+
 // The field without its blanks, in out (at least width characters); the
 // count of characters left.
 std::size_t squeeze(const char* field, int width, char* out) {
@@ -120,10 +184,18 @@ std::optional<int> read_int_field(const char* field, int width) {
 }
 
 std::optional<double> read_real_field(const char* field, int width) {
-    char buffer[256];
     if (width > 255) return std::nullopt;
-    const std::size_t n = squeeze(field, width, buffer);
-    if (n == 0) return 0.0;
+    // Most fields are a number with blanks only in front: read it in place.
+    const char* first = field;
+    const char* last = field + width;
+    while (first < last && *first == ' ') ++first;
+    while (last > first && last[-1] == ' ') --last;
+    if (first == last) return 0.0;
+    const auto length = static_cast<std::size_t>(last - first);
+    if (std::memchr(first, ' ', length) == nullptr)
+        return parse_real(std::string_view(first, length));
+    char buffer[256];
+    const std::size_t n = squeeze(first, static_cast<int>(length), buffer);
     return parse_real(std::string_view(buffer, n));
 }
 

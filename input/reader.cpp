@@ -4,6 +4,8 @@
 // they never stop at the first unreadable line (only fatal counts stop).
 #include "input/reader.hpp"
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "host/host.hpp"
@@ -43,14 +45,24 @@ bool read_hessian_row(const Line& line, double* row) {
 }
 
 // The density: the first free-form number after the first colon.
-bool read_density(const Line& line, double& rho) {
-    std::string_view text = view(line);
+bool read_density(std::string_view text, double& rho) {
     const std::size_t colon = text.find(':');
     if (colon != std::string_view::npos) text.remove_prefix(colon + 1);
     return read_free_form(text, &rho, 1);
 }
 
 std::string number_text(long long value) { return std::to_string(value); }
+
+// Whether columns 1-6 of the line read as the integer expected: the cheap
+// first test of an atom row, made on every line of the counting pass.
+bool starts_atom_row(std::string_view line, int expected) {
+    char field[6];
+    const std::size_t n = std::min<std::size_t>(line.size(), sizeof field);
+    std::memcpy(field, line.data(), n);
+    std::memset(field + n, ' ', sizeof field - n);
+    const auto number = read_int_field(field, 6);
+    return number && *number == expected;
+}
 
 }  // namespace
 
@@ -106,24 +118,31 @@ bool read_atom_row(const Line& line, int expected) {
 
 void read_title_pass(LineSource& report) {
     Data& d = DATA;
-    while (report.next(d.LINE)) {
-        if (is_blank(d.LINE) || !contains(d.LINE, title_phrase)) continue;
+    static const Phrase title(title_phrase);
+    std::string_view line;
+    // A line holding a phrase is never blank, so the search alone decides.
+    while (report.next_with(title, line)) {
         ++d.NPROF;
-        if (d.NPROF == 1) GETNAM(d.LINE, d.BNAME);
+        if (d.NPROF == 1) {
+            pad_line(line, d.LINE);
+            GETNAM(d.LINE, d.BNAME);
+        }
     }
     if (d.NPROF > 1) EXIT(more_than_one_profile);
 }
 
 void read_bcp_pass(LineSource& report) {
     Data& d = DATA;
+    static const Phrase summary(summary_phrase);
     report.rewind();
     d.NPROF = 0;
     d.BCP[0] = d.BCP[1] = d.BCP[2] = 0.0;
+    std::string_view line;
     bool more = true;
-    while (more && report.next(d.LINE)) {
-        if (is_blank(d.LINE) || !contains(d.LINE, summary_phrase)) continue;
-        for (int k = 0; k < 3 && more; ++k) more = report.next(d.LINE);
-        while (more && (more = report.next(d.LINE)) && !is_blank(d.LINE)) {
+    while (more && report.next_with(summary, line)) {
+        for (int k = 0; k < 3 && more; ++k) more = report.next(line);
+        while (more && (more = report.next(line)) && !is_blank(line)) {
+            pad_line(line, d.LINE);
             int number = 0;
             if (!read_cp_row(d.LINE, number)) continue;
             ++d.NPROF;
@@ -142,10 +161,14 @@ void read_counting_pass(LineSource& report) {
     Data& d = DATA;
     report.rewind();
     long long points = 0;
-    while (report.next(d.LINE)) {
-        if (is_blank(d.LINE)) continue;
-        if (contains(d.LINE, point_phrase)) ++points;
-        if (read_atom_row(d.LINE, d.NATOM + 1)) ++d.NATOM;
+    std::string_view line;
+    while (report.next(line)) {
+        if (is_blank(line)) continue;
+        if (contains(line, point_phrase)) ++points;
+        if (starts_atom_row(line, d.NATOM + 1)) {
+            pad_line(line, d.LINE);
+            if (read_atom_row(d.LINE, d.NATOM + 1)) ++d.NATOM;
+        }
     }
     if (d.NATOM == 0) EXIT("No atoms found");
     send_message(" Number of atoms in the model is " + number_text(d.NATOM));
@@ -161,11 +184,13 @@ void read_atom_pass(LineSource& report) {
     report.rewind();
     const int counted_points = d.NPOINT;
     d.NATOM = 0;
-    while (report.next(d.LINE)) {
-        if (is_blank(d.LINE)) continue;
+    std::string_view line;
+    // The counting pass found every atom by the same rule, so the pass is
+    // over once the table sized by it is full.
+    while (static_cast<std::size_t>(d.NATOM) < d.atom_capacity && report.next(line)) {
+        if (!starts_atom_row(line, d.NATOM + 1)) continue;
+        pad_line(line, d.LINE);
         if (!read_atom_row(d.LINE, d.NATOM + 1)) continue;
-        // The counting pass sized the table; a report that grew since is cut.
-        if (static_cast<std::size_t>(d.NATOM) >= d.atom_capacity) continue;
         ++d.NATOM;
         d.atxyz(1, d.NATOM) = d.VALS[3];
         d.atxyz(2, d.NATOM) = d.VALS[4];
@@ -178,6 +203,7 @@ void read_atom_pass(LineSource& report) {
 
 void read_point_pass(LineSource& report) {
     Data& d = DATA;
+    static const Phrase point(point_phrase);
     report.rewind();
     d.NPOINT = 0;
     d.NERR = 0;
@@ -189,9 +215,10 @@ void read_point_pass(LineSource& report) {
         ++d.NERR;
     };
 
-    while (report.next(d.LINE)) {  // scanning for a point line
-        if (is_blank(d.LINE) || !contains(d.LINE, point_phrase)) continue;
-        if (!read_free_form(view(d.LINE).substr(13), d.VALS + 3, 3)) {
+    std::string_view line;
+    while (report.next_with(point, line)) {  // scanning for a point line
+        const std::string_view numbers = line.size() > 13 ? line.substr(13) : std::string_view();
+        if (!read_free_form(numbers, d.VALS + 3, 3)) {
             ++d.NERR;
             continue;
         }
@@ -206,17 +233,18 @@ void read_point_pass(LineSource& report) {
 
         // The block of point n, up to its "decomposition of the Hessian" line.
         for (;;) {
-            if (!report.next(d.LINE)) return;
-            if (contains(d.LINE, block_end_phrase)) break;
-            if (contains(d.LINE, density_phrase)) {
+            if (!report.next(line)) return;
+            if (contains(line, block_end_phrase)) break;
+            if (contains(line, density_phrase)) {
                 double rho = 0.0;
-                if (!read_density(d.LINE, rho)) {
+                if (!read_density(line, rho)) {
                     drop_point();
                     break;
                 }
                 d.rho(n) = rho;
             }
-            if (contains(d.LINE, hessian_phrase)) {
+            if (contains(line, hessian_phrase)) {
+                pad_line(line, d.LINE);
                 bool readable = read_hessian_row(d.LINE, d.HESS[0]);
                 for (int r = 1; r < 3 && readable; ++r) {
                     if (!report.next(d.LINE)) return;
@@ -234,12 +262,12 @@ void read_point_pass(LineSource& report) {
 
 void read_units_pass(LineSource& report) {
     Data& d = DATA;
+    static const Phrase units(units_phrase);
     report.rewind();
-    while (report.next(d.LINE)) {
-        if (is_blank(d.LINE) || !contains(d.LINE, units_phrase)) continue;
+    std::string_view line;
+    if (report.next_with(units, line)) {
         d.UNITLN = 1;
-        if (contains(d.LINE, angstrom_phrase)) d.AUNITS = 0;
-        break;
+        if (contains(line, angstrom_phrase)) d.AUNITS = 0;
     }
 }
 

@@ -1,7 +1,9 @@
 // Fixed-column and free-form number reading, and line input.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -18,29 +20,22 @@ struct RealCase {
 };
 
 TEST(RealField, ReadsTheNotationsAndRejectsTheRest) {
-    const RealCase cases[] = {
-        {"   1.5     ", 1.5},
-        {"           ", 0.0},          // all blank reads 0
-        {"  1 2 . 5  ", 12.5},         // blanks anywhere are ignored
-        {"        42 ", 42.0},         // no point: the whole number
-        {" -0.125E+02", -12.5},
-        {"  2.5d-1   ", 0.25},         // D exponent, lower case
-        {"  2.5D1    ", 25.0},
-        {"  2.5e1    ", 25.0},
-        {"   +.5     ", 0.5},
-        {"   5.      ", 5.0},
-        {"  1.0-100  ", 1.0e-100},     // three-digit exponent without letter
-        {"  1.5E400  ", std::nullopt},  // too large for a double
-        {"  1.0E-400 ", 0.0},          // too small: zero
-        {"   (1.5)   ", std::nullopt},
-        {"   1.5x    ", std::nullopt},
-        {"   1.5E    ", std::nullopt},
-        {"   .       ", std::nullopt},
-        {"   -       ", std::nullopt},
-        {"  1.2.3    ", std::nullopt},
-        {"  1,5      ", std::nullopt},
-        {"  \t1.5    ", std::nullopt},  // a tab is not a blank
-    };
+    const RealCase cases[] =
+        {
+            {"   1.5     ", 1.5},          {"           ", 0.0},   // all blank reads 0
+            {"  1 2 . 5  ", 12.5},                                 // blanks anywhere are ignored
+            {"        42 ", 42.0},                                 // no point: the whole number
+            {" -0.125E+02", -12.5},        {"  2.5d-1   ", 0.25},  // D exponent, lower case
+            {"  2.5D1    ", 25.0},         {"  2.5e1    ", 25.0},
+            {"   +.5     ", 0.5},          {"   5.      ", 5.0},
+            {"  1.0-100  ", 1.0e-100},      // three-digit exponent without letter
+            {"  1.5E400  ", std::nullopt},  // too large for a double
+            {"  1.0E-400 ", 0.0},           // too small: zero
+            {"   (1.5)   ", std::nullopt}, {"   1.5x    ", std::nullopt},
+            {"   1.5E    ", std::nullopt}, {"   .       ", std::nullopt},
+            {"   -       ", std::nullopt}, {"  1.2.3    ", std::nullopt},
+            {"  1,5      ", std::nullopt}, {"  \t1.5    ", std::nullopt},  // a tab is not a blank
+        };
     for (const RealCase& c : cases) {
         SCOPED_TRACE(c.field);
         const auto value = read_real_field(c.field, 11);
@@ -66,9 +61,15 @@ TEST(RealField, RoundsLikeTheCompilerReadsLiterals) {
 
 TEST(IntField, ReadsSignAndDigitsOnly) {
     const std::pair<const char*, std::optional<int>> cases[] = {
-        {"     1", 1},      {"      ", 0},   {"  -  3", -3},          {" 1 2  ", 12},
-        {"    1.", std::nullopt}, {"   1a ", std::nullopt}, {"2147483647", 2147483647},
-        {"2147483648", std::nullopt}, {"-2147483648", -2147483647 - 1},
+        {"     1", 1},
+        {"      ", 0},
+        {"  -  3", -3},
+        {" 1 2  ", 12},
+        {"    1.", std::nullopt},
+        {"   1a ", std::nullopt},
+        {"2147483647", 2147483647},
+        {"2147483648", std::nullopt},
+        {"-2147483648", -2147483647 - 1},
     };
     for (const auto& [field, expected] : cases) {
         SCOPED_TRACE(field);
@@ -90,10 +91,10 @@ TEST(FreeForm, TakesNumbersFromTheStartAndIgnoresTheRest) {
         {"1.0 , 2.0\t3.0", 3, true, 1.0, 3.0},
         {"1 2 3 and some words", 3, true, 1.0, 3.0},
         {"0.5D0 junk", 1, true, 0.5, 0.5},
-        {"1.0 2.0", 3, false, 0, 0},       // too few
-        {"1.0 x 3.0", 3, false, 0, 0},     // a word where a number is needed
+        {"1.0 2.0", 3, false, 0, 0},    // too few
+        {"1.0 x 3.0", 3, false, 0, 0},  // a word where a number is needed
         {"rho 0.5", 1, false, 0, 0},
-        {"1.0,,3.0", 3, false, 0, 0},      // an empty item is no number
+        {"1.0,,3.0", 3, false, 0, 0},  // an empty item is no number
         {"", 1, false, 0, 0},
         {"1E999 2 3", 3, false, 0, 0},
     };
@@ -135,6 +136,44 @@ TEST(LineSource, BlankMeansBlanksOnly) {
     EXPECT_FALSE(is_blank(line));
     set_text(line, std::string(254, ' ') + ".");
     EXPECT_FALSE(is_blank(line));
+}
+
+}  // namespace
+
+namespace {
+
+// The reader's conversions against the standard library's correctly rounded
+// one, over many generated numbers in the notations reports use.
+TEST(RealField, AgreesWithTheStandardConversion) {
+    unsigned long long state = 88172645463325252ull;
+    auto next = [&state] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    };
+    char text[64];
+    for (int k = 0; k < 200000; ++k) {
+        const unsigned long long r = next();
+        const int digits = 1 + static_cast<int>(r % 19);
+        const int exponent = static_cast<int>((r >> 8) % 80) - 40;
+        std::string mantissa;
+        for (int d = 0; d < digits; ++d) mantissa.push_back(static_cast<char>('0' + next() % 10));
+        const int point = static_cast<int>((r >> 20) % (digits + 1));
+        std::snprintf(text, sizeof text, "%s%s.%sE%+d", (r >> 30) & 1 ? "-" : "",
+                      mantissa.substr(0, point).c_str(), mantissa.substr(point).c_str(), exponent);
+        const std::string s = text;
+        double expected = 0;
+        std::from_chars(s.data() + (s[0] == '-'), s.data() + s.size(), expected);
+        if (s[0] == '-') expected = -expected;
+        const auto got = read_real_field(s.data(), static_cast<int>(s.size()));
+        ASSERT_TRUE(got.has_value()) << s;
+        ASSERT_EQ(*got, expected) << s;
+        // The same number with a D exponent takes the general way.
+        std::string d = s;
+        d[d.find('E')] = 'D';
+        ASSERT_EQ(read_real_field(d.data(), static_cast<int>(d.size())), expected) << d;
+    }
 }
 
 }  // namespace
