@@ -51,8 +51,7 @@ void OutFile::open_or_report(const char* name) {
 void OutFile::write(std::string_view text) {
     if (text.empty()) return;
     errno = 0;
-    if (std::fwrite(text.data(), 1, text.size(), file_) != text.size())
-        fail("Cannot write", errno);
+    if (std::fwrite(text.data(), 1, text.size(), file_) != text.size()) fail("Cannot write", errno);
 }
 
 void OutFile::write_line(std::string_view text) {

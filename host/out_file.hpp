@@ -10,7 +10,7 @@
 #include <string_view>
 
 class OutFile {
-public:
+  public:
     OutFile() = default;
     OutFile(const OutFile&) = delete;
     OutFile& operator=(const OutFile&) = delete;
@@ -28,7 +28,7 @@ public:
 
     int error() const { return error_; }
 
-private:
+  private:
     [[noreturn]] void fail(const char* action, int error);
 
     std::FILE* file_ = nullptr;

@@ -9,21 +9,28 @@
 #include "output/free_form.hpp"
 #include "platform/platform.hpp"
 
-const char* const DATA_FILE_NAMES[7] = {"dplot_el.dat", "dplot_rho.dat", "dplot_lap.dat",
-                                        "dplot_phi.dat", "dplot_l1.dat", "dplot_l2.dat",
+const char* const DATA_FILE_NAMES[7] = {"dplot_el.dat",  "dplot_rho.dat", "dplot_lap.dat",
+                                        "dplot_phi.dat", "dplot_l1.dat",  "dplot_l2.dat",
                                         "dplot_l3.dat"};
 
 namespace {
 double quantity_value(int quantity, int p) {
     Data& d = DATA;
     switch (quantity) {
-        case 0: return d.ellip(p);
-        case 1: return d.rho(p);
-        case 2: return d.lapl(p);
-        case 3: return d.phi(p);
-        case 4: return d.eigval(1, p);
-        case 5: return d.eigval(2, p);
-        default: return d.eigval(3, p);
+        case 0:
+            return d.ellip(p);
+        case 1:
+            return d.rho(p);
+        case 2:
+            return d.lapl(p);
+        case 3:
+            return d.phi(p);
+        case 4:
+            return d.eigval(1, p);
+        case 5:
+            return d.eigval(2, p);
+        default:
+            return d.eigval(3, p);
     }
 }
 

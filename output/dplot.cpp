@@ -96,12 +96,36 @@ void WRDPLOT() {
     write_lines(file, {" 1   0", "", ""});
     file.write_line(count);
     write_curve(file, d.PHI.data(), nullptr);
-    write_lines(file, {" 3   0", "", "", "", "", "Distance from the BCP (Angstroms)",
-                       "Bond ellipticity {\\se}", "    1", "0.018,0.035,0", "AxisLineWidth",
-                       "19.685", "1000Separators", "0,0,0,0", "MinorGridLines", "0,0", "ColorsEx",
-                       "00FF0000,00663399", "GridLineType", "1,1", "GridLinesOnTop", "0",
-                       "GridLineWidth", "15.75", "GridLineWidthThin", "7.87", "Grid Type", "02",
-                       "LineWidths", "47.2,59,1", "Lname"});
+    write_lines(file, {" 3   0",
+                       "",
+                       "",
+                       "",
+                       "",
+                       "Distance from the BCP (Angstroms)",
+                       "Bond ellipticity {\\se}",
+                       "    1",
+                       "0.018,0.035,0",
+                       "AxisLineWidth",
+                       "19.685",
+                       "1000Separators",
+                       "0,0,0,0",
+                       "MinorGridLines",
+                       "0,0",
+                       "ColorsEx",
+                       "00FF0000,00663399",
+                       "GridLineType",
+                       "1,1",
+                       "GridLinesOnTop",
+                       "0",
+                       "GridLineWidth",
+                       "15.75",
+                       "GridLineWidthThin",
+                       "7.87",
+                       "Grid Type",
+                       "02",
+                       "LineWidths",
+                       "47.2,59,1",
+                       "Lname"});
     file.write_line(legend_line(d.BNAME[0], d.BNAME[1], d.REVERSE));
     write_lines(file, {"NoLegendFrame", "Manual Scale"});
     file.write_line(scale_line(limits.xmin, limits.y1min));

@@ -77,8 +77,8 @@ void VEKWINDOWPROPERTIESW(const char* properties, int length) {
 void VEKTEXTCOLORW(int red, int green, int blue) {
     platform::DialogModel& d = current_dialog();
     d.colour = platform::Colour{red, green, blue, false};
-    d.calls.push_back("VEKTEXTCOLORW(" + std::to_string(red) + "," + std::to_string(green) +
-                      "," + std::to_string(blue) + ")");
+    d.calls.push_back("VEKTEXTCOLORW(" + std::to_string(red) + "," + std::to_string(green) + "," +
+                      std::to_string(blue) + ")");
 }
 
 void VEKWRITESTRINGW(const char* text, int length, int width, int flags) {

@@ -24,12 +24,12 @@ struct DialogItem {
     int width = 0;           // layout width: characters for edit fields
     char* buffer = nullptr;  // edit field: fixed-length text, blank-padded
     int buffer_length = 0;
-    int* state = nullptr;    // check box: 0 clear, 1 ticked
+    int* state = nullptr;  // check box: 0 clear, 1 ticked
 };
 
 struct DialogModel {
     std::string title;
-    std::string properties;  // e.g. "topmost,no_maxminbox,no_sysmenu"
+    std::string properties;   // e.g. "topmost,no_maxminbox,no_sysmenu"
     std::string frame_style;  // "raised" when a frame was opened
     int frame_first_row = -1, frame_last_row = -1;
     std::vector<DialogItem> items;

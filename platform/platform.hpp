@@ -37,8 +37,8 @@ inline constexpr long REG_OK = 0;
 inline constexpr long REG_NOT_FOUND = 2;
 inline constexpr long REG_MORE_DATA = 234;
 
-long reg_open_key(reg_key parent, const char* subkey, std::uint32_t options,
-                  std::uint32_t access, reg_key* result);
+long reg_open_key(reg_key parent, const char* subkey, std::uint32_t options, std::uint32_t access,
+                  reg_key* result);
 // Reads the default value (empty name) of key into buffer, offering *size
 // bytes; on return *size holds the bytes the value needs or gave.
 long reg_query_default(reg_key key, unsigned char* buffer, std::uint32_t* size);

@@ -68,7 +68,7 @@ void SORTX(int n, const float* key, int* order) {
                 O(i) = O(j);
                 O(j) = t;
             }
-            const int left = i - l;    // positions l..i-1
+            const int left = i - l;   // positions l..i-1
             const int right = r - j;  // positions j+1..r
             if (left <= right && left > small) {
                 stack[depth][0] = j + 1;

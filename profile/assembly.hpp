@@ -26,6 +26,6 @@ void send_profile_summary();
 std::string three_decimals(double value);
 
 // Unit constants.
-inline constexpr double BOHR = 0.529177249;                 // Angstrom per bohr
-inline constexpr double BOHR3 = 0.14818474347690475;        // e/bohr^3 -> e/Angstrom^3
-inline constexpr double BOHR5 = 0.04149596045712854;        // e/bohr^5 -> e/Angstrom^5
+inline constexpr double BOHR = 0.529177249;           // Angstrom per bohr
+inline constexpr double BOHR3 = 0.14818474347690475;  // e/bohr^3 -> e/Angstrom^3
+inline constexpr double BOHR5 = 0.04149596045712854;  // e/bohr^5 -> e/Angstrom^5

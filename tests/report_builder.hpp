@@ -50,13 +50,17 @@ inline std::string density_line(double rho) {
 
 // Three Hessian rows: label in columns 1-18, three E18.10 in 19-72.
 inline std::string hessian(const double h[3][3]) {
-    std::string text = " Hessian of Rho   " + format("%18.10E%18.10E%18.10E", h[0][0], h[0][1], h[0][2]) + "\n";
+    std::string text =
+        " Hessian of Rho   " + format("%18.10E%18.10E%18.10E", h[0][0], h[0][1], h[0][2]) + "\n";
     for (int r = 1; r < 3; ++r)
-        text += std::string(18, ' ') + format("%18.10E%18.10E%18.10E", h[r][0], h[r][1], h[r][2]) + "\n";
+        text += std::string(18, ' ') + format("%18.10E%18.10E%18.10E", h[r][0], h[r][1], h[r][2]) +
+                "\n";
     return text;
 }
 
-inline std::string block_end() { return " Eigenvalue decomposition of the Hessian:\n   -1.0  -0.5  2.0\n"; }
+inline std::string block_end() {
+    return " Eigenvalue decomposition of the Hessian:\n   -1.0  -0.5  2.0\n";
+}
 
 // A whole point block with the given Hessian.
 inline std::string point_with(double x, double y, double z, double rho, const double h[3][3]) {
@@ -77,8 +81,7 @@ inline std::string twisted_report(const std::string& units) {
     std::string text = " Banner\n" + title("C(1)-C(2)") + summary(cp_row(1, 0, 0, 0)) +
                        atom_row(1, "C(1)", 0, 0, -1.25) + atom_row(2, "C(2)", 0, 0, 1.25) +
                        atom_row(3, "H(1)", 0, 1.7, -2.3) + atom_row(4, "H(2)", 0, -1.7, -2.3) +
-                       atom_row(5, "H(3)", 0, 1.7, 2.3) + atom_row(6, "H(4)", 0, -1.7, 2.3) +
-                       units;
+                       atom_row(5, "H(3)", 0, 1.7, 2.3) + atom_row(6, "H(4)", 0, -1.7, 2.3) + units;
     const double zs[] = {0, -0.1, -0.2, -0.3, 0, 0.1, 0.2, 0.3};
     for (int k = 0; k < 8; ++k) {
         const double t = 0.1 * k;  // rotation of the in-plane axes about z

@@ -27,14 +27,14 @@ TEST(Assembly, StartingPointsAndSignedDistances) {
     ScratchDir dir;
     // 0.5 before the first start gets -1.5 (times a0 after normalisation);
     // exactly 1e-10 from the bcp is no starting point.
-    ASSERT_EQ(DIST(std::array<double, 3>{1e-10, 0, 0}.data(),
-                   std::array<double, 3>{0, 0, 0}.data()),
-              1e-10);
-    const RunResult r = run_report(
-        kHead + point(0, 0, 0.5, 0.3, -2, -1, 4) + point(0, 0, 0, 0.3, -2, -1, 4) +
-            point(1e-10, 0, 0, 0.3, -2, -1, 4) + point(0, 0, -0.25, 0.3, -2, -1, 4) +
-            point(0, 0, 0, 0.3, -2, -1, 4) + point(0, 0, 0.25, 0.3, -2, -1, 4),
-        dir);
+    ASSERT_EQ(
+        DIST(std::array<double, 3>{1e-10, 0, 0}.data(), std::array<double, 3>{0, 0, 0}.data()),
+        1e-10);
+    const RunResult r =
+        run_report(kHead + point(0, 0, 0.5, 0.3, -2, -1, 4) + point(0, 0, 0, 0.3, -2, -1, 4) +
+                       point(1e-10, 0, 0, 0.3, -2, -1, 4) + point(0, 0, -0.25, 0.3, -2, -1, 4) +
+                       point(0, 0, 0, 0.3, -2, -1, 4) + point(0, 0, 0.25, 0.3, -2, -1, 4),
+                   dir);
     ASSERT_EQ(DATA.NPOINT, 6);
     EXPECT_EQ(DATA.ISTART[0], 2);
     EXPECT_EQ(DATA.ISTART[1], 5);
@@ -51,8 +51,8 @@ TEST(Assembly, StartingPointsAndSignedDistances) {
 
 TEST(Assembly, OneStartingPointLeavesTheSecondZero) {
     ScratchDir dir;
-    const RunResult r = run_report(
-        kHead + point(0, 0, 0, 0.3, -2, -1, 4) + point(0, 0, 0.1, 0.3, -2, -1, 4), dir);
+    const RunResult r =
+        run_report(kHead + point(0, 0, 0, 0.3, -2, -1, 4) + point(0, 0, 0.1, 0.3, -2, -1, 4), dir);
     EXPECT_EQ(r.lines[5], " Starting points of back and forward profiles are 1 and 0");
     EXPECT_LT(DATA.ptdist(2), 0.0f);
 }
@@ -98,8 +98,8 @@ TEST(Assembly, UnitCases) {
         double length_factor, rho, eigval1;
         bool coords;
     } cases[] = {
-        {" Quantities are in e/Ang\n", " Ellipticity profile data from QXPROP (Angstrom units)", 1.0,
-         1.0, -2.0, true},
+        {" Quantities are in e/Ang\n", " Ellipticity profile data from QXPROP (Angstrom units)",
+         1.0, 1.0, -2.0, true},
         {" Quantities are in atomic units\n",
          " Ellipticity profile data from QXPROP (atomic units)", 0.529177249, 1.0, -2.0, true},
         {"", " Ellipticity profile data from EXTREME (atomic units)", 0.529177249,
@@ -116,8 +116,7 @@ TEST(Assembly, UnitCases) {
         EXPECT_EQ(DATA.rho(1), c.rho);
         EXPECT_EQ(DATA.eigval(1, 1), c.eigval1);
         EXPECT_EQ(DATA.ellip(1), 1.0);  // a ratio: never rescaled
-        EXPECT_NEAR(DATA.lapl(1), DATA.eigval(1, 1) + DATA.eigval(2, 1) + DATA.eigval(3, 1),
-                    1e-12);
+        EXPECT_NEAR(DATA.lapl(1), DATA.eigval(1, 1) + DATA.eigval(2, 1) + DATA.eigval(3, 1), 1e-12);
     }
 }
 
@@ -129,17 +128,21 @@ TEST(Assembly, SummaryLines) {
     EXPECT_EQ(r.lines[6], " Ellipticity at the bcp is 0.250");
 
     // No title: two empty names.
-    const RunResult untitled = run_report(
-        kHead.substr(title("C(1)-C(2)").size()) + point(0, 0, 0, 0.3, -2, -1, 4) +
-            point(0, 0, 0.1, 0.3, -2, -1, 4),
-        dir);
+    const RunResult untitled =
+        run_report(kHead.substr(title("C(1)-C(2)").size()) + point(0, 0, 0, 0.3, -2, -1, 4) +
+                       point(0, 0, 0.1, 0.3, -2, -1, 4),
+                   dir);
     EXPECT_EQ(untitled.lines[4], " Profile is along the bondpath between atoms  and");
 }
 
 TEST(Assembly, ThreeDecimals) {
     const std::pair<double, std::string> cases[] = {
-        {0.25, "0.250"},         {1.0, "1.000"},      {-0.0004, "-0.000"},
-        {123456.7894, "123456.789"}, {1e30, std::string(20, '*')}, {0.0625, "0.062"},
+        {0.25, "0.250"},
+        {1.0, "1.000"},
+        {-0.0004, "-0.000"},
+        {123456.7894, "123456.789"},
+        {1e30, std::string(20, '*')},
+        {0.0625, "0.062"},
     };
     for (const auto& [value, text] : cases) EXPECT_EQ(three_decimals(value), text) << value;
 }

@@ -104,8 +104,7 @@ TEST(Jacobi, FullMatricesAgainstClosedForms) {
             for (int c = 0; c < 3; ++c) {
                 if (c <= r) {
                     EXPECT_EQ(a[r][c], k.a[r][c]);
-                }
-                else {
+                } else {
                     EXPECT_NEAR(a[r][c], 0.0, 1e-12);
                 }
             }

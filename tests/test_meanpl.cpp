@@ -93,8 +93,13 @@ const std::string kPairLine = " Reference vector is the defined interatomic vect
 const std::string kPlaneLine = " Reference vector is the normal to the defined plane";
 
 TEST(Meanpl, ReferenceVectorCases) {
-    set_atoms({{"C1", {0, 0, 0}}, {"O1", {1, 2, 3}}, {"P1", {0, 0, 5}}, {"P2", {1, 0, 5}},
-               {"P3", {0, 1, 5}}, {"P4", {1, 1, 5}}, {"A1", {1, 2, 3}}});
+    set_atoms({{"C1", {0, 0, 0}},
+               {"O1", {1, 2, 3}},
+               {"P1", {0, 0, 5}},
+               {"P2", {1, 0, 5}},
+               {"P3", {0, 1, 5}},
+               {"P4", {1, 1, 5}},
+               {"A1", {1, 2, 3}}});
     struct Case {
         const char* typed;
         std::vector<std::string> lines;
@@ -108,19 +113,16 @@ TEST(Meanpl, ReferenceVectorCases) {
         {"C1 C1", {kPairLine}, {0, 0, 0}},
         {"C1 X9", {}, {0.25, 0.5, 0.75}},
         {"C1,,O1", {}, {0.25, 0.5, 0.75}},  // the blank slot is looked up too
-        {"p1 p2 p3 p4",
-         {kPlaneLine, " The number of atoms defining this plane is 4"},
-         {0, 0, 1}},
-        {"A1 A1 A1",
-         {kPlaneLine, " The number of atoms defining this plane is 3"},
-         {1, 0, 0}},
+        {"p1 p2 p3 p4", {kPlaneLine, " The number of atoms defining this plane is 4"}, {0, 0, 1}},
+        {"A1 A1 A1", {kPlaneLine, " The number of atoms defining this plane is 3"}, {1, 0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         const Outcome out = meanpl(c.typed);
         EXPECT_EQ(out.status, -1);
         EXPECT_EQ(out.lines, c.lines);
-        for (int k = 0; k < 3; ++k) EXPECT_NEAR(std::fabs(out.refvec[k]), std::fabs(c.refvec[k]), 1e-12);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(std::fabs(out.refvec[k]), std::fabs(c.refvec[k]), 1e-12);
         if (c.lines.size() == 1 && c.lines[0] == kPairLine) {
             for (int k = 0; k < 3; ++k) {
                 EXPECT_EQ(out.refvec[k], c.refvec[k]);
@@ -134,14 +136,14 @@ TEST(Meanpl, TwentyNamesAllFound) {
     std::string typed;
     for (int k = 1; k <= 20; ++k) {
         const std::string number = std::to_string(k);
-        atoms.push_back({std::string("H").append(number),
-                         {std::cos(k * 0.3), std::sin(k * 0.3), 2.0}});
+        atoms.push_back(
+            {std::string("H").append(number), {std::cos(k * 0.3), std::sin(k * 0.3), 2.0}});
         typed.append("h").append(number).append(",");
     }
     set_atoms(atoms);
     const Outcome out = meanpl(typed);
-    EXPECT_EQ(out.lines,
-              (std::vector<std::string>{kPlaneLine, " The number of atoms defining this plane is 20"}));
+    EXPECT_EQ(out.lines, (std::vector<std::string>{
+                             kPlaneLine, " The number of atoms defining this plane is 20"}));
     EXPECT_NEAR(std::fabs(out.refvec[2]), 1.0, 1e-12);
 }
 

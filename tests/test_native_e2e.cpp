@@ -22,7 +22,7 @@ struct Outcome {
 };
 
 class Folder {
-public:
+  public:
     Folder() {
         char name[] = "/tmp/bondprofile-e2e-XXXXXX";
         path_ = mkdtemp(name);
@@ -40,7 +40,8 @@ public:
     }
     Outcome run(const std::string& answers) const {
         write(".answers", answers);
-        const std::string command = "cd '" + path_.string() + "' && timeout 60 '" BONDPROFILE_EXE
+        const std::string command = "cd '" + path_.string() +
+                                    "' && timeout 60 '" BONDPROFILE_EXE
                                     "' < .answers > .host 2> .dialog";
         const int raw = std::system(command.c_str());
         Outcome out{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, {}};
@@ -49,13 +50,12 @@ public:
         return out;
     }
 
-private:
+  private:
     fs::path path_;
 };
 
-const char* const kDataFiles[] = {"dplot_el.dat", "dplot_rho.dat", "dplot_lap.dat",
-                                  "dplot_phi.dat", "dplot_l1.dat",  "dplot_l2.dat",
-                                  "dplot_l3.dat"};
+const char* const kDataFiles[] = {"dplot_el.dat", "dplot_rho.dat", "dplot_lap.dat", "dplot_phi.dat",
+                                  "dplot_l1.dat", "dplot_l2.dat",  "dplot_l3.dat"};
 
 TEST(NativeProgram, EmptyFolder) {
     Folder folder;

@@ -127,7 +127,7 @@ TEST(DataFiles, AFolderInThePlaceOfOneEndsTheRunAfterTheEarlierFiles) {
 
 TEST(Coords, LabelRule) {
     const std::pair<std::string, std::string> cases[] = {
-        {"C(1)", "c "}, {"Cl(12)", "cl"}, {"H1A", "h1"}, {"X_O(3)", "o "},
+        {"C(1)", "c "}, {"Cl(12)", "cl"}, {"H1A", "h1"},   {"X_O(3)", "o "},
         {"(1)", "  "},  {"C(1_2)", "2)"}, {" c(1)", "c "}, {"NA", "na"},
     };
     for (const auto& [name, label] : cases) {
@@ -142,7 +142,8 @@ TEST(Coords, FileLayout) {
     reset_run();
     DATA.allocate(2, 3);
     DATA.NATOM = 3;
-    const double xyz[3][3] = {{0, -1.25, 0.5}, {12345.6789012345, -0.00000004, 1}, {1e7, -1e7, 9999999.99999999}};
+    const double xyz[3][3] = {
+        {0, -1.25, 0.5}, {12345.6789012345, -0.00000004, 1}, {1e7, -1e7, 9999999.99999999}};
     const char* names[3] = {"C(1)", "Cl(2)", "H_1"};
     for (int a = 1; a <= 3; ++a) {
         set_name(DATA.atname(a), names[a - 1]);
@@ -152,23 +153,58 @@ TEST(Coords, FileLayout) {
     EXPECT_EQ(dir.read("gaussian.coords"),
               "c       0.0000000     -1.2500000      0.5000000\n"
               "cl  12345.6789012     -0.0000000      1.0000000\n"
-              "1 " + std::string(45, '*') + "\n");
+              "1 " +
+                  std::string(45, '*') + "\n");
 }
 
 // The graph file's fixed lines after curve 2, as the plotter reads them.
 std::vector<std::string> tail_lines(const std::string& legend, const std::string scales[4]) {
-    std::vector<std::string> lines = {" 3   0", "", "", "", "",
+    std::vector<std::string> lines = {" 3   0",
+                                      "",
+                                      "",
+                                      "",
+                                      "",
                                       "Distance from the BCP (Angstroms)",
-                                      "Bond ellipticity {\\se}", "    1", "0.018,0.035,0",
-                                      "AxisLineWidth", "19.685", "1000Separators", "0,0,0,0",
-                                      "MinorGridLines", "0,0", "ColorsEx", "00FF0000,00663399",
-                                      "GridLineType", "1,1", "GridLinesOnTop", "0",
-                                      "GridLineWidth", "15.75", "GridLineWidthThin", "7.87",
-                                      "Grid Type", "02", "LineWidths", "47.2,59,1", "Lname",
-                                      legend, "NoLegendFrame", "Manual Scale", scales[0],
-                                      scales[1], "Manual Scale", scales[2], scales[3], "wysiwyg",
-                                      "Margins", "0.3,0.3,0.3,0.3", "Multiple Axes", " 2", " 1 2",
-                                      "NumberFormats", "0,0"};
+                                      "Bond ellipticity {\\se}",
+                                      "    1",
+                                      "0.018,0.035,0",
+                                      "AxisLineWidth",
+                                      "19.685",
+                                      "1000Separators",
+                                      "0,0,0,0",
+                                      "MinorGridLines",
+                                      "0,0",
+                                      "ColorsEx",
+                                      "00FF0000,00663399",
+                                      "GridLineType",
+                                      "1,1",
+                                      "GridLinesOnTop",
+                                      "0",
+                                      "GridLineWidth",
+                                      "15.75",
+                                      "GridLineWidthThin",
+                                      "7.87",
+                                      "Grid Type",
+                                      "02",
+                                      "LineWidths",
+                                      "47.2,59,1",
+                                      "Lname",
+                                      legend,
+                                      "NoLegendFrame",
+                                      "Manual Scale",
+                                      scales[0],
+                                      scales[1],
+                                      "Manual Scale",
+                                      scales[2],
+                                      scales[3],
+                                      "wysiwyg",
+                                      "Margins",
+                                      "0.3,0.3,0.3,0.3",
+                                      "Multiple Axes",
+                                      " 2",
+                                      " 1 2",
+                                      "NumberFormats",
+                                      "0,0"};
     for (int k = 1; k <= 8; ++k) {
         lines.push_back("Font" + std::to_string(k));
         lines.push_back(std::string(k == 6 ? "24" : "16") +
@@ -184,8 +220,8 @@ TEST(GraphFile, ExactTextBothDirections) {
     ScratchDir dir;
     const std::string arrow = "{\\s\xAE}";
     // Reading order: bcp (back), back point, bcp (forward), forward point.
-    const std::vector<P> points = {{-0.0f, 0.5, 0}, {-0.5f, 0.25, 10}, {0.0f, 0.5, 0},
-                                   {0.75f, 0.125, 80}};
+    const std::vector<P> points = {
+        {-0.0f, 0.5, 0}, {-0.5f, 0.25, 10}, {0.0f, 0.5, 0}, {0.75f, 0.125, 80}};
     struct Case {
         int reverse;
         std::vector<std::string> rows_el, rows_phi;
@@ -271,9 +307,9 @@ TEST(Plotter, RegistryLookup) {
     const std::string key = all[3];
     struct Case {
         const char* what;
-        int keys;                // how many of the four keys exist
-        std::string value;       // raw bytes of the default value; empty: none
-        std::string command;     // expected text
+        int keys;             // how many of the four keys exist
+        std::string value;    // raw bytes of the default value; empty: none
+        std::string command;  // expected text
     } cases[] = {
         {"registered", 4, std::string("C:\\DPLOT\\dplot.exe \"%1\"\0", 25),
          "C:\\DPLOT\\dplot.exe \"%1\""},

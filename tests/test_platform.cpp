@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <random>
 #include <cstring>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include "driver/main_program.hpp"
@@ -117,8 +117,8 @@ RunResult run_main() {
 ScratchDir::ScratchDir() {
     static std::atomic<int> counter{0};
     static const unsigned long long tag =
-        std::random_device{}() ^
-        static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
+        std::random_device{}() ^ static_cast<unsigned long long>(
+                                     std::chrono::steady_clock::now().time_since_epoch().count());
     previous_ = std::filesystem::current_path();
     dir_ = std::filesystem::temp_directory_path() /
            ("bondprofile-test-" + std::to_string(tag) + "-" + std::to_string(counter++));

@@ -55,7 +55,7 @@ RunResult run_main();
 
 // A scratch folder, made current for the life of the object.
 class ScratchDir {
-public:
+  public:
     ScratchDir();
     ~ScratchDir();
     std::filesystem::path path() const { return dir_; }
@@ -63,6 +63,6 @@ public:
     std::string read(const std::string& name) const;
     bool exists(const std::string& name) const;
 
-private:
+  private:
     std::filesystem::path dir_, previous_;
 };

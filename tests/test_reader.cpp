@@ -44,8 +44,7 @@ std::vector<std::string> plus(std::vector<std::string> a, const std::vector<std:
 }
 
 // Entries so large that the rotations overflow: no convergence.
-const double kOverflowingHessian[3][3] = {
-    {1e308, 1e308, 1e308}, {0, 1e308, -1e308}, {0, 0, 1e308}};
+const double kOverflowingHessian[3][3] = {{1e308, 1e308, 1e308}, {0, 1e308, -1e308}, {0, 0, 1e308}};
 
 struct FatalCase {
     const char* what;
@@ -60,17 +59,22 @@ TEST(Reader, FatalConditionsEndWithTheirLineInOrder) {
     const FatalCase cases[] = {
         {"two titles", kTitle + kTitle + kSummary + kAtoms + kPoints, {more}},
         {"two summaries", kTitle + kSummary + kSummary + kAtoms + kPoints, {more}},
-        {"two rows", kTitle + summary(cp_row(1, 0, 0, 0) + cp_row(2, 1, 1, 1)) + kAtoms + kPoints,
+        {"two rows",
+         kTitle + summary(cp_row(1, 0, 0, 0) + cp_row(2, 1, 1, 1)) + kAtoms + kPoints,
          {more}},
         {"no summary", kTitle + kAtoms + kPoints, {no_bcp}},
         {"letter in the coordinates",
-         kTitle + summary(cp_row(1, 0, 0, 0).replace(45, 1, "x")) + kAtoms + kPoints, {no_bcp}},
+         kTitle + summary(cp_row(1, 0, 0, 0).replace(45, 1, "x")) + kAtoms + kPoints,
+         {no_bcp}},
         {"no atoms", kTitle + kSummary + kPoints, {" No atoms found"}},
-        {"one point line", kTitle + kSummary + kAtoms + points_on_z({0}),
+        {"one point line",
+         kTitle + kSummary + kAtoms + points_on_z({0}),
          {kCounts[0], " Number of given points along bond path is 1", no_profile}},
-        {"no point line", kTitle + kSummary + kAtoms,
+        {"no point line",
+         kTitle + kSummary + kAtoms,
          {kCounts[0], " Number of given points along bond path is 0", no_profile}},
-        {"three starting points", kTitle + kSummary + kAtoms + points_on_z({0, -0.1, 0, 0.1, 0}),
+        {"three starting points",
+         kTitle + kSummary + kAtoms + points_on_z({0, -0.1, 0, 0.1, 0}),
          {kCounts[0], " Number of given points along bond path is 5",
           " More than two bcp starting points in list ?"}},
         {"eigen-solver fails",
@@ -102,23 +106,30 @@ TEST(Reader, AtomNumberingCountsOnlyTheNextNumber) {
         int natom;
         std::vector<std::string> names;
     } cases[] = {
-        {"gap", atom_row(1, "C1", 0, 0, 0) + atom_row(2, "C2", 0, 0, 1) +
-                    atom_row(4, "C4", 0, 0, 2) + atom_row(5, "C5", 0, 0, 3),
-         2, {"C1", "C2"}},
-        {"from zero", atom_row(0, "X0", 0, 0, 0) + atom_row(1, "C1", 0, 0, 0) +
-                          atom_row(2, "C2", 0, 0, 1),
-         2, {"C1", "C2"}},
-        {"late continuation", atom_row(1, "C1", 0, 0, 0) + atom_row(3, "C3", 0, 0, 0) +
-                                  " text\n" + atom_row(2, "C2", 0, 0, 1) +
-                                  atom_row(3, "CL3", 0, 0, 2),
-         3, {"C1", "C2", "Cl3"}},
-        {"case rule", atom_row(1, "ni1", 0, 0, 0) + atom_row(2, "h12", 0, 0, 0) +
-                          atom_row(3, "c(1)", 0, 0, 0) + atom_row(4, " C(1)", 0, 0, 0),
-         4, {"Ni1", "H12", "C(1)", " c(1)"}},
-        {"bracket in a used field", atom_row(1, "C1", 0, 0, 0) +
-                                        atom_row(2, "C2", 0, 0, 0).replace(20, 1, "(") +
-                                        atom_row(2, "N2", 0, 0, 0),
-         2, {"C1", "N2"}},
+        {"gap",
+         atom_row(1, "C1", 0, 0, 0) + atom_row(2, "C2", 0, 0, 1) + atom_row(4, "C4", 0, 0, 2) +
+             atom_row(5, "C5", 0, 0, 3),
+         2,
+         {"C1", "C2"}},
+        {"from zero",
+         atom_row(0, "X0", 0, 0, 0) + atom_row(1, "C1", 0, 0, 0) + atom_row(2, "C2", 0, 0, 1),
+         2,
+         {"C1", "C2"}},
+        {"late continuation",
+         atom_row(1, "C1", 0, 0, 0) + atom_row(3, "C3", 0, 0, 0) + " text\n" +
+             atom_row(2, "C2", 0, 0, 1) + atom_row(3, "CL3", 0, 0, 2),
+         3,
+         {"C1", "C2", "Cl3"}},
+        {"case rule",
+         atom_row(1, "ni1", 0, 0, 0) + atom_row(2, "h12", 0, 0, 0) + atom_row(3, "c(1)", 0, 0, 0) +
+             atom_row(4, " C(1)", 0, 0, 0),
+         4,
+         {"Ni1", "H12", "C(1)", " c(1)"}},
+        {"bracket in a used field",
+         atom_row(1, "C1", 0, 0, 0) + atom_row(2, "C2", 0, 0, 0).replace(20, 1, "(") +
+             atom_row(2, "N2", 0, 0, 0),
+         2,
+         {"C1", "N2"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -159,16 +170,16 @@ TEST(Reader, ReadErrorsDropPointsAndGiveBackTheirSlot) {
     } cases[] = {
         {"two leading blanks", "  " + point(0, 0, 0.2, 0.5, -1, -1, 1), 1},
         {"two numbers", "The point is  0.0 0.2\n" + density_line(0.5) + block_end(), 1},
-        {"word before the density",
-         point_line(0, 0, 0.2) + " Property : rho 0.5\n" + block_end(), 1},
+        {"word before the density", point_line(0, 0, 0.2) + " Property : rho 0.5\n" + block_end(),
+         1},
         {"letter in a Hessian row",
          point_line(0, 0, 0.2) + density_line(0.5) + " Hessian of Rho      1.0x\n" + block_end(),
          1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const RunResult r = run_report(kTitle + kSummary + kAtoms + points_on_z({0, -0.1}) +
-                                       c.bad + good + kUnits);
+        const RunResult r =
+            run_report(kTitle + kSummary + kAtoms + points_on_z({0, -0.1}) + c.bad + good + kUnits);
         EXPECT_EQ(DATA.NERR, c.nerr);
         ASSERT_EQ(DATA.NPOINT, 3);
         // The good point took the slot of the bad one.
@@ -234,8 +245,8 @@ TEST(Getnam, NamesFromTheTitle) {
         {" Bond Path Analysis for O(1)-H(1)", {"O(1)", "H(1)"}},
         {" Bond Path Analysis for c(1)-n(2):", {"C(1)", "N(2)"}},
         {" Bond Path Analysis for cl1-ni2: more", {"Cl1", "Ni2"}},
-        {" Bond Path Analysis for C1 C2", {"", ""}},       // no dash
-        {" Bond Path Analysis - C1", {"", ""}},            // no "for"
+        {" Bond Path Analysis for C1 C2", {"", ""}},  // no dash
+        {" Bond Path Analysis - C1", {"", ""}},       // no "for"
         {" Bond Path Analysis for ABCDEFGHIJKL-MNOPQRSTUVWX", {"AbCDEFGHIJ", "MnOPQRSTUV"}},
     };
     for (const auto& [title_text, names] : cases) {

@@ -32,16 +32,16 @@ TEST(Run, CompleteRunSendsEveryLineAndWritesNineFiles) {
     ScratchDir dir;
     const RunResult r = run_with(dir, twisted_report(" Quantities are in atomic units\n"), "");
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.lines, (std::vector<std::string>{
-                           " Number of atoms in the model is 6",
-                           " Number of given points along bond path is 8",
-                           " Number of saved points along bond path is 8 (read errors = 0)",
-                           " Ellipticity profile data from QXPROP (atomic units)",
-                           " Profile is along the bondpath between atoms C(1) and C(2)",
-                           " Starting points of back and forward profiles are 1 and 5",
-                           " Ellipticity at the bcp is 0.333",
-                           " Reference vector is the principal axis of ellipticity at the bcp",
-                           "PROG_FINISH"}));
+    EXPECT_EQ(
+        r.lines,
+        (std::vector<std::string>{
+            " Number of atoms in the model is 6", " Number of given points along bond path is 8",
+            " Number of saved points along bond path is 8 (read errors = 0)",
+            " Ellipticity profile data from QXPROP (atomic units)",
+            " Profile is along the bondpath between atoms C(1) and C(2)",
+            " Starting points of back and forward profiles are 1 and 5",
+            " Ellipticity at the bcp is 0.333",
+            " Reference vector is the principal axis of ellipticity at the bcp", "PROG_FINISH"}));
     EXPECT_TRUE(dir.exists("gaussian.coords"));
     for (const char* name : DATA_FILE_NAMES) EXPECT_TRUE(dir.exists(name)) << name;
     EXPECT_TRUE(dir.exists("dplot_prof.grf"));
@@ -54,7 +54,8 @@ TEST(Run, CompleteRunSendsEveryLineAndWritesNineFiles) {
     // With the preset kept, phi at point 1 is zero and grows with the twist:
     // the axis at point k is turned by 0.1 k radians.
     EXPECT_NEAR(DATA.phi(1), 0.0, 1e-6);
-    for (int n = 2; n <= 8; ++n) EXPECT_NEAR(DATA.phi(n), 0.1 * (n - 1) * 180 / std::numbers::pi, 1e-6);
+    for (int n = 2; n <= 8; ++n)
+        EXPECT_NEAR(DATA.phi(n), 0.1 * (n - 1) * 180 / std::numbers::pi, 1e-6);
 }
 
 TEST(Run, ReferenceVectorKindsReachTheHost) {
@@ -82,7 +83,8 @@ TEST(Run, PlaneNormalGivesPhiFromTheMolecularPlane) {
     // (phi 90); at point n it is turned by 0.1 (n - 1) radians toward -x.
     ScratchDir dir;
     run_with(dir, twisted_report(""), "C(1) C(2) H(1) H(2) H(3) H(4)");
-    for (int n = 1; n <= 8; ++n) EXPECT_NEAR(DATA.phi(n), 90 - 0.1 * (n - 1) * 180 / std::numbers::pi, 1e-6);
+    for (int n = 1; n <= 8; ++n)
+        EXPECT_NEAR(DATA.phi(n), 90 - 0.1 * (n - 1) * 180 / std::numbers::pi, 1e-6);
 }
 
 TEST(Run, ReverseChangesOnlyTheGraphFile) {
@@ -108,8 +110,8 @@ TEST(Run, HaltInTheDialogKeepsTheCoordinatesFileOnly) {
 
 TEST(Run, EveryPointDroppedStillEndsNormally) {
     ScratchDir dir;
-    const std::string head = title("C(1)-C(2)") + summary(cp_row(1, 0, 0, 0)) +
-                             atom_row(1, "C(1)", 0, 0, -1.25);
+    const std::string head =
+        title("C(1)-C(2)") + summary(cp_row(1, 0, 0, 0)) + atom_row(1, "C(1)", 0, 0, -1.25);
     const std::string bad = point_line(0, 0, 0) + " Property : none\n" + block_end();
     const RunResult r = run_with(dir, head + bad + bad, "");
     EXPECT_EQ(r.status, 0);

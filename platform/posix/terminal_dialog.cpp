@@ -46,41 +46,40 @@ bool is_yes(const char* answer) {
 }
 
 void draw_terminal_dialog(const DialogModel& dialog, std::FILE* out, bool colour) {
+    const char* rule = "+-----------------------------------------------------------------+\n";
     std::fprintf(out, "=== %s ===\n", dialog.title.c_str());
-    int row = -1;
     bool in_frame = false;
-    for (const DialogItem& item : dialog.items) {
-        if (item.in_frame != in_frame) {
-            std::fputs(item.in_frame ? "+--------------------------------------------------"
-                                       "---------------+\n"
-                                     : "+--------------------------------------------------"
-                                       "---------------+\n",
-                       out);
-            in_frame = item.in_frame;
-        }
-        if (item.row != row && row >= 0) {
-            for (int r = row; r < item.row; ++r) std::fputc('\n', out);
-        }
-        row = item.row;
-        switch (item.kind) {
-            case DialogItem::Kind::text: {
-                const bool blue = colour && !item.colour.is_default;
-                if (blue) std::fputs("\033[34m", out);
-                std::fputs(item.in_frame ? "| " : "", out);
-                std::fputs(item.text.c_str(), out);
-                if (blue) std::fputs("\033[0m", out);
-                std::fputc(' ', out);
-                break;
+    const int rows = dialog.row_count();
+    for (int row = 0; row < rows; ++row) {
+        bool row_in_frame = in_frame;
+        for (const DialogItem& item : dialog.items)
+            if (item.row == row) row_in_frame = item.in_frame;
+        if (row_in_frame != in_frame) std::fputs(rule, out);
+        in_frame = row_in_frame;
+        std::fputs(in_frame ? "| " : "", out);
+        for (const DialogItem& item : dialog.items) {
+            if (item.row != row) continue;
+            switch (item.kind) {
+                case DialogItem::Kind::text: {
+                    const bool blue = colour && !item.colour.is_default;
+                    if (blue) std::fputs("\033[34m", out);
+                    std::fputs(item.text.c_str(), out);
+                    if (blue) std::fputs("\033[0m", out);
+                    std::fputc(' ', out);
+                    break;
+                }
+                case DialogItem::Kind::edit:
+                    std::fputs("[answer line 1: the names, empty for none] ", out);
+                    break;
+                case DialogItem::Kind::check_box:
+                    std::fprintf(out, "[ ] %s [answer line 2: y or n] ", item.text.c_str());
+                    break;
             }
-            case DialogItem::Kind::edit:
-                std::fputs("[line 1: atom names, blank for none] ", out);
-                break;
-            case DialogItem::Kind::check_box:
-                std::fprintf(out, "[ ] %s [line 2: y/n]", item.text.c_str());
-                break;
         }
+        std::fputc('\n', out);
     }
-    std::fputs("\n[OK: answer both lines]  [Cancel: end of input]\n", out);
+    if (in_frame) std::fputs(rule, out);
+    std::fputs("OK: answer both lines.  Cancel: end the input.\n", out);
     std::fflush(out);
 }
 
@@ -88,9 +87,9 @@ int answer_terminal_dialog(const DialogModel& dialog, std::FILE* in) {
     std::vector<std::string> answers;
     for (const DialogItem& item : dialog.items) {
         if (item.kind == DialogItem::Kind::text) continue;
-        const std::size_t limit =
-            item.kind == DialogItem::Kind::edit ? static_cast<std::size_t>(item.buffer_length)
-                                                : 255;
+        const std::size_t limit = item.kind == DialogItem::Kind::edit
+                                      ? static_cast<std::size_t>(item.buffer_length)
+                                      : 255;
         std::string answer;
         if (!read_answer(in, limit, answer)) return 2;
         answers.push_back(answer);

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# A fuzzing session: builds the libFuzzer target, seeds it from the examples
+# and the test fixtures, and fuzzes for the given seconds (default 300).
+# New crashes land in tests/fuzz/findings/; keep each fixed one in corpus/.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/../.." && pwd)
+seconds=${1:-300}
+cd "$top"
+cmake --preset fuzz >/dev/null && cmake --build --preset fuzz --target fuzz_run -j "$(nproc)"
+cmake --preset native >/dev/null && cmake --build --preset native --target make_seeds -j "$(nproc)"
+work=$(mktemp -d)
+mkdir -p "$work/seeds" "$work/corpus" tests/fuzz/findings
+build/native/tests/make_seeds "$work/seeds"
+for f in examples/*.out; do
+  [ -f "$f" ] && { printf '\nn\n'; head -c 200000 "$f"; } > "$work/seeds/$(basename "$f")"
+done
+cp tests/fuzz/corpus/* "$work/seeds/" 2>/dev/null || true
+build/fuzz/fuzz_run "$work/corpus" "$work/seeds" -max_total_time="$seconds" -timeout=10 \
+  -rss_limit_mb=4096 -max_len=65536 -artifact_prefix=tests/fuzz/findings/ -print_final_stats=1
+rm -rf "$work"
