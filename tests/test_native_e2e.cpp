@@ -97,6 +97,61 @@ TEST(NativeProgram, EndOfInputCancelsTheDialog) {
     }
 }
 
+// The bundled examples, one run each: the counts, unit case, bond atoms,
+// starting points and ellipticity that the generator reports for them.
+TEST(NativeProgram, BundledExamples) {
+    struct Case {
+        const char* report;
+        const char* answers;
+        std::vector<std::string> lines;
+        bool coords;
+    } cases[] = {
+        {"ethene-cc-au.out",
+         "C(1) C(2)\nn\n",
+         {" Number of atoms in the model is 6", " Number of given points along bond path is 50",
+          " Number of saved points along bond path is 50 (read errors = 0)",
+          " Ellipticity profile data from QXPROP (atomic units)",
+          " Profile is along the bondpath between atoms C(1) and C(2)",
+          " Starting points of back and forward profiles are 1 and 26",
+          " Ellipticity at the bcp is 0.006", " Reference vector is the defined interatomic vector",
+          "PROG_FINISH"},
+         true},
+        {"formaldehyde-co-eang.out",
+         "c(1) o(1) h(1) h(2)\ny\n",
+         {" Number of atoms in the model is 4", " Number of given points along bond path is 45",
+          " Number of saved points along bond path is 45 (read errors = 0)",
+          " Ellipticity profile data from QXPROP (Angstrom units)",
+          " Profile is along the bondpath between atoms C(1) and O(1)",
+          " Starting points of back and forward profiles are 1 and 22",
+          " Ellipticity at the bcp is 0.003", " Reference vector is the normal to the defined plane",
+          " The number of atoms defining this plane is 4", "PROG_FINISH"},
+         true},
+        {"ethene-ch-nounits.out",
+         "\nn\n",
+         {" Number of atoms in the model is 6", " Number of given points along bond path is 41",
+          " Number of saved points along bond path is 41 (read errors = 0)",
+          " Ellipticity profile data from EXTREME (atomic units)",
+          " Profile is along the bondpath between atoms C(1) and H(1)",
+          " Starting points of back and forward profiles are 1 and 26",
+          " Ellipticity at the bcp is 0.007",
+          " Reference vector is the principal axis of ellipticity at the bcp", "PROG_FINISH"},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.report);
+        Folder folder;
+        std::ifstream in(std::string(EXAMPLES_DIR) + "/" + c.report, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        ASSERT_FALSE(text.str().empty());
+        folder.write("qx_pro.out", text.str());
+        const Outcome out = folder.run(c.answers);
+        EXPECT_EQ(out.status, 0);
+        EXPECT_EQ(out.lines, c.lines);
+        EXPECT_EQ(fs::exists(folder.path() / "gaussian.coords"), c.coords);
+    }
+}
+
 // Each output file in turn made unwritable: the run names it, ends with
 // PROG_FINISH and status 1, and the files written before it are complete.
 TEST(NativeProgram, UnwritableOutputFiles) {

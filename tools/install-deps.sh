@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(cmake make g++ googletest libgtest-dev
           g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth x11-apps
-          clang libclang-rt-14-dev gnuplot-nox imagemagick)
+          clang libclang-rt-14-dev gnuplot-nox imagemagick time)
 
 missing=()
 for p in "${packages[@]}"; do
