@@ -32,7 +32,8 @@ for points in 100000 1000000 2000000; do
              /usr/bin/time -f '%e %M' -o .time "$top/build/native/bondprofile" >/dev/null 2>&1; cat .time; })
     runs+=("${out% *}"); peaks+=("${out#* }")
     start=$(date +%s.%N)
-    for k in 1 2 3 4 5 6; do grep -c 'The point is' "$dir/qx_pro.out" >/dev/null; done
+    # grep stops at the first match when its output is /dev/null: keep the count.
+    for k in 1 2 3 4 5 6; do grep -c 'The point is' "$dir/qx_pro.out" > "$dir/.count"; done
     floors+=("$(awk -v a="$start" -v b="$(date +%s.%N)" 'BEGIN { print b - a }')")
   done
   t=$(printf '%s\n' "${runs[@]}" | median)

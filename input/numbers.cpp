@@ -100,26 +100,19 @@ std::optional<double> parse_real(std::string_view s) {
         negative = true;
         ++i;
     }
+    // Up to 19 digits, leading zeros included, fit the 64-bit mantissa.
     std::uint64_t mantissa = 0;
-    int significant = 0;  // digits in mantissa, leading zeros not counted
-    int scale = 0;        // decimal exponent contributed by the point
-    std::size_t digits = 0;
-    bool point = false;
-    for (; i < s.size(); ++i) {
-        const char c = s[i];
-        if (is_digit(c)) {
-            ++digits;
-            if (mantissa != 0 || c != '0') {
-                if (++significant > 19) return parse_real_general(s);
-                mantissa = mantissa * 10 + static_cast<unsigned>(c - '0');
-            }
-            if (point) --scale;
-        } else if (c == '.' && !point) {
-            point = true;
-        } else {
-            break;
-        }
+    const std::size_t integer_start = i;
+    while (i < s.size() && is_digit(s[i])) mantissa = mantissa * 10 + (s[i++] - '0');
+    std::size_t digits = i - integer_start;
+    int scale = 0;  // decimal exponent contributed by the point
+    if (i < s.size() && s[i] == '.') {
+        const std::size_t fraction_start = ++i;
+        while (i < s.size() && is_digit(s[i])) mantissa = mantissa * 10 + (s[i++] - '0');
+        digits += i - fraction_start;
+        scale = -static_cast<int>(i - fraction_start);
     }
+    if (digits > 19) return parse_real_general(s);
     if (digits == 0) return parse_real_general(s);
     int exponent = 0;
     if (i < s.size()) {

@@ -54,14 +54,26 @@ bool read_density(std::string_view text, double& rho) {
 std::string number_text(long long value) { return std::to_string(value); }
 
 // Whether columns 1-6 of the line read as the integer expected: the cheap
-// first test of an atom row, made on every line of the counting pass.
+// first test of an atom row, made on every line of the counting pass. Same
+// rule as an integer field: blanks anywhere, an optional sign, digits.
 bool starts_atom_row(std::string_view line, int expected) {
-    char field[6];
-    const std::size_t n = std::min<std::size_t>(line.size(), sizeof field);
-    std::memcpy(field, line.data(), n);
-    std::memset(field + n, ' ', sizeof field - n);
-    const auto number = read_int_field(field, 6);
-    return number && *number == expected;
+    const std::size_t n = std::min<std::size_t>(line.size(), 6);
+    long long value = 0;
+    bool negative = false, sign_allowed = true;
+    for (std::size_t k = 0; k < n; ++k) {
+        const char c = line[k];
+        if (c == ' ') continue;
+        if (c >= '0' && c <= '9') {
+            value = value * 10 + (c - '0');
+            sign_allowed = false;
+        } else if ((c == '-' || c == '+') && sign_allowed) {
+            negative = c == '-';
+            sign_allowed = false;
+        } else {
+            return false;
+        }
+    }
+    return (negative ? -value : value) == expected;
 }
 
 }  // namespace
