@@ -226,10 +226,11 @@ void poll_dialog(HWND host) {
 }
 
 std::string record(const char* text, std::size_t size) {
-    // The text ends at its terminating zero, or at the end of the data when
-    // a sender forgot it.
+    // The text ends at its terminating zero. Data without one, or with bytes
+    // after it, is marked in the log so that no expected log can match it.
     const std::size_t length = strnlen(text, size);
     std::string line(text, length);
+    if (length + 1 != size) line += " <" + std::to_string(size) + " bytes sent>";
     if (log_file != nullptr) {
         std::fwrite(line.data(), 1, line.size(), log_file);
         std::fputc('\n', log_file);
