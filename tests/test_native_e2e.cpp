@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -123,7 +124,8 @@ TEST(NativeProgram, BundledExamples) {
           " Ellipticity profile data from QXPROP (Angstrom units)",
           " Profile is along the bondpath between atoms C(1) and O(1)",
           " Starting points of back and forward profiles are 1 and 22",
-          " Ellipticity at the bcp is 0.003", " Reference vector is the normal to the defined plane",
+          " Ellipticity at the bcp is 0.003",
+          " Reference vector is the normal to the defined plane",
           " The number of atoms defining this plane is 4", "PROG_FINISH"},
          true},
         {"ethene-ch-nounits.out",
@@ -149,6 +151,81 @@ TEST(NativeProgram, BundledExamples) {
         EXPECT_EQ(out.status, 0);
         EXPECT_EQ(out.lines, c.lines);
         EXPECT_EQ(fs::exists(folder.path() / "gaussian.coords"), c.coords);
+    }
+}
+
+// Bad input of every kind ends with a clear host line or a normal run, never
+// a crash or a hang (each run is limited to 60 s).
+TEST(NativeProgram, BadInputTable) {
+    const std::string valid = report::twisted_report(" Quantities are in atomic units\n");
+    Folder reference;
+    reference.write("qx_pro.out", valid);
+    const Outcome good = reference.run("\nn\n");
+    ASSERT_EQ(good.status, 0);
+
+    std::string garbage(200000, '\0');
+    unsigned state = 2463534242u;
+    for (char& c : garbage) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        c = static_cast<char>(state & 0xff);
+    }
+    std::string with_nuls = valid;
+    with_nuls.insert(with_nuls.find("The point is"), std::string("\0junk\0\n", 7));
+    with_nuls.insert(with_nuls.find(" Banner") + 3, std::string(1, '\0'));
+    std::string cr_only = valid;
+    std::replace(cr_only.begin(), cr_only.end(), '\n', '\r');
+    std::string huge_number = valid;
+    const std::size_t hessian = huge_number.find(" Hessian of Rho");
+    huge_number.replace(hessian + 18, 18, "          1.0E+999");
+    std::string junk;
+    for (int k = 0; k < 500000; ++k) junk += "  junk line " + std::to_string(k) + " 1.0 2.0\n";
+
+    const std::string no_bcp = " Cannot find coordinates of bcp in QX_pro.out";
+    const std::string no_report = " Cannot open QX_PRO.OUT";
+    struct Case {
+        const char* what;
+        std::string report;  // written as qx_pro.out unless special
+        int status;
+        std::vector<std::string> lines;  // empty: the lines of the good run
+    } cases[] = {
+        {"empty report", "", 1, {no_bcp, "PROG_FINISH"}},
+        {"blanks only", std::string(5000, ' ') + "\n   \n", 1, {no_bcp, "PROG_FINISH"}},
+        {"binary garbage", garbage, 1, {no_bcp, "PROG_FINISH"}},
+        {"NUL bytes inside lines", with_nuls, 0, {}},
+        {"10 MB line", std::string(10 << 20, 'x') + "\n" + valid, 0, {}},
+        {"CR-only line ends", cr_only, 1, {no_bcp, "PROG_FINISH"}},
+        {"junk around the profile", junk + valid + junk, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Folder folder;
+        folder.write("qx_pro.out", c.report);
+        const Outcome out = folder.run("\nn\n");
+        EXPECT_EQ(out.status, c.status);
+        EXPECT_EQ(out.lines, c.lines.empty() ? good.lines : c.lines);
+    }
+
+    {
+        SCOPED_TRACE("number too large for a double");
+        Folder folder;
+        folder.write("qx_pro.out", huge_number);
+        const Outcome out = folder.run("\nn\n");
+        EXPECT_EQ(out.status, 0);
+        ASSERT_GE(out.lines.size(), 3u);
+        EXPECT_EQ(out.lines[2], " Number of saved points along bond path is 7 (read errors = 1)");
+    }
+    for (const char* kind : {"folder", "broken link"}) {
+        SCOPED_TRACE(kind);
+        Folder folder;
+        if (std::string(kind) == "folder")
+            fs::create_directory(folder.path() / "qx_pro.out");
+        else
+            fs::create_symlink(folder.path() / "nowhere", folder.path() / "qx_pro.out");
+        const Outcome out = folder.run("\nn\n");
+        EXPECT_EQ(out.status, 1);
+        EXPECT_EQ(out.lines, (std::vector<std::string>{no_report, "PROG_FINISH"}));
     }
 }
 

@@ -93,9 +93,12 @@ TEST(DataFiles, ShortestTextReadsBackAndEqualDistancesKeepTheirOrder) {
 TEST(DataFiles, ReplaceLongerOldFiles) {
     ScratchDir dir;
     dir.write("dplot_el.dat", std::string(10000, 'x'));
+    dir.write("dplot_prof.grf", std::string(100000, 'x') + "\n");
     set_profile({{0.5f, 0.125, 30}, {-0.25f, 0.0625, 45}});
     write_data_files();
+    WRDPLOT();
     EXPECT_EQ(dir.read("dplot_el.dat"), "1\n0.5 0.125\n");
+    EXPECT_EQ(lines_of(dir.read("dplot_prof.grf")).size(), 77u);
 }
 
 TEST(DataFiles, UseThePlatformLineEnd) {
