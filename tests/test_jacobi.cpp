@@ -20,40 +20,27 @@ Decomposition decompose(double a[3][3]) {
     return out;
 }
 
-void expect_column(const Decomposition& d, int j, double x, double y, double z) {
-    EXPECT_EQ(d.vectors[0][j], x);
-    EXPECT_EQ(d.vectors[1][j], y);
-    EXPECT_EQ(d.vectors[2][j], z);
-}
-
-TEST(Jacobi, DiagonalInputNeedsNoRotationAndPermutesTheIdentity) {
-    double a[3][3] = {{3, 0, 0}, {0, 1, 0}, {0, 0, 2}};
-    const Decomposition d = decompose(a);
-    EXPECT_EQ(d.values[0], 1);
-    EXPECT_EQ(d.values[1], 2);
-    EXPECT_EQ(d.values[2], 3);
-    expect_column(d, 0, 0, 1, 0);
-    expect_column(d, 1, 0, 0, 1);
-    expect_column(d, 2, 1, 0, 0);
-}
-
-TEST(Jacobi, EqualEigenvaluesFollowTheExchangeOrder) {
-    double a[3][3] = {{2, 0, 0}, {0, 2, 0}, {0, 0, 1}};
-    const Decomposition d = decompose(a);
-    EXPECT_EQ(d.values[0], 1);
-    EXPECT_EQ(d.values[1], 2);
-    EXPECT_EQ(d.values[2], 2);
-    expect_column(d, 0, 0, 0, 1);
-    expect_column(d, 1, 0, 1, 0);
-    expect_column(d, 2, 1, 0, 0);
-}
-
-TEST(Jacobi, ZeroMatrixKeepsTheIdentity) {
-    double a[3][3] = {};
-    const Decomposition d = decompose(a);
-    for (int j = 0; j < 3; ++j) {
-        EXPECT_EQ(d.values[j], 0);
-        for (int r = 0; r < 3; ++r) EXPECT_EQ(d.vectors[r][j], r == j ? 1 : 0);
+// Diagonal input: no rotation; the eigenvalues sorted ascending and the
+// identity's columns permuted by the selection sort's exchanges (equal
+// entries do not keep their order), and the zero matrix left as it is.
+TEST(Jacobi, DiagonalInputsPermuteTheIdentity) {
+    struct Case {
+        double diagonal[3];
+        double values[3];
+        double vectors[3][3];  // column j: eigenvector j
+    } cases[] = {
+        {{3, 1, 2}, {1, 2, 3}, {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}}},
+        {{2, 2, 1}, {1, 2, 2}, {{0, 0, 1}, {0, 1, 0}, {1, 0, 0}}},
+        {{0, 0, 0}, {0, 0, 0}, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}},
+        {{-2, -1, 4}, {-2, -1, 4}, {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}},
+    };
+    for (const Case& c : cases) {
+        double a[3][3] = {{c.diagonal[0], 0, 0}, {0, c.diagonal[1], 0}, {0, 0, c.diagonal[2]}};
+        const Decomposition d = decompose(a);
+        for (int j = 0; j < 3; ++j) {
+            EXPECT_EQ(d.values[j], c.values[j]);
+            for (int r = 0; r < 3; ++r) EXPECT_EQ(d.vectors[r][j], c.vectors[r][j]) << r << j;
+        }
     }
 }
 
