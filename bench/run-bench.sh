@@ -7,6 +7,7 @@
 # resident memory against the size of the eleven arrays.
 # Usage: bench/run-bench.sh [repetitions] [--lean]
 set -euo pipefail
+bash "$(dirname "$0")/../tools/install-deps.sh" dev
 top=$(cd "$(dirname "$0")/.." && pwd)
 reps=${1:-3}
 lean=${2:-}

@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # Installs what the builds and tests need from Debian's packages, once.
 # Run as root (CI, fresh machines); otherwise it only names what is missing.
+#   tools/install-deps.sh        builds and tests (make demo, make test)
+#   tools/install-deps.sh dev    also the fuzzer, benchmark and picture tools
 set -euo pipefail
 
 packages=(cmake make g++ googletest libgtest-dev
-          g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth x11-apps
-          clang libclang-rt-14-dev gnuplot-nox imagemagick time)
+          g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth)
+if [ "${1:-}" = dev ]; then
+  packages+=(clang libclang-rt-14-dev time gnuplot-nox imagemagick x11-apps)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -4,6 +4,7 @@
 # right, against the signed distance from the bond critical point.
 # Usage: tools/plot-profiles.sh [run folder] [output png] [title]
 set -euo pipefail
+bash "$(dirname "$0")/../tools/install-deps.sh" dev
 top=$(cd "$(dirname "$0")/.." && pwd)
 run=${1:-$top/build/demo}
 out=${2:-$top/docs/ethene-profile.png}

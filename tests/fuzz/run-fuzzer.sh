@@ -3,6 +3,7 @@
 # and the test fixtures, and fuzzes for the given seconds (default 300).
 # New crashes land in tests/fuzz/findings/; keep each fixed one in corpus/.
 set -euo pipefail
+bash "$(dirname "$0")/../../tools/install-deps.sh" dev
 top=$(cd "$(dirname "$0")/../.." && pwd)
 seconds=${1:-300}
 cd "$top"
