@@ -10,6 +10,8 @@
 #include "platform/platform.hpp"
 
 namespace {
+constexpr std::size_t block_size = 1 << 16;
+
 // The owners' FILE* members, so that closing here also clears them there.
 std::vector<std::FILE**>& open_files() {
     static std::vector<std::FILE**> files;
@@ -39,7 +41,7 @@ bool OutFile::open(const char* name) {
         error_ = errno;
         return false;
     }
-    std::setvbuf(file_, nullptr, _IOFBF, 1 << 16);
+    buffer_.reserve(2 * block_size);
     remember_open_file(&file_);
     return true;
 }
@@ -49,9 +51,16 @@ void OutFile::open_or_report(const char* name) {
 }
 
 void OutFile::write(std::string_view text) {
-    if (text.empty()) return;
+    buffer_.append(text);
+    if (buffer_.size() >= block_size) flush_buffer();
+}
+
+void OutFile::flush_buffer() {
+    if (buffer_.empty()) return;
     errno = 0;
-    if (std::fwrite(text.data(), 1, text.size(), file_) != text.size()) fail("Cannot write", errno);
+    if (std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size())
+        fail("Cannot write", errno);
+    buffer_.clear();
 }
 
 void OutFile::write_line(std::string_view text) {
@@ -60,6 +69,7 @@ void OutFile::write_line(std::string_view text) {
 }
 
 void OutFile::close() {
+    flush_buffer();
     std::FILE* file = file_;
     file_ = nullptr;
     forget_open_file(&file_);

@@ -30,10 +30,14 @@ class OutFile {
 
   private:
     [[noreturn]] void fail(const char* action, int error);
+    void flush_buffer();
 
     std::FILE* file_ = nullptr;
     std::string name_;
     int error_ = 0;
+    // Lines are gathered here and written in large blocks: one checked
+    // fwrite per block instead of one per line.
+    std::string buffer_;
 };
 
 // The list of open files: any owner of a FILE* (output files, the report)
