@@ -154,6 +154,27 @@ TEST(NativeProgram, BundledExamples) {
     }
 }
 
+// The ethene example's nine files, kept as the reference that the Windows
+// program's files must also match (tests/win32/cases/ethene_example).
+TEST(NativeProgram, EtheneExampleMatchesTheReferenceFiles) {
+    Folder folder;
+    std::ifstream in(std::string(EXAMPLES_DIR) + "/ethene-cc-au.out", std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    folder.write("qx_pro.out", text.str());
+    ASSERT_EQ(folder.run("C(1) C(2) H(1) H(2) H(3) H(4)\nn\n").status, 0);
+    const fs::path reference = fs::path(REFERENCE_DIR);
+    for (const char* name :
+         {"gaussian.coords", "dplot_el.dat", "dplot_rho.dat", "dplot_lap.dat", "dplot_phi.dat",
+          "dplot_l1.dat", "dplot_l2.dat", "dplot_l3.dat", "dplot_prof.grf"}) {
+        std::ifstream expected(reference / name, std::ios::binary);
+        std::ostringstream bytes;
+        bytes << expected.rdbuf();
+        EXPECT_FALSE(bytes.str().empty()) << name;
+        EXPECT_EQ(folder.read(name), bytes.str()) << name;
+    }
+}
+
 // Bad input of every kind ends with a clear host line or a normal run, never
 // a crash or a hang (each run is limited to 60 s).
 TEST(NativeProgram, BadInputTable) {

@@ -35,6 +35,8 @@
 #                     absent NAME         the file does not exist
 #                     contains NAME TEXT  some line of the file contains TEXT
 #                     crlf NAME           every line of the file ends in CR LF
+#                     same NAME PATH      the file equals PATH (beside the case)
+#                                         once its CR LF line ends read as LF
 #                     only                nothing but qx_pro.out and the files of
 #                                         the exists lines is in the folder
 #   expect.dialog   lines the host's observation of the dialog must hold; a
@@ -212,6 +214,11 @@ check_files() {
             if [ ! -s "$work/$name" ] || grep -q $'[^\r]$' "$work/$name" ||
                 grep -qx '' "$work/$name" || [ "$(tail -c 1 "$work/$name" | od -An -tx1)" != " 0a" ]; then
                 fail "$name has a line not ended by CR LF"
+            fi
+            ;;
+        same)
+            if ! tr -d '\r' <"$work/$name" | cmp -s - "$case_dir/$text"; then
+                fail "$name differs from $text"
             fi
             ;;
         only)
