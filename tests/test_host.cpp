@@ -9,18 +9,9 @@
 
 namespace {
 
-template <typename F>
-RunResult ended_by(F action) {
-    reset_run();
+RunResult ended_by(const std::function<void()>& action) {
     test_platform.reset();
-    RunResult result;
-    try {
-        action();
-    } catch (const RunEnded& ended) {
-        result.status = ended.status;
-    }
-    result.lines = test_platform.host_lines;
-    return result;
+    return run_until_ended(action);
 }
 
 TEST(Host, LinesAreCutAt255AndSentWithoutTrailingBlanks) {

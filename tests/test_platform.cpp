@@ -101,17 +101,21 @@ int start_program(const char* program_text, const char* argument) {
 
 }  // namespace platform
 
-RunResult run_main() {
+RunResult run_until_ended(const std::function<void()>& action) {
     reset_run();
     test_platform.host_lines.clear();
     RunResult result;
     try {
-        MAIN();
+        action();
     } catch (const RunEnded& ended) {
         result.status = ended.status;
     }
     result.lines = test_platform.host_lines;
     return result;
+}
+
+RunResult run_main() {
+    return run_until_ended([] { MAIN(); });
 }
 
 ScratchDir::ScratchDir() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -49,6 +50,10 @@ struct RunResult {
     int status = -1;
     std::vector<std::string> lines;
 };
+
+// Runs action with a fresh DATA until it returns (status -1) or the run
+// ends through the stop routine; the host lines it sent.
+RunResult run_until_ended(const std::function<void()>& action);
 
 // Runs MAIN in the current directory with a fresh DATA.
 RunResult run_main();
