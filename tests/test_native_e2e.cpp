@@ -65,6 +65,19 @@ TEST(NativeProgram, EmptyFolder) {
     EXPECT_EQ(out.lines, (std::vector<std::string>{" Cannot open QX_PRO.OUT", "PROG_FINISH"}));
 }
 
+TEST(NativeProgram, AHostThatHasGoneAwayChangesNothing) {
+    Folder folder;
+    folder.write("qx_pro.out", report::twisted_report(" Quantities are in atomic units\n"));
+    folder.write(".answers", "\nn\n");
+    // The reading end of the standard output pipe is closed at once.
+    const std::string command = "cd '" + folder.path().string() + "' && (timeout 60 '" +
+                                BONDPROFILE_EXE +
+                                "' < .answers 2>/dev/null; echo $? > .status) | true";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(folder.read(".status"), "0\n");
+    EXPECT_FALSE(folder.read("dplot_prof.grf").empty());
+}
+
 TEST(NativeProgram, CompleteRunWithTheDialogOnStandardInput) {
     Folder folder;
     folder.write("qx_pro.out", report::twisted_report(" Quantities are in atomic units\n"));

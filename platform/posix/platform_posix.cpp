@@ -3,6 +3,7 @@
 #include <spawn.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -15,6 +16,10 @@ extern char** environ;
 namespace platform {
 
 void send_host_line(const char* text) {
+    // A host that has gone away (its end of the pipe closed) must not end
+    // the run: the line is lost, as it would be with no host window.
+    static const bool pipe_signal_ignored = std::signal(SIGPIPE, SIG_IGN) != SIG_ERR;
+    (void)pipe_signal_ignored;
     std::fputs(text, stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);
