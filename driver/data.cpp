@@ -10,6 +10,8 @@
 #include <new>
 #include <stdexcept>
 
+#include "platform/platform.hpp"
+
 Data DATA;
 
 Data::Data() {
@@ -28,13 +30,13 @@ bool Data::allocate(std::size_t points, std::size_t atoms) {
         atoms > static_cast<std::size_t>(std::numeric_limits<int>::max()))
         return false;
     try {
-        std::vector<double> atxyz(3 * atoms), eigvec(9 * points), rho(points), lapl(points),
+        Array<double> atxyz(3 * atoms), eigvec(9 * points), rho(points), lapl(points),
             ellip(points), eigval(3 * points);
-        std::vector<Name> atname(atoms, blank_name());
-        std::vector<double> ptxyz(3 * points);
-        std::vector<float> ptdist(points);
-        std::vector<int> ptorder(points);
-        std::vector<double> phi(points);
+        Array<Name> atname(atoms, blank_name());
+        Array<double> ptxyz(3 * points);
+        Array<float> ptdist(points);
+        Array<int> ptorder(points);
+        Array<double> phi(points);
         ATXYZ = std::move(atxyz);
         EIGVEC = std::move(eigvec);
         RHO = std::move(rho);
@@ -54,6 +56,13 @@ bool Data::allocate(std::size_t points, std::size_t atoms) {
     point_capacity = points;
     atom_capacity = atoms;
     return true;
+}
+
+void* allocate_array_block(std::size_t count, std::size_t size) {
+    if (count > std::numeric_limits<std::size_t>::max() / size) throw std::bad_array_new_length();
+    void* block = ::operator new(count* size);
+    platform::advise_large_block(block, count * size);
+    return block;
 }
 
 double DIST(const double* a, const double* b) {

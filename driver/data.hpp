@@ -10,6 +10,22 @@
 #include <string_view>
 #include <vector>
 
+// Allocator of the per-point and per-atom arrays: plain operator new, with
+// the platform told that the block is large and about to be filled.
+template <typename T>
+struct ArrayAllocator {
+    using value_type = T;
+    ArrayAllocator() = default;
+    template <typename U>
+    ArrayAllocator(const ArrayAllocator<U>&) {}
+    T* allocate(std::size_t n);
+    void deallocate(T* p, std::size_t) { ::operator delete(p); }
+    friend bool operator==(const ArrayAllocator&, const ArrayAllocator&) { return true; }
+};
+
+template <typename T>
+using Array = std::vector<T, ArrayAllocator<T>>;
+
 using Line = std::array<char, 255>;  // fixed-length text line, blank-padded
 using Name = std::array<char, 10>;   // fixed-length atom name, blank-padded
 
@@ -24,19 +40,19 @@ struct Data {
     int REVERSE = 0;
 
     // Per-point arrays (allocated after the counting pass)
-    std::vector<double> PTXYZ;   // 3 x points
-    std::vector<float> PTDIST;   // points
-    std::vector<double> RHO;     // points
-    std::vector<double> EIGVAL;  // 3 x points
-    std::vector<double> EIGVEC;  // 3 x 3 x points
-    std::vector<double> LAPL;    // points
-    std::vector<double> ELLIP;   // points
-    std::vector<double> PHI;     // points
-    std::vector<int> PTORDER;    // points
+    Array<double> PTXYZ;   // 3 x points
+    Array<float> PTDIST;   // points
+    Array<double> RHO;     // points
+    Array<double> EIGVAL;  // 3 x points
+    Array<double> EIGVEC;  // 3 x 3 x points
+    Array<double> LAPL;    // points
+    Array<double> ELLIP;   // points
+    Array<double> PHI;     // points
+    Array<int> PTORDER;    // points
 
     // Per-atom arrays
-    std::vector<Name> ATNAME;
-    std::vector<double> ATXYZ;  // 3 x atoms
+    Array<Name> ATNAME;
+    Array<double> ATXYZ;  // 3 x atoms
 
     // Fixed-size values
     Line LINE{};
@@ -79,6 +95,13 @@ struct Data {
 };
 
 extern Data DATA;
+
+void* allocate_array_block(std::size_t count, std::size_t size);
+
+template <typename T>
+T* ArrayAllocator<T>::allocate(std::size_t n) {
+    return static_cast<T*>(allocate_array_block(n, sizeof(T)));
+}
 
 // Euclidean distance of two points, squares summed z, y, x.
 double DIST(const double* a, const double* b);

@@ -5,6 +5,7 @@
 // posix/ (terminal), win32/ (real Win32), or the in-process test platform.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/dialog_model.hpp"
@@ -28,6 +29,12 @@ const char* line_end();
 // 2 cancelled, 0 closed otherwise. On acceptance the edit texts and check
 // boxes are written back through the pointers held by the model.
 int run_dialog(const DialogModel& dialog);
+
+// A hint that the block just allocated at data will be filled at once and is
+// large: where the system grants large memory pages only on request, ask for
+// them, so that filling it costs hundreds of page faults, not tens of
+// thousands. It may do nothing; the block is usable either way.
+void advise_large_block(void* data, std::size_t bytes);
 
 // Registry, read only. Handles are opaque numbers; 0 is never a valid one.
 using reg_key = std::uintptr_t;

@@ -23,6 +23,8 @@ void end_process(int status) { throw RunEnded{status}; }
 
 const char* line_end() { return test_platform.line_end.c_str(); }
 
+void advise_large_block(void*, std::size_t) {}
+
 int run_dialog(const DialogModel& dialog) {
     ++test_platform.dialogs_shown;
     test_platform.last_dialog = dialog;

@@ -1,6 +1,7 @@
 // The platform on Linux: host lines on standard output, the dialog on the
 // terminal, a registry in which every key is missing, posix_spawn.
 #include <spawn.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -32,6 +33,17 @@ void end_process(int status) {
 }
 
 const char* line_end() { return "\n"; }
+
+void advise_large_block(void* data, std::size_t bytes) {
+    // Only whole pages inside the block can be advised; small blocks gain
+    // nothing from large pages.
+    constexpr std::size_t worth_it = std::size_t{4} << 20;
+    if (bytes < worth_it) return;
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto start = (reinterpret_cast<std::uintptr_t>(data) + page - 1) / page * page;
+    const auto end = reinterpret_cast<std::uintptr_t>(data) + bytes;
+    if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+}
 
 int run_dialog(const DialogModel& dialog) {
     draw_terminal_dialog(dialog, stderr, isatty(STDERR_FILENO) == 1);

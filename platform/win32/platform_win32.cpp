@@ -46,6 +46,9 @@ void end_process(int status) { ExitProcess(static_cast<UINT>(status)); }
 
 const char* line_end() { return "\r\n"; }
 
+// Windows grants large pages only to privileged processes: nothing to ask.
+void advise_large_block(void*, std::size_t) {}
+
 long reg_open_key(reg_key parent, const char* subkey, std::uint32_t options, std::uint32_t access,
                   reg_key* result) {
     HKEY opened = nullptr;
