@@ -11,7 +11,7 @@ cmake --preset fuzz >/dev/null && cmake --build --preset fuzz --target fuzz_run 
 cmake --preset native >/dev/null && cmake --build --preset native --target make_seeds -j "$(nproc)"
 # The growing corpus stays in build/fuzz/corpus, so later sessions go on.
 work=$(mktemp -d)
-corpus=build/fuzz/corpus
+corpus="$top/build/fuzz/corpus"  # absolute: the target works in a folder of its own
 mkdir -p "$work/seeds" "$corpus" tests/fuzz/findings
 build/native/tests/make_seeds "$work/seeds"
 for f in examples/*.out; do
@@ -19,5 +19,5 @@ for f in examples/*.out; do
 done
 cp tests/fuzz/corpus/* "$work/seeds/" 2>/dev/null || true
 build/fuzz/fuzz_run "$corpus" "$work/seeds" -max_total_time="$seconds" -timeout=10 \
-  -rss_limit_mb=4096 -max_len=65536 -artifact_prefix=tests/fuzz/findings/ -print_final_stats=1
+  -rss_limit_mb=4096 -max_len=65536 -artifact_prefix="$top/tests/fuzz/findings/" -print_final_stats=1
 rm -rf "$work"
