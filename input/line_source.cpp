@@ -192,8 +192,6 @@ bool contains(std::string_view line, std::string_view phrase) {
     return line.find(phrase) != std::string_view::npos;
 }
 
-bool contains(const Line& line, std::string_view phrase) { return contains(view(line), phrase); }
-
 void pad_line(std::string_view text, Line& line) {
     std::memcpy(line.data(), text.data(), text.size());
     std::memset(line.data() + text.size(), ' ', line.size() - text.size());

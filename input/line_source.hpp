@@ -69,6 +69,5 @@ bool is_blank(std::string_view line);
 bool is_blank(const Line& line);
 // True when phrase stands anywhere in the line, letter case included.
 bool contains(std::string_view line, std::string_view phrase);
-bool contains(const Line& line, std::string_view phrase);
 // Copies a line into a fixed line, blank-padded.
 void pad_line(std::string_view text, Line& line);
