@@ -16,8 +16,8 @@ class OutFile {
     OutFile& operator=(const OutFile&) = delete;
     ~OutFile();
 
-    // Creates the file or replaces its content. false (with errno kept in
-    // error()) when it cannot be opened; the caller decides what that means.
+    // Creates the file or replaces its content. false when it cannot be
+    // opened; the caller decides what that means.
     bool open(const char* name);
     // Opens the file or ends the run with the input/output error report.
     void open_or_report(const char* name);
@@ -25,8 +25,6 @@ class OutFile {
     void write(std::string_view text);
     void write_line(std::string_view text);  // text and the platform line end
     void close();                            // checked close; reports failure
-
-    int error() const { return error_; }
 
   private:
     [[noreturn]] void fail(const char* action, int error);
