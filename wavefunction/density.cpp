@@ -12,13 +12,13 @@ namespace {
 
 constexpr double negligible = 1e-20;
 
-// d^k/dx^k of x^l exp(-a x^2), divided by exp(-a x^2), for k = 0, 1, 2 and l = 0..4.
+// d^k/dx^k of x^l exp(-a x^2), divided by exp(-a x^2), for k = 0, 1, 2 and l = 0..5 (s to h).
 struct AxisFactors {
-    double f0[5], f1[5], f2[5];
+    double f0[max_power + 1], f1[max_power + 1], f2[max_power + 1];
 };
 
 inline void axis_factors(double d, double a, int max_l, AxisFactors& out) {
-    double pw[7];  // d^0 .. d^6
+    double pw[max_power + 3];  // d^0 .. d^(max_power + 2)
     pw[0] = 1.0;
     for (int k = 1; k <= max_l + 2; ++k) pw[k] = pw[k - 1] * d;
     const double two_a = 2.0 * a;

@@ -9,9 +9,9 @@ namespace wfn {
 
 namespace {
 
-// Powers of the 35 AIM types. The g block follows the order that .wfx files define and
+// Powers of the 56 AIM types. The g and h blocks follow the order that .wfx files define and
 // current programs write in .wfn files: zzzz first, xxxx last.
-constexpr int aim_powers[35][3] = {
+constexpr int aim_powers[56][3] = {
     {0, 0, 0},                                                         // s
     {1, 0, 0}, {0, 1, 0}, {0, 0, 1},                                   // p
     {2, 0, 0}, {0, 2, 0}, {0, 0, 2}, {1, 1, 0}, {1, 0, 1}, {0, 1, 1},  // d
@@ -20,6 +20,10 @@ constexpr int aim_powers[35][3] = {
     {0, 0, 4}, {0, 1, 3}, {0, 2, 2}, {0, 3, 1}, {0, 4, 0},             // g
     {1, 0, 3}, {1, 1, 2}, {1, 2, 1}, {1, 3, 0}, {2, 0, 2},             //
     {2, 1, 1}, {2, 2, 0}, {3, 0, 1}, {3, 1, 0}, {4, 0, 0},             //
+    {0, 0, 5}, {0, 1, 4}, {0, 2, 3}, {0, 3, 2}, {0, 4, 1}, {0, 5, 0},  // h
+    {1, 0, 4}, {1, 1, 3}, {1, 2, 2}, {1, 3, 1}, {1, 4, 0},             //
+    {2, 0, 3}, {2, 1, 2}, {2, 2, 1}, {2, 3, 0},                        //
+    {3, 0, 2}, {3, 1, 1}, {3, 2, 0}, {4, 0, 1}, {4, 1, 0}, {5, 0, 0},  //
 };
 
 constexpr const char* symbols[] = {
@@ -37,7 +41,7 @@ constexpr int element_count = static_cast<int>(sizeof symbols / sizeof symbols[0
 }  // namespace
 
 bool aim_type_powers(int type, std::array<int, 3>& powers) {
-    if (type < 1 || type > 35) return false;
+    if (type < 1 || type > 56) return false;
     for (int k = 0; k < 3; ++k) powers[static_cast<std::size_t>(k)] = aim_powers[type - 1][k];
     return true;
 }
@@ -69,7 +73,7 @@ void check_model(const Wavefunction& w, const std::string& name) {
             if (k < 0) bad("a primitive has a negative power");
             l += k;
         }
-        if (l > 4) bad("a primitive beyond g functions");
+        if (l > max_power) bad("a primitive beyond h functions");
     };
     for (const Primitive& p : w.primitives) check_primitive(p);
     for (const Primitive& p : w.edf_primitives) check_primitive(p);

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,17 +21,26 @@ struct Nucleus {
     Vec3 position;       // bohr
 };
 
+// Highest angular momentum of a primitive: h functions (l = 5).
+constexpr int max_power = 5;
+
 // A Cartesian Gaussian x^l y^m z^n exp(-exponent r^2) about a nucleus, without any
 // normalisation factor: the orbital coefficients carry all of it.
 struct Primitive {
     int center;                 // 0-based index into Wavefunction::nuclei
-    std::array<int, 3> powers;  // l, m, n: 0..4 each, sum at most 4 (s to g)
+    std::array<int, 3> powers;  // l, m, n: each >= 0, sum at most max_power (s to h)
     double exponent;            // 1/bohr^2, positive
 };
+
+// Which electrons an orbital holds: both spins (restricted and natural orbitals, occupation up
+// to 2) or one (the alpha and beta sets of an unrestricted wavefunction, up to 1). Orbitals of
+// one set are orthonormal; an alpha and a beta orbital need not be orthogonal.
+enum class Spin { both, alpha, beta };
 
 struct Orbital {
     double occupation;                 // electrons in the orbital: 0..2
     std::vector<double> coefficients;  // one per primitive, same order as Wavefunction::primitives
+    Spin spin = Spin::both;
 };
 
 struct Wavefunction {
@@ -42,12 +52,20 @@ struct Wavefunction {
     // (used for core electrons that an effective core potential removed).
     std::vector<Primitive> edf_primitives;
     std::vector<double> edf_coefficients;
+    // Molecular charge where the file states it; unknown otherwise (.wfn, Molden).
+    std::optional<double> net_charge;
+    // What the reader found out about the file, for the report and the summary line: the
+    // writer's conventions applied, the density used ("SCF", "MP2 natural orbitals"), and
+    // atoms whose core electrons the density lacks (an ECP without a core density).
+    std::string conventions;
+    std::string density_kind = "SCF";
 };
 
-// The AIM primitive type numbers 1..35 of .wfn and .wfx files and their powers: 1 s; 2-4 p
+// The AIM primitive type numbers 1..56 of .wfn and .wfx files and their powers: 1 s; 2-4 p
 // (x, y, z); 5-10 d (xx yy zz xy xz yz); 11-20 f (xxx yyy zzz xxy xxz yyz xyy xzz yzz xyz);
-// 21-35 g (zzzz yzzz yyzz yyyz yyyy xzzz xyzz xyyz xyyy xxzz xxyz xxyy xxxz xxxy xxxx).
-// Returns false for a number outside 1..35.
+// 21-35 g (zzzz yzzz yyzz yyyz yyyy xzzz xyzz xyyz xyyy xxzz xxyz xxyy xxxz xxxy xxxx);
+// 36-56 h in the same pattern (zzzzz yzzzz ... xxxxy xxxxx: the power of x rising slowest).
+// Returns false for a number outside 1..56.
 bool aim_type_powers(int type, std::array<int, 3>& powers);
 
 // Element symbol of atomic number z (1..118), "" otherwise; atomic number of a symbol in any

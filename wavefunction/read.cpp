@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 
+#include "self_check.hpp"
 #include "text_cursor.hpp"
 
 namespace wfn {
@@ -52,17 +53,27 @@ Wavefunction read_wavefunction_file(const std::string& path) {
         if (got < sizeof buf) break;
     }
     if (std::ferror(f.get())) throw FormatError(path + ": cannot read: " + std::strerror(errno));
-    switch (detect_format(text, path)) {
+    return read_wavefunction(text, path);
+}
+
+Wavefunction read_wavefunction(std::string_view text, const std::string& name) {
+    Wavefunction w;
+    switch (detect_format(text, name)) {
         case Format::wfn:
-            return read_wfn(text, path);
-        case Format::wfx:
-            return read_wfx(text, path);
-        case Format::molden:
-            return read_molden(text, path);
-        case Format::unknown:
+            w = read_wfn(text, name);
             break;
+        case Format::wfx:
+            w = read_wfx(text, name);
+            break;
+        case Format::molden:
+            w = read_molden(text, name);
+            break;
+        case Format::unknown:
+            throw FormatError(name +
+                              ": unknown format, expected an AIM .wfn, a .wfx or a Molden file");
     }
-    throw FormatError(path + ": unknown format, expected an AIM .wfn, a .wfx or a Molden file");
+    self_check(w, name);
+    return w;
 }
 
 }  // namespace wfn

@@ -29,9 +29,12 @@ Wavefunction read_wfn(std::string_view text, const std::string& name);
 Wavefunction read_wfx(std::string_view text, const std::string& name);
 Wavefunction read_molden(std::string_view text, const std::string& name);
 
-// Reads a file of any of the three formats. Throws FormatError for a file that cannot be
-// opened or read, of unknown format, or broken.
+// Reads a file of any format, then runs the self-check of self_check.hpp on what was read: the
+// one way the programs read wavefunctions. Throws FormatError for a file that cannot be opened
+// or read, of unknown format, broken, or failing the check.
 Wavefunction read_wavefunction_file(const std::string& path);
+// The same for a file's text already in memory; `name` is the file name the messages show.
+Wavefunction read_wavefunction(std::string_view text, const std::string& name);
 
 // Checks what every reader promises of its result: counts agree, every number is finite,
 // exponents positive, centres in range, occupations within 0..2, at least one nucleus and one

@@ -152,7 +152,7 @@ Wavefunction read_wfn(std::string_view text, const std::string& name) {
                               ", expected 1 to " + std::to_string(*nnuc));
         if (!aim_type_powers(types[i], p.powers))
             throw FormatError(name + ": primitive " + std::to_string(i + 1) + " has type " +
-                              std::to_string(types[i]) + ", expected 1 to 35 (s to g)");
+                              std::to_string(types[i]) + ", expected 1 to 56 (s to h)");
         p.center = centres[i] - 1;
         p.exponent = exponents[i];
     }

@@ -1,5 +1,5 @@
 // .wfx reader: the tagged text format (<Tag> values </Tag>) of AIM wavefunctions. Read are the
-// nuclei, the primitives (centres, AIM types 1..35, exponents), the extra density function
+// nuclei, the primitives (centres, AIM types 1..56, exponents), the extra density function
 // (EDF) of effective core potentials and the orbitals' occupations and primitive coefficients,
 // which carry all normalisation as in .wfn. Every other section is skipped, whatever its name;
 // tags and values may share a line; lines starting with '#' are comments.
@@ -197,7 +197,7 @@ std::vector<Primitive> make_primitives(const std::string& name, const Section<in
                         std::to_string(c) + " for primitive " + std::to_string(i + 1));
         if (!aim_type_powers(types.values[i], out[i].powers))
             fail_at(name, types.line,
-                    "primitive types from 1 to 35 (s to g), found " +
+                    "primitive types from 1 to 56 (s to h), found " +
                         std::to_string(types.values[i]) + " for primitive " +
                         std::to_string(i + 1));
         if (!(exponents.values[i] > 0.0))

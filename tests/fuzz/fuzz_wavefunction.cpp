@@ -1,7 +1,7 @@
 // Fuzz target over the three wavefunction readers, in-process. The first byte picks the
-// reader (0: by content as the program does, 1: .wfn, 2: .wfx, 3: Molden); the rest is the
-// file. Asserted: a reader either returns a model that passes the model check, or throws
-// FormatError with a message that names the file; nothing else escapes. A model that reads
+// reader (0: by content with the self-check, as the programs do, 1: .wfn, 2: .wfx, 3: Molden); the
+// rest is the file. Asserted: a reader either returns a model that passes the model check, or
+// throws FormatError with a message that names the file; nothing else escapes. A model that reads
 // is evaluated once, at its first nucleus shifted off the centre, and must give a finite
 // density. Built with libFuzzer, and as a plain program that replays the saved corpus.
 #include <cmath>
@@ -31,18 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         wfn::Wavefunction w;
         switch (data[0] % 4) {
-            case 0: {
-                const wfn::Format f = wfn::detect_format(text, name);
-                if (f == wfn::Format::wfn)
-                    w = wfn::read_wfn(text, name);
-                else if (f == wfn::Format::wfx)
-                    w = wfn::read_wfx(text, name);
-                else if (f == wfn::Format::molden)
-                    w = wfn::read_molden(text, name);
-                else
-                    return 0;
+            case 0:  // as the programs read: by content, then the self-check
+                w = wfn::read_wavefunction(text, name);
                 break;
-            }
             case 1:
                 w = wfn::read_wfn(text, name);
                 break;

@@ -34,7 +34,7 @@ wfn::Wavefunction two_centre_model(int type) {
 TEST(Density, AnalyticDerivativesMatchFiniteDifferencesForEveryPrimitiveType) {
     const double h = 1e-5;
     const std::vector<Vec3> points = {{0.9, 0.1, -0.4}, {-0.2, 0.6, 0.7}, {0.5, -0.8, 0.3}};
-    for (int type = 1; type <= 35; ++type) {
+    for (int type = 1; type <= 56; ++type) {
         const wfn::OrbitalDensity field(two_centre_model(type), false);
         for (const Vec3& x : points) {
             const wfn::DensityPoint p = field.evaluate(x);
@@ -58,7 +58,7 @@ TEST(Density, AnalyticDerivativesMatchFiniteDifferencesForEveryPrimitiveType) {
 TEST(Density, EachPrimitiveTypeHasItsOwnShape) {
     // The value of a lone primitive with coefficient 1 and occupation 1 is chi^2, so the
     // powers can be read back from ratios at points on the axes' diagonals.
-    for (int type = 1; type <= 35; ++type) {
+    for (int type = 1; type <= 56; ++type) {
         std::array<int, 3> powers{};
         ASSERT_TRUE(wfn::aim_type_powers(type, powers));
         wfn::Wavefunction w;
@@ -73,7 +73,7 @@ TEST(Density, EachPrimitiveTypeHasItsOwnShape) {
     }
     std::array<int, 3> p{};
     EXPECT_FALSE(wfn::aim_type_powers(0, p));
-    EXPECT_FALSE(wfn::aim_type_powers(36, p));
+    EXPECT_FALSE(wfn::aim_type_powers(57, p));
     // Spot checks of the table against the published order.
     ASSERT_TRUE(wfn::aim_type_powers(8, p));
     EXPECT_EQ(p, (std::array<int, 3>{1, 1, 0}));  // dxy
@@ -83,6 +83,12 @@ TEST(Density, EachPrimitiveTypeHasItsOwnShape) {
     EXPECT_EQ(p, (std::array<int, 3>{0, 0, 4}));  // gzzzz
     ASSERT_TRUE(wfn::aim_type_powers(35, p));
     EXPECT_EQ(p, (std::array<int, 3>{4, 0, 0}));  // gxxxx
+    ASSERT_TRUE(wfn::aim_type_powers(36, p));
+    EXPECT_EQ(p, (std::array<int, 3>{0, 0, 5}));  // hzzzzz
+    ASSERT_TRUE(wfn::aim_type_powers(46, p));
+    EXPECT_EQ(p, (std::array<int, 3>{1, 4, 0}));  // hxyyyy
+    ASSERT_TRUE(wfn::aim_type_powers(56, p));
+    EXPECT_EQ(p, (std::array<int, 3>{5, 0, 0}));  // hxxxxx
 }
 
 // Gauss-Legendre nodes and weights on [-1, 1] by Newton's method on P_n.

@@ -289,8 +289,8 @@ TEST(WfxRead, BrokenFilesFailWithTheLineAndWhatWasExpected) {
         {"coordinate missing", "1.0 -0.5 0.8", "1.0 -0.5",
          "bad.wfx:25: expected 6 values in <Nuclear Cartesian Coordinates> (three per nucleus), "
          "found 5"},
-        {"unknown primitive type", "4 1\n", "36 1\n",
-         "bad.wfx:34: expected primitive types from 1 to 35 (s to g), found 36 for primitive 1"},
+        {"unknown primitive type", "4 1\n", "57 1\n",
+         "bad.wfx:34: expected primitive types from 1 to 56 (s to h), found 57 for primitive 1"},
         {"centre not a nucleus", "1 2\n</Primitive Centers>", "1 3\n</Primitive Centers>",
          "bad.wfx:31: expected primitive centres from 1 to 2, found 3 for primitive 2"},
         {"NaN exponent", "1.1D+00 0.7", "1.1D+00 nan",

@@ -1,0 +1,235 @@
+// Analytic overlaps (Obara-Saika recurrence, one axis at a time) and the self-check of a model.
+// Cost: one pass over the pairs of primitive groups (centre and exponent), times the number of
+// occupied orbitals; pairs whose Gaussian product is below e^-40 are skipped.
+#include "self_check.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <tuple>
+#include <vector>
+
+#include "read.hpp"
+
+namespace wfn {
+
+namespace {
+
+constexpr double pi = 3.14159265358979323846;
+constexpr int table = max_power + 1;
+
+// 1D overlaps of (x-A)^i exp(-a (x-A)^2) and (x-B)^j exp(-b (x-B)^2) for i, j <= max_power,
+// without the factor exp(-ab/p (A-B)^2) sqrt(pi/p), p = a + b.
+void overlap_1d(double pa, double pb, double p, double s[table][table]) {
+    const double half = 0.5 / p;
+    s[0][0] = 1.0;
+    for (int i = 0; i < table; ++i) {
+        if (i > 0) s[i][0] = pa * s[i - 1][0] + (i > 1 ? (i - 1) * half * s[i - 2][0] : 0.0);
+        for (int j = 1; j < table; ++j)
+            s[i][j] = pb * s[i][j - 1] + (i > 0 ? i * half * s[i - 1][j - 1] : 0.0) +
+                      (j > 1 ? (j - 1) * half * s[i][j - 2] : 0.0);
+    }
+}
+
+// Integral over all space of x^l y^m z^n exp(-a r^2).
+double primitive_integral(const Primitive& p) {
+    double r = std::pow(pi / p.exponent, 1.5);
+    for (int k : p.powers) {
+        if (k % 2 != 0) return 0.0;
+        for (int j = k - 1; j > 0; j -= 2) r *= j / (2.0 * p.exponent);
+    }
+    return r;
+}
+
+std::string number(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.6g", v);
+    return buf;
+}
+
+bool same_set(Spin a, Spin b) {
+    return !((a == Spin::alpha && b == Spin::beta) || (a == Spin::beta && b == Spin::alpha));
+}
+
+// Overlap matrix of the occupied orbitals (rows of `occupied`), row-major.
+std::vector<double> orbital_overlaps(const Wavefunction& w,
+                                     const std::vector<std::size_t>& occupied) {
+    const std::size_t n = occupied.size();
+    struct Group {
+        int centre;
+        double exponent;
+        std::vector<std::size_t> members;
+    };
+    std::vector<Group> groups;
+    std::map<std::tuple<int, double>, std::size_t> where;
+    for (std::size_t p = 0; p < w.primitives.size(); ++p) {
+        const Primitive& prim = w.primitives[p];
+        const auto key = std::make_tuple(prim.center, prim.exponent);
+        auto it = where.find(key);
+        if (it == where.end()) {
+            it = where.emplace(key, groups.size()).first;
+            groups.push_back(Group{prim.center, prim.exponent, {}});
+        }
+        groups[it->second].members.push_back(p);
+    }
+    // c[p * n + k]: coefficient of primitive p in occupied orbital k; t = S c.
+    std::vector<double> c(w.primitives.size() * n), t(w.primitives.size() * n, 0.0);
+    for (std::size_t k = 0; k < n; ++k)
+        for (std::size_t p = 0; p < w.primitives.size(); ++p)
+            c[p * n + k] = w.orbitals[occupied[k]].coefficients[p];
+    double s1[3][table][table];
+    for (std::size_t ga = 0; ga < groups.size(); ++ga)
+        for (std::size_t gb = ga; gb < groups.size(); ++gb) {
+            const Group& A = groups[ga];
+            const Group& B = groups[gb];
+            const Vec3& ra = w.nuclei[static_cast<std::size_t>(A.centre)].position;
+            const Vec3& rb = w.nuclei[static_cast<std::size_t>(B.centre)].position;
+            const double a = A.exponent, b = B.exponent, p = a + b;
+            const double mu_r2 = a * b / p * dot(ra - rb, ra - rb);
+            if (mu_r2 > 40.0) continue;
+            const double pre = std::exp(-mu_r2) * std::pow(pi / p, 1.5);
+            for (std::size_t d = 0; d < 3; ++d) {
+                const double centre = (a * ra[d] + b * rb[d]) / p;
+                overlap_1d(centre - ra[d], centre - rb[d], p, s1[d]);
+            }
+            for (std::size_t i : A.members)
+                for (std::size_t j : B.members) {
+                    if (ga == gb && j < i) continue;
+                    const auto& u = w.primitives[i].powers;
+                    const auto& v = w.primitives[j].powers;
+                    const double s =
+                        pre * s1[0][u[0]][v[0]] * s1[1][u[1]][v[1]] * s1[2][u[2]][v[2]];
+                    double* ti = &t[i * n];
+                    const double* cj = &c[j * n];
+                    for (std::size_t k = 0; k < n; ++k) ti[k] += s * cj[k];
+                    if (i != j) {
+                        double* tj = &t[j * n];
+                        const double* ci = &c[i * n];
+                        for (std::size_t k = 0; k < n; ++k) tj[k] += s * ci[k];
+                    }
+                }
+        }
+    std::vector<double> m(n * n, 0.0);
+    for (std::size_t p = 0; p < w.primitives.size(); ++p) {
+        const double* cp = &c[p * n];
+        const double* tp = &t[p * n];
+        for (std::size_t k = 0; k < n; ++k) {
+            if (cp[k] == 0.0) continue;
+            for (std::size_t l = 0; l < n; ++l) m[k * n + l] += cp[k] * tp[l];
+        }
+    }
+    return m;
+}
+
+std::vector<std::size_t> occupied_orbitals(const Wavefunction& w) {
+    std::vector<std::size_t> out;
+    for (std::size_t i = 0; i < w.orbitals.size(); ++i)
+        if (w.orbitals[i].occupation != 0.0) out.push_back(i);
+    return out;
+}
+
+void judge(const std::vector<double>& m, const std::vector<std::size_t>& occupied,
+           const std::vector<Spin>& spins, CheckResult& r) {
+    const std::size_t n = occupied.size();
+    r.orthonormality_error = 0.0;
+    for (std::size_t k = 0; k < n; ++k)
+        for (std::size_t l = k; l < n; ++l) {
+            if (!same_set(spins[k], spins[l])) continue;
+            const double e = std::abs(m[k * n + l] - (k == l ? 1.0 : 0.0));
+            if (!(e <= r.orthonormality_error)) {  // NaN counts as the worst
+                r.orthonormality_error = std::isnan(e) ? HUGE_VAL : e;
+                r.worst_first = occupied[k] + 1;
+                r.worst_second = occupied[l] + 1;
+            }
+        }
+}
+
+}  // namespace
+
+double primitive_overlap(const Primitive& p, const Vec3& a, const Primitive& q, const Vec3& b) {
+    const double sum = p.exponent + q.exponent;
+    double s1[3][table][table];
+    double r =
+        std::exp(-p.exponent * q.exponent / sum * dot(a - b, a - b)) * std::pow(pi / sum, 1.5);
+    for (std::size_t d = 0; d < 3; ++d) {
+        const double centre = (p.exponent * a[d] + q.exponent * b[d]) / sum;
+        overlap_1d(centre - a[d], centre - b[d], sum, s1[d]);
+        r *= s1[d][p.powers[d]][q.powers[d]];
+    }
+    return r;
+}
+
+CheckResult measure_orbitals(const Wavefunction& w) {
+    CheckResult r;
+    const std::vector<std::size_t> occupied = occupied_orbitals(w);
+    std::vector<Spin> spins;
+    for (std::size_t i : occupied) spins.push_back(w.orbitals[i].spin);
+    judge(orbital_overlaps(w, occupied), occupied, spins, r);
+    for (const Orbital& o : w.orbitals) r.electrons += o.occupation;
+    for (std::size_t k = 0; k < w.edf_primitives.size(); ++k)
+        r.electrons += w.edf_coefficients[k] * primitive_integral(w.edf_primitives[k]);
+    for (const Nucleus& n : w.nuclei) r.nuclear_charge += n.charge;
+    return r;
+}
+
+void self_check(Wavefunction& w, const std::string& name) {
+    const std::vector<std::size_t> occupied = occupied_orbitals(w);
+    const std::size_t n = occupied.size();
+    const std::vector<double> m = orbital_overlaps(w, occupied);
+    std::vector<Spin> spins;
+    for (std::size_t i : occupied) spins.push_back(w.orbitals[i].spin);
+    CheckResult r = measure_orbitals(w);
+    judge(m, occupied, spins, r);
+
+    bool unlabelled_open_shell = n > 1;
+    for (std::size_t i : occupied)
+        if (w.orbitals[i].spin != Spin::both || w.orbitals[i].occupation > 1.0 + 1e-6)
+            unlabelled_open_shell = false;
+    if (r.orthonormality_error > orthonormality_tolerance && unlabelled_open_shell) {
+        std::size_t first_beta = n;
+        for (std::size_t k = 1; k < n && first_beta == n; ++k)
+            for (std::size_t l = 0; l < k; ++l)
+                if (std::abs(m[l * n + k]) > 100.0 * orthonormality_tolerance) {
+                    first_beta = k;
+                    break;
+                }
+        if (first_beta < n) {
+            std::vector<Spin> split(n, Spin::alpha);
+            for (std::size_t k = first_beta; k < n; ++k) split[k] = Spin::beta;
+            CheckResult again = r;
+            judge(m, occupied, split, again);
+            if (again.orthonormality_error <= orthonormality_tolerance) {
+                r = again;
+                for (std::size_t k = 0; k < n; ++k) w.orbitals[occupied[k]].spin = split[k];
+                for (std::size_t i = 0; i < w.orbitals.size(); ++i)
+                    if (w.orbitals[i].occupation == 0.0)
+                        w.orbitals[i].spin = i > occupied[first_beta] ? Spin::beta : Spin::alpha;
+            }
+        }
+    }
+    if (!(r.orthonormality_error <= orthonormality_tolerance))
+        throw FormatError(
+            name + ": the occupied orbitals are not orthonormal: <" +
+            std::to_string(r.worst_first) + "|" + std::to_string(r.worst_second) + "> is off by " +
+            number(r.orthonormality_error) + " (at most " + number(orthonormality_tolerance) +
+            " is rounding); the file's basis functions are not normalised as this reader takes "
+            "them, so its density would be wrong");
+    if (w.net_charge) {
+        const double expected = r.nuclear_charge - *w.net_charge;
+        if (!(std::abs(r.electrons - expected) <= electron_tolerance))
+            throw FormatError(name + ": the orbitals hold " + number(r.electrons) +
+                              " electrons, but the nuclear charges (" + number(r.nuclear_charge) +
+                              ") less the molecular charge (" + number(*w.net_charge) +
+                              ") call for " + number(expected));
+    } else {
+        // No charge in the file: the charge the electrons imply must at least be whole.
+        const double implied = r.nuclear_charge - r.electrons;
+        if (!(std::abs(implied - std::round(implied)) <= electron_tolerance))
+            throw FormatError(name + ": the orbitals hold " + number(r.electrons) +
+                              " electrons, which leaves the nuclear charges (" +
+                              number(r.nuclear_charge) + ") with a charge that is not whole");
+    }
+}
+
+}  // namespace wfn

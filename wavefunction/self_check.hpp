@@ -1,0 +1,41 @@
+// The check every model read must pass before its density is used: the occupied orbitals are
+// orthonormal under the analytic overlap of the primitives (within each spin set), and the
+// electrons they hold (with any extra core density) match the nuclear charges less the
+// molecular charge. A reader whose convention guess is wrong (a normalisation, a component
+// order, a sign) fails here instead of yielding a density that looks right and is not.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "model.hpp"
+
+namespace wfn {
+
+// Largest deviation of an orbital overlap from the unit matrix, tolerated as rounding of the
+// printed coefficients.
+constexpr double orthonormality_tolerance = 1e-6;
+// Largest difference between the electrons held and the electrons expected.
+constexpr double electron_tolerance = 1e-3;
+
+struct CheckResult {
+    double orthonormality_error = 0.0;  // largest |<i|j> - delta_ij| within a spin set
+    std::size_t worst_first = 0;        // 1-based numbers of the orbitals where it is largest
+    std::size_t worst_second = 0;
+    double electrons = 0.0;       // occupations plus the integral of the extra density
+    double nuclear_charge = 0.0;  // sum of the nuclear charges as the file gives them
+};
+
+// Overlap of two primitives centred at `a` and `b` (bohr).
+double primitive_overlap(const Primitive& p, const Vec3& a, const Primitive& q, const Vec3& b);
+
+// The measures of the check without judging them. Orbitals with zero occupation are left out.
+CheckResult measure_orbitals(const Wavefunction& w);
+
+// Throws FormatError naming the file when the check fails. An unrestricted file that does not
+// label its spin sets (the alpha orbitals, then the beta ones, all with occupations up to 1)
+// gets its sets assigned here: the first orbital that is not orthogonal to those before it
+// starts the beta set.
+void self_check(Wavefunction& w, const std::string& name);
+
+}  // namespace wfn
