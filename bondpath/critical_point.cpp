@@ -88,39 +88,31 @@ std::string where(const Vec3& x) {
 
 }  // namespace
 
-CriticalPoint find_bond_critical_point(const DensityField& field, const Molecule& mol,
-                                       std::size_t a, std::size_t b) {
+NewtonSearch newton_search(const DensityField& field, const Vec3& start, double max_step,
+                           const Vec3& anchor, double reach) {
     using wfn::distance;
     using wfn::norm;
-    const std::string pair = mol.atoms.at(a).label + " and " + mol.atoms.at(b).label;
-    const std::string no_bcp = "no bond critical point between " + pair + ": ";
-    const Vec3 mid = 0.5 * (mol.atoms[a].position + mol.atoms[b].position);
-    const double reach = 0.5 * distance(mol.atoms[a].position, mol.atoms[b].position) + 1.0;
-    Vec3 x = mid;
-    // Far from a critical point the quadratic model of the density is poor, and a full Newton
-    // step can jump into a neighbouring basin: steps are clipped to a tenth of the bond.
-    const double max_step = 0.1 * distance(mol.atoms[a].position, mol.atoms[b].position);
-    int iterations = 0;
-    DensityPoint p = field.evaluate(x);
-    double best = norm(p.gradient);
+    NewtonSearch r;
+    r.position = start;
+    r.property = field.evaluate(start);
+    double best = norm(r.property.gradient);
     int stalled = 0;
-    while (best > 1e-13 && iterations < 200 && stalled < 3) {
+    while (best > 1e-13 && r.iterations < 200 && stalled < 3) {
         Vec3 step;
-        if (!solve3(p.hessian, -1.0 * p.gradient, step))
-            throw NoBondPath(no_bcp + "the Hessian of the density is singular at " + where(x));
+        if (!solve3(r.property.hessian, -1.0 * r.property.gradient, step)) {
+            r.singular = true;
+            return r;
+        }
         const double len = norm(step);
         if (len > max_step) step = (max_step / len) * step;
-        x = x + step;
-        // A bcp lies near its bond, even a strained, curved one; a search that wanders
-        // further off has found the valley of some other stationary point.
-        if (distance(x, mid) > reach)
-            throw NoBondPath(no_bcp +
-                             "Newton-Raphson from their midpoint runs away from the bond, "
-                             "to " +
-                             where(x));
-        p = field.evaluate(x);
-        ++iterations;
-        const double g = norm(p.gradient);
+        r.position = r.position + step;
+        if (distance(r.position, anchor) > reach) {
+            r.ran_away = true;
+            return r;
+        }
+        r.property = field.evaluate(r.position);
+        ++r.iterations;
+        const double g = norm(r.property.gradient);
         // Once rounding noise dominates, the gradient stops falling: three such steps end it.
         if (g < best) {
             best = g;
@@ -129,7 +121,34 @@ CriticalPoint find_bond_critical_point(const DensityField& field, const Molecule
             ++stalled;
         }
     }
-    if (!(norm(p.gradient) < 1e-10)) {
+    r.converged = norm(r.property.gradient) < 1e-10;
+    return r;
+}
+
+CriticalPoint find_bond_critical_point(const DensityField& field, const Molecule& mol,
+                                       std::size_t a, std::size_t b) {
+    using wfn::distance;
+    using wfn::norm;
+    const std::string pair = mol.atoms.at(a).label + " and " + mol.atoms.at(b).label;
+    const std::string no_bcp = "no bond critical point between " + pair + ": ";
+    const Vec3 mid = 0.5 * (mol.atoms[a].position + mol.atoms[b].position);
+    // A bcp lies near its bond, even a strained, curved one; a search that wanders further
+    // off has found the valley of some other stationary point. Far from a critical point the
+    // quadratic model of the density is poor, and a full Newton step can jump into a
+    // neighbouring basin: steps are clipped to a tenth of the bond.
+    const double bond = distance(mol.atoms[a].position, mol.atoms[b].position);
+    const NewtonSearch n = newton_search(field, mid, 0.1 * bond, mid, 0.5 * bond + 1.0);
+    const Vec3& x = n.position;
+    const DensityPoint& p = n.property;
+    const int iterations = n.iterations;
+    if (n.singular)
+        throw NoBondPath(no_bcp + "the Hessian of the density is singular at " + where(x));
+    if (n.ran_away)
+        throw NoBondPath(no_bcp +
+                         "Newton-Raphson from their midpoint runs away from the bond, "
+                         "to " +
+                         where(x));
+    if (!n.converged) {
         char buf[64];
         std::snprintf(buf, sizeof buf, "%.2e", norm(p.gradient));
         throw NoBondPath(

@@ -36,6 +36,22 @@ class NoBondPath : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// Newton-Raphson on the gradient of the density from `start`, each step clipped to
+// `max_step`, until the gradient norm is below 1e-10 e/bohr^4 (or no longer falls), at most
+// 200 steps. `converged` is false when it did not get there: the Hessian turned singular
+// (`singular`), or the search went further than `reach` from `anchor` (`ran_away`, with the
+// position where it was stopped).
+struct NewtonSearch {
+    Vec3 position{};
+    DensityPoint property{};
+    int iterations = 0;
+    bool converged = false;
+    bool singular = false;
+    bool ran_away = false;
+};
+NewtonSearch newton_search(const DensityField& field, const Vec3& start, double max_step,
+                           const Vec3& anchor, double reach);
+
 // The (3,-1) critical point between atoms a and b (0-based), converged until the gradient
 // norm is below 1e-10 e/bohr^4 (or no longer falls). Throws NoBondPath.
 CriticalPoint find_bond_critical_point(const DensityField& field, const Molecule& mol,

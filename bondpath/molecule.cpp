@@ -4,8 +4,11 @@
 // them, so heavier elements simply get 0.
 #include "molecule.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
+#include "path.hpp"
 #include "report_writer.hpp"
 
 namespace bondpath {
@@ -34,12 +37,22 @@ Molecule molecule_of(const wfn::Wavefunction& w) {
     for (std::size_t i = 0; i < w.nuclei.size(); ++i) {
         const wfn::Nucleus& n = w.nuclei[i];
         const std::string symbol = n.symbol.empty() ? "X" : n.symbol;
-        mol.atoms.push_back(
-            {symbol + std::to_string(i + 1), n.atomic_number, standard_mass(n.atomic_number),
-             covalent_radius_angstrom(n.atomic_number) / angstrom_per_bohr, n.position});
+        Atom atom{symbol + std::to_string(i + 1), n.atomic_number, standard_mass(n.atomic_number),
+                  covalent_radius_angstrom(n.atomic_number) / angstrom_per_bohr, n.position};
+        atom.ghost = n.atomic_number > 0 && n.charge == 0.0;
+        const double core = n.atomic_number - n.charge;
+        if (!atom.ghost && core > 0.5) {
+            atom.core_electrons = static_cast<int>(std::lround(core));
+            // The valence shells of a heavy atom begin some way out: half its covalent radius,
+            // and no less than a bohr, is inside them and outside the removed core.
+            atom.core_radius = std::max(1.0, 0.5 * atom.radius);
+        }
+        mol.atoms.push_back(std::move(atom));
     }
     return mol;
 }
+
+double arrival_radius(const Atom& atom) { return std::max(path_end_distance, atom.core_radius); }
 
 double standard_mass(int z) { return z >= 1 && z <= known ? table[z - 1].mass : 0.0; }
 

@@ -30,7 +30,16 @@ struct Atom {
     double mass = 0.0;      // g/mol, 0 when unknown
     double radius = 0.0;    // covalent radius, bohr; 0 when unknown
     Vec3 position{};        // bohr
+    // Electrons an effective core potential took out of the density at this atom (0 for an
+    // all-electron atom). The valence density has no maximum at such a nucleus: a gradient
+    // path that enters its core region, `core_radius` about it, has reached it.
+    int core_electrons = 0;
+    double core_radius = 0.0;  // bohr; 0 for an all-electron atom
+    bool ghost = false;        // a centre of basis functions without a nucleus (charge 0)
 };
+
+// Distance from a nucleus within which a gradient path has reached it (bohr).
+double arrival_radius(const Atom& atom);
 
 struct Molecule {
     std::vector<Atom> atoms;

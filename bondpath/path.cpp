@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 namespace bondpath {
@@ -55,6 +56,61 @@ struct Tracer {
 
 }  // namespace
 
+namespace {
+
+std::string where(const Vec3& x) {
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "(%.4f, %.4f, %.4f) bohr", x[0], x[1], x[2]);
+    return buf;
+}
+
+std::string bohr(double d) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.3f bohr", d);
+    return buf;
+}
+
+// Runge-Kutta attempts allowed between two stations. A path that moves needs a handful; one
+// that has run into a maximum of the density turns round on itself at ever smaller steps
+// and would creep on forever, its arc length growing while it stays put.
+constexpr int max_attempts_per_station = 10000;
+
+// The path has stopped making headway near `x`: it sits at a maximum of the density. Returns
+// when that maximum is the target's own attractor (a nuclear maximum a little off the
+// nucleus, as minimal bases give, or the valence shell of an atom without its core);
+// throws otherwise, saying where the path ends.
+void end_at_maximum(const DensityField& field, const Molecule& mol, std::size_t target,
+                    const Vec3& x, const std::string& failure) {
+    const Atom& goal = mol.atoms[target];
+    const NewtonSearch m = newton_search(field, x, 0.05, x, 1.0);
+    const std::string toward = "the gradient path toward " + goal.label;
+    if (!m.converged)
+        throw NoBondPath(failure + toward + " stalls at " + where(x) +
+                         ", short of the nucleus, where no maximum of the density can be located");
+    const SymmetricEigen e = symmetric_eigen(m.property.hessian);
+    if (!(e.values[2] < 0.0))
+        throw NoBondPath(failure + toward + " stalls at " + where(m.position) +
+                         ", a critical point of the density that is not a maximum");
+    std::size_t nearest = 0;
+    for (std::size_t i = 1; i < mol.atoms.size(); ++i)
+        if (distance(m.position, mol.atoms[i].position) <
+            distance(m.position, mol.atoms[nearest].position))
+            nearest = i;
+    const Atom& near = mol.atoms[nearest];
+    const double d = distance(m.position, near.position);
+    // A nuclear maximum of a Gaussian basis may sit a few tenths of a bohr off its nucleus.
+    const bool at_nucleus = d <= std::max(0.5, near.core_radius);
+    if (at_nucleus && nearest == target) return;
+    if (at_nucleus)
+        throw NoBondPath(failure + toward + " ends at " + near.label +
+                         " (at the maximum of the density " + bohr(d) + " from its nucleus)");
+    throw NoBondPath(failure + toward + " ends at a maximum of the density at " +
+                     where(m.position) + ", " + bohr(d) + " from the nearest nucleus, " +
+                     near.label + " (a non-nuclear attractor)");
+}
+
+}  // namespace
+
 std::size_t trace_bond_path(const DensityField& field, const Molecule& mol,
                             const CriticalPoint& bcp, std::size_t a, std::size_t b,
                             std::size_t target, double step, const PathVisitor& visit) {
@@ -65,7 +121,7 @@ std::size_t trace_bond_path(const DensityField& field, const Molecule& mol,
         goal.label};
     const double chord = distance(bcp.position, goal.position);
     // A bond path is close to its chord; three times the chord and a bohr more is far more than
-    // any real one needs.
+    // any real one needs. It also ends a path that circles.
     const double budget = 3.0 * chord + 1.0;
 
     visit(PathPoint{bcp.position, 0.0, bcp.property});
@@ -77,11 +133,17 @@ std::size_t trace_bond_path(const DensityField& field, const Molecule& mol,
     if (dot(e, goal.position - bcp.position) < 0.0) e = -1.0 * e;
     const double start = std::min(1e-4, 0.01 * step);
     Vec3 x = bcp.position + start * e;
+    Vec3 previous = bcp.position;
     double s = start;
     double h = std::min(step, 0.01);
     for (int station = 1;; ++station) {
         const double next = station * step;
-        while (s < next) {
+        bool stalled = false;
+        for (int attempt = 0; s < next; ++attempt) {
+            if (attempt == max_attempts_per_station) {
+                stalled = true;
+                break;
+            }
             const double remaining = next - s;
             const bool last = h >= remaining;
             const double try_h = last ? remaining : h;
@@ -91,26 +153,32 @@ std::size_t trace_bond_path(const DensityField& field, const Molecule& mol,
                 x = candidate;
                 s = last ? next : s + try_h;
             } else if (try_h <= 1e-9) {
-                // The direction turns round within a nanobohr: the path has run into a
-                // maximum of the density that is not the target nucleus.
-                throw NoBondPath(tracer.failure + "the gradient path toward " + goal.label +
-                                 " ends at a maximum of the density before it reaches it");
+                // The direction turns round within a nanobohr: a maximum of the density.
+                stalled = true;
+                break;
             }
             const double factor = error > 0.0 ? 0.9 * std::pow(tolerance / error, 0.2) : 5.0;
             h = std::clamp(try_h * std::clamp(factor, 0.2, 5.0), 1e-9, step);
         }
-        if (distance(x, goal.position) < path_end_distance) return count;
+        if (!stalled && distance(x, goal.position) < arrival_radius(goal)) return count;
         for (std::size_t i = 0; i < mol.atoms.size(); ++i)
-            if (i != target && distance(x, mol.atoms[i].position) < path_end_distance)
+            if (i != target && distance(x, mol.atoms[i].position) < arrival_radius(mol.atoms[i]))
                 throw NoBondPath(tracer.failure +
                                  "the gradient path from their critical point toward " +
                                  goal.label + " ends at " + mol.atoms[i].label);
+        // Over a station the arc grows by one step; a chord of less than half of it means the
+        // path has doubled back on itself, at a maximum.
+        if (stalled || distance(x, previous) < 0.5 * step) {
+            end_at_maximum(field, mol, target, x, tracer.failure);
+            return count;
+        }
         if (next > budget)
             throw NoBondPath(tracer.failure +
                              "the gradient path from their critical point does not reach " +
                              goal.label);
         visit(PathPoint{x, next, field.evaluate(x)});
         ++count;
+        previous = x;
     }
 }
 

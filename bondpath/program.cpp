@@ -50,6 +50,32 @@ std::size_t resolve_atom(const Molecule& mol, const std::string& name, const std
     throw Failure("no atom '" + name + "' in " + file + " (its atoms are" + list + ")");
 }
 
+// The bond's atoms whose core electrons an effective core potential removed, "Si1" or
+// "Si1 and Ge2"; empty for an all-electron bond.
+std::string valence_atoms(const Molecule& mol, std::size_t a, std::size_t b) {
+    std::string out;
+    for (const std::size_t i : {a, b})
+        if (mol.atoms[i].core_electrons > 0)
+            out += (out.empty() ? "" : " and ") + mol.atoms[i].label;
+    return out;
+}
+
+// The report's word on a density without the cores of the bond's atoms.
+std::string valence_only_note(const Molecule& mol, std::size_t a, std::size_t b) {
+    std::string out;
+    for (const std::size_t i : {a, b}) {
+        const Atom& atom = mol.atoms[i];
+        if (atom.core_electrons == 0) continue;
+        char radius[32];
+        std::snprintf(radius, sizeof radius, "%.2f", atom.core_radius);
+        out += std::string(out.empty() ? "" : "; ") + "the density lacks the " +
+               std::to_string(atom.core_electrons) + " core electrons of " + atom.label +
+               " (effective core potential); its path ends at its core region, " + radius +
+               " bohr from the nucleus";
+    }
+    return out;
+}
+
 struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
@@ -101,6 +127,11 @@ int run_bondpath(const std::vector<std::string>& args, std::ostream& out, std::o
         const std::size_t a = resolve_atom(mol, atom1, input);
         const std::size_t b = resolve_atom(mol, atom2, input);
         if (a == b) throw Failure("ATOM1 and ATOM2 name the same atom, " + mol.atoms[a].label);
+        for (const std::size_t i : {a, b})
+            if (mol.atoms[i].ghost)
+                throw Failure(mol.atoms[i].label + " in " + input +
+                              " is a ghost atom: it carries basis functions but no nucleus, so "
+                              "no bond path ends there");
         const wfn::OrbitalDensity field(w);
 
         ReportOptions options;
@@ -124,7 +155,10 @@ int run_bondpath(const std::vector<std::string>& args, std::ostream& out, std::o
         text.header = {" Job        : bond " + mol.atoms[a].label + "-" + mol.atoms[b].label +
                            " of " + input + ", back and forward profiles",
                        " Wavefunction: " + input + ", title: " + w.title.substr(0, 80),
-                       counts.str()};
+                       counts.str(), " Density    : " + w.density_kind};
+        if (!w.conventions.empty()) text.header.push_back(" Read as    : " + w.conventions);
+        const std::string valence = valence_only_note(mol, a, b);
+        if (!valence.empty()) text.header.push_back(" Valence only: " + valence);
         text.program = "bondpath";
 
         std::unique_ptr<std::FILE, FileCloser> file(std::fopen(part.c_str(), "wb"));
@@ -155,14 +189,17 @@ int run_bondpath(const std::vector<std::string>& args, std::ostream& out, std::o
         }
         const CriticalPoint& cp = summary.bcp;
         char line[512];
-        std::snprintf(line, sizeof line,
-                      "bondpath: %s-%s: bcp at (%.6f, %.6f, %.6f) bohr, rho = %.6f e/bohr^3, "
-                      "Laplacian = %.6f e/bohr^5, ellipticity = %.4f; %zu + %zu points in %s\n",
-                      mol.atoms[a].label.c_str(), mol.atoms[b].label.c_str(), cp.position[0],
-                      cp.position[1], cp.position[2], cp.property.rho,
-                      cp.eigen.values[0] + cp.eigen.values[1] + cp.eigen.values[2],
-                      ellipticity(cp.eigen.values), summary.back_points, summary.forward_points,
-                      output.c_str());
+        std::snprintf(
+            line, sizeof line,
+            "bondpath: %s-%s: bcp at (%.6f, %.6f, %.6f) bohr, rho = %.6f e/bohr^3, "
+            "Laplacian = %.6f e/bohr^5, ellipticity = %.4f; %s density%s; %zu + %zu "
+            "points in %s\n",
+            mol.atoms[a].label.c_str(), mol.atoms[b].label.c_str(), cp.position[0], cp.position[1],
+            cp.position[2], cp.property.rho,
+            cp.eigen.values[0] + cp.eigen.values[1] + cp.eigen.values[2],
+            ellipticity(cp.eigen.values), w.density_kind.c_str(),
+            valence.empty() ? "" : (", valence only near " + valence_atoms(mol, a, b)).c_str(),
+            summary.back_points, summary.forward_points, output.c_str());
         out << line;
         return 0;
     } catch (const std::exception& e) {

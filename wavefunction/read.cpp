@@ -34,7 +34,9 @@ Format detect_format(std::string_view text, std::string_view name) {
     TextCursor in(text.substr(0, 4096), "");
     in.next();
     if (const auto second = in.next())
-        if (contains(*second, "GAUSSIAN") && contains(*second, "PRIMITIVES")) return Format::wfn;
+        if ((contains(*second, "GAUSSIAN") || contains(*second, "GTO")) &&
+            contains(*second, "PRIMITIVES") && contains(*second, "NUCLEI"))
+            return Format::wfn;
     const std::string ext = lower(extension(name));
     if (ext == "wfn") return Format::wfn;
     if (ext == "wfx") return Format::wfx;

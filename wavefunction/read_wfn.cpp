@@ -7,10 +7,12 @@
 //   per orbital: "MO i ... OCC NO = occ  ORB. ENERGY = e", then its coefficients
 //   END DATA, then energy and virial lines, which are not needed.
 // Reals may use the D exponent letter. Only Gaussian primitives are read (no Slater type).
+// The header may say GTO instead of GAUSSIAN; labels may carry the atom number ("Li1").
 #include <algorithm>
 #include <cstddef>
 
 #include "read.hpp"
+#include "self_check.hpp"
 #include "text_cursor.hpp"
 
 namespace wfn {
@@ -80,6 +82,41 @@ std::vector<double> read_reals(TextCursor& in, std::size_t want, std::size_t ski
     return out;
 }
 
+// The g types 21..35 in the order Gaussian writes them in .wfn files (the .wfx order, which
+// some writers also use in .wfn files, is the one of aim_type_powers).
+constexpr int gaussian_g_powers[15][3] = {
+    {4, 0, 0}, {0, 4, 0}, {0, 0, 4}, {3, 1, 0}, {3, 0, 1}, {1, 3, 0}, {0, 3, 1}, {1, 0, 3},
+    {0, 1, 3}, {2, 2, 0}, {2, 0, 2}, {0, 2, 2}, {2, 1, 1}, {1, 2, 1}, {1, 1, 2},
+};
+
+// Writers of .wfn files disagree on the order of the g types, and nothing in the file says
+// which it follows. Both orders are tried, Gaussian's first: the one under which the occupied
+// orbitals come out orthonormal is kept (the model passes through the self-check afterwards
+// either way, so a file that fits neither is refused there).
+void settle_g_order(Wavefunction& w, const std::vector<int>& types) {
+    const auto use = [&](bool gaussian) {
+        for (std::size_t i = 0; i < w.primitives.size(); ++i)
+            if (types[i] >= 21 && types[i] <= 35) {
+                if (gaussian)
+                    for (std::size_t k = 0; k < 3; ++k)
+                        w.primitives[i].powers[k] = gaussian_g_powers[types[i] - 21][k];
+                else
+                    aim_type_powers(types[i], w.primitives[i].powers);
+            }
+    };
+    use(true);
+    if (measure_orbitals(w).orthonormality_error <= orthonormality_tolerance) {
+        w.conventions = "g functions in Gaussian's .wfn order (xxxx yyyy zzzz ...)";
+        return;
+    }
+    use(false);
+    if (measure_orbitals(w).orthonormality_error <= orthonormality_tolerance) {
+        w.conventions = "g functions in the .wfx order (zzzz yzzz ... xxxx)";
+        return;
+    }
+    use(true);
+}
+
 }  // namespace
 
 Wavefunction read_wfn(std::string_view text, const std::string& name) {
@@ -89,7 +126,8 @@ Wavefunction read_wfn(std::string_view text, const std::string& name) {
 
     const std::string header = "the line 'GAUSSIAN n MOL ORBITALS n PRIMITIVES n NUCLEI'";
     const std::string_view counts = in.need(header);
-    if (!contains(counts, "GAUSSIAN")) in.fail(header);
+    // Writers put GAUSSIAN or GTO before the counts; Slater-type files (STO) are not read.
+    if (!contains(counts, "GAUSSIAN") && trim(counts).substr(0, 3) != "GTO") in.fail(header);
     const auto norb = count_before(counts, "MOL ORBITALS");
     const auto nprim = count_before(counts, "PRIMITIVES");
     const auto nnuc = count_before(counts, "NUCLEI");
@@ -114,20 +152,20 @@ Wavefunction read_wfn(std::string_view text, const std::string& name) {
                 break;
         }
         const std::string_view coords = line.substr(close + 1, charge_at - close - 1);
+        // Fixed F12.8 fields: a negative number may touch the one before it
+        // ("0.00000000-94.48630664"), so a token is cut before every minus sign that follows
+        // a digit.
         std::vector<double> xyz;
         for (std::string_view t : split_tokens(coords)) {
-            const auto v = parse_real(t);
-            if (!v) break;
-            xyz.push_back(*v);
-        }
-        if (xyz.size() != 3) {
-            // Packed F12.8 fields: -12.34567890-13.45678901 ...
-            xyz.clear();
-            const std::string_view packed = trim(coords);
-            if (packed.size() == 36)
-                for (std::size_t k = 0; k < 3; ++k)
-                    if (const auto v = parse_real(trim(packed.substr(12 * k, 12))))
-                        xyz.push_back(*v);
+            while (!t.empty() && xyz.size() <= 3) {
+                std::size_t cut = 1;
+                while (cut < t.size() && !(t[cut] == '-' && t[cut - 1] >= '0' && t[cut - 1] <= '9'))
+                    ++cut;
+                const auto v = parse_real(t.substr(0, cut));
+                if (!v) in.fail(what + " (coordinates as numbers)");
+                xyz.push_back(*v);
+                t.remove_prefix(cut);
+            }
         }
         const auto charge = value_after(line, "=");
         if (xyz.size() != 3 || !charge) in.fail(what);
@@ -141,6 +179,7 @@ Wavefunction read_wfn(std::string_view text, const std::string& name) {
 
     const auto n = static_cast<std::size_t>(*nprim);
     const std::vector<int> centres = read_assignments(in, "CENTRE ASSIGNMENTS", n);
+    bool has_g = false;
     const std::vector<int> types = read_assignments(in, "TYPE ASSIGNMENTS", n);
     const std::vector<double> exponents = read_reals(in, n, 10, "EXPONENTS", "EXPONENTS line");
     w.primitives.resize(n);
@@ -155,6 +194,7 @@ Wavefunction read_wfn(std::string_view text, const std::string& name) {
                               std::to_string(types[i]) + ", expected 1 to 56 (s to h)");
         p.center = centres[i] - 1;
         p.exponent = exponents[i];
+        has_g = has_g || (types[i] >= 21 && types[i] <= 35);
     }
 
     for (int k = 0; k < *norb; ++k) {
@@ -174,6 +214,7 @@ Wavefunction read_wfn(std::string_view text, const std::string& name) {
     if (!contains(end, "END DATA")) in.fail("END DATA after the last orbital");
 
     check_model(w, name);
+    if (has_g) settle_g_order(w, types);
     return w;
 }
 

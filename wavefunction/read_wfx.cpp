@@ -60,7 +60,20 @@ class TagReader {
     std::string_view rest_;
 };
 
-bool same_tag(std::string_view a, std::string_view b) { return lower(a) == lower(b); }
+// Tags match in any letter case and with any run of blanks read as one: writers close
+// "<Energy = T + Vne + Vee + Vnn>" with "</Energy  = T + Vne + Vee + Vnn>".
+std::string folded(std::string_view tag) {
+    std::string out;
+    for (char c : lower(tag)) {
+        const bool blank = c == ' ' || c == '\t';
+        if (blank && (out.empty() || out.back() == ' ')) continue;
+        out += blank ? ' ' : c;
+    }
+    if (!out.empty() && out.back() == ' ') out.pop_back();
+    return out;
+}
+
+bool same_tag(std::string_view a, std::string_view b) { return folded(a) == folded(b); }
 
 // The values of a section up to its closing tag; a tag of any other kind inside is an error.
 template <typename Parse>
@@ -218,7 +231,8 @@ Wavefunction read_wfx(std::string_view text, const std::string& name) {
     Section<int> nuclei_count, primitive_count, orbital_count, edf_count;
     Section<int> atomic_numbers, centres, types, edf_centres, edf_types;
     Section<double> charges, coordinates, exponents, occupations, edf_exponents, edf_coefficients;
-    Section<std::string_view> names;
+    Section<std::string_view> names, spin_words;
+    Section<double> net_charge;
     std::vector<MoBlock> blocks;
     bool have_blocks = false;
     std::size_t edf_open = 0;  // line of an open EDF block, 0 outside one
@@ -235,7 +249,7 @@ Wavefunction read_wfx(std::string_view text, const std::string& name) {
             r.fail("an opening tag, found </" + std::string(item->text.substr(0, 60)) + ">");
         }
         const std::string_view tag = item->text;
-        const std::string key = lower(tag);
+        const std::string key = folded(tag);
         if (key == lower(edf_tag)) {
             if (edf_open != 0) r.fail("</" + edf_tag + ">");
             edf_open = r.line();
@@ -277,6 +291,10 @@ Wavefunction read_wfx(std::string_view text, const std::string& name) {
             read_reals(r, tag, edf_exponents);
         } else if (key == "edf primitive coefficients") {
             read_reals(r, tag, edf_coefficients);
+        } else if (key == "net charge") {
+            read_reals(r, tag, net_charge);
+        } else if (key == "molecular orbital spin types") {
+            read_words(r, tag, spin_words);
         } else if (key == "molecular orbital occupation numbers") {
             read_reals(r, tag, occupations);
         } else if (key == "molecular orbital primitive coefficients") {
@@ -345,6 +363,34 @@ Wavefunction read_wfx(std::string_view text, const std::string& name) {
                           " orbitals in <Molecular Orbital Primitive Coefficients> "
                           "(<Number of Occupied Molecular Orbitals>), found " +
                           std::to_string(blocks.size()));
+    // "Alpha", "Beta" or "Alpha and Beta", one per orbital, read as words.
+    std::vector<Spin> spins;
+    for (std::size_t i = 0; i < spin_words.values.size(); ++i) {
+        const std::string word = lower(spin_words.values[i]);
+        const bool pair = i + 2 < spin_words.values.size() &&
+                          lower(spin_words.values[i + 1]) == "and" &&
+                          lower(spin_words.values[i + 2]) == "beta";
+        if (word == "alpha" && pair) {
+            spins.push_back(Spin::both);
+            i += 2;
+        } else if (word == "alpha") {
+            spins.push_back(Spin::alpha);
+        } else if (word == "beta") {
+            spins.push_back(Spin::beta);
+        } else {
+            fail_at(name, spin_words.line, "'Alpha', 'Beta' or 'Alpha and Beta' for each orbital");
+        }
+    }
+    if (spin_words.line != 0 && spins.size() != no)
+        fail_at(name, spin_words.line,
+                std::to_string(no) +
+                    " spin types (<Number of Occupied Molecular Orbitals>), found " +
+                    std::to_string(spins.size()));
+    if (net_charge.line != 0) {
+        if (net_charge.values.size() != 1)
+            fail_at(name, net_charge.line, "one number in <Net Charge>");
+        w.net_charge = net_charge.values[0];
+    }
     for (std::size_t k = 0; k < no; ++k) {
         const double occ = occupations.values[k];
         if (!(occ >= -0.01 && occ <= 2.0 + 1e-6))  // natural orbitals may dip just below 0
@@ -356,7 +402,8 @@ Wavefunction read_wfx(std::string_view text, const std::string& name) {
                     std::to_string(np) + " coefficients for orbital " + std::to_string(k + 1) +
                         " (<Number of Primitives>), found " +
                         std::to_string(blocks[k].coefficients.size()));
-        w.orbitals.push_back(Orbital{occupations.values[k], std::move(blocks[k].coefficients)});
+        w.orbitals.push_back(Orbital{occupations.values[k], std::move(blocks[k].coefficients),
+                                     spins.empty() ? Spin::both : spins[k]});
     }
     check_model(w, name);
     return w;
