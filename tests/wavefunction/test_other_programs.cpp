@@ -1,0 +1,110 @@
+// Conformance over real files that other programs wrote (../shared/other-programs/, next to
+// the repository; the test skips where that folder is absent): every file reads, passes the
+// self-check with the right electron count, and gives its bond critical point and both bond
+// paths, or, where the file has no bond, a message.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bondpath/program.hpp"
+#include "wavefunction/read.hpp"
+#include "wavefunction/self_check.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Case {
+    const char* file;
+    std::size_t atoms;
+    double electrons;
+    const char* atom1;  // the bond to trace; nullptr: a file with one atom
+    const char* atom2;
+    double rho_min, rho_max;  // e/bohr^3 at the bcp
+};
+
+// The bcp densities are bracketed by what such bonds have at these levels (the geometries are
+// the files' own: the Molpro ammonia has a short N-H bond, CuH a very short one).
+const Case cases[] = {
+    {"h2o_sto3g.wfn", 3, 10, "O1", "H2", 0.30, 0.40},
+    {"he_spdfgh_orbital.wfn", 1, 2, nullptr, nullptr, 0, 0},
+    {"lih_cation_uhf.wfn", 2, 3, "Li1", "H2", 0.01, 0.05},
+    {"lih_cation_uhf.wfx", 2, 3, "Li1", "H2", 0.01, 0.05},
+    {"lih_cation_cisd.wfn", 2, 3, "Li1", "H2", 0.01, 0.05},
+    {"nh3_orca.molden", 4, 10, "N1", "H2", 0.30, 0.37},
+    {"nh3_turbomole.molden", 4, 10, "N1", "H2", 0.30, 0.37},
+    {"nh3_molpro2012.molden", 4, 10, "N1", "H2", 0.50, 0.65},
+    {"psi4_cuh_cc_pvqz_pure.molden", 2, 30, "Cu1", "H2", 0.01, 1.5},
+    {"water_sto3g_hf_g03.fchk", 3, 10, "O1", "H2", 0.25, 0.40},
+    {"water_ccpvdz_pure_hf_g03.fchk", 3, 10, "O1", "H2", 0.30, 0.42},
+    {"water_hf_sto3g_qchem5.2.fchk", 3, 10, "O1", "H2", 0.25, 0.40},
+    {"nitrogen-mp2.fchk", 1, 7, nullptr, nullptr, 0, 0},
+    {"monosilicic_acid_hf_lan.fchk", 9, 40, "Si1", "O2", 0.05, 0.25},
+    {"water_dimer_ghost.fchk", 6, 10, "O2", "H1", 0.25, 0.40},
+};
+
+std::string other_program_file(const std::string& name) {
+    return std::string(OTHER_PROGRAMS_DIR) + "/" + name;
+}
+
+TEST(OtherPrograms, EveryFileReadsChecksAndGivesItsBond) {
+    if (!fs::exists(OTHER_PROGRAMS_DIR)) GTEST_SKIP() << "no " << OTHER_PROGRAMS_DIR;
+    const fs::path scratch = fs::temp_directory_path() / "bondpath-other-programs";
+    fs::create_directories(scratch);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string path = other_program_file(c.file);
+        wfn::Wavefunction w;
+        try {
+            w = wfn::read_wavefunction_file(path);
+        } catch (const wfn::FormatError& e) {
+            ADD_FAILURE() << e.what();
+            continue;
+        }
+        EXPECT_EQ(w.nuclei.size(), c.atoms);
+        const wfn::CheckResult check = wfn::measure_orbitals(w);
+        EXPECT_NEAR(check.electrons, c.electrons, 1e-4);
+        EXPECT_LE(check.orthonormality_error, wfn::orthonormality_tolerance);
+
+        std::ostringstream out, err;
+        const std::string report = (scratch / "qx_pro.out").string();
+        if (c.atom1 == nullptr) {
+            const int status =
+                bondpath::run_bondpath({path, "1", "1", "--output", report}, out, err);
+            EXPECT_EQ(status, 1);
+            EXPECT_NE(err.str().find("name the same atom"), std::string::npos) << err.str();
+            continue;
+        }
+        const int status =
+            bondpath::run_bondpath({path, c.atom1, c.atom2, "--output", report}, out, err);
+        ASSERT_EQ(status, 0) << err.str();
+        const std::size_t at = out.str().find("rho = ");
+        ASSERT_NE(at, std::string::npos) << out.str();
+        const double rho = std::stod(out.str().substr(at + 6));
+        EXPECT_GE(rho, c.rho_min) << out.str();
+        EXPECT_LE(rho, c.rho_max) << out.str();
+    }
+    fs::remove_all(scratch);
+}
+
+TEST(OtherPrograms, AnUnrestrictedWfnGetsItsSpinSetsFromTheOverlaps) {
+    const std::string path = other_program_file("lih_cation_uhf.wfn");
+    if (!fs::exists(path)) GTEST_SKIP() << "no " << path;
+    const wfn::Wavefunction w = wfn::read_wavefunction_file(path);
+    // Two alpha orbitals, then one beta: the file lists them in that order and says nothing.
+    ASSERT_EQ(w.orbitals.size(), 3u);
+    EXPECT_EQ(w.orbitals[0].spin, wfn::Spin::alpha);
+    EXPECT_EQ(w.orbitals[1].spin, wfn::Spin::alpha);
+    EXPECT_EQ(w.orbitals[2].spin, wfn::Spin::beta);
+    // The .wfx of the same calculation says so itself.
+    const wfn::Wavefunction x =
+        wfn::read_wavefunction_file(other_program_file("lih_cation_uhf.wfx"));
+    ASSERT_EQ(x.orbitals.size(), 3u);
+    EXPECT_EQ(x.orbitals[2].spin, wfn::Spin::beta);
+    EXPECT_EQ(x.net_charge, 1.0);
+}
+
+}  // namespace

@@ -1,0 +1,132 @@
+// The path tracer on model densities whose maxima are placed by hand: a nuclear maximum a
+// little off its nucleus (as minimal Gaussian bases give) is where the path arrives; a
+// maximum far from any nucleus, or at the wrong one, ends the path with a message. Every case
+// answers at once: a path that runs into a maximum must not creep on at ever smaller steps.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "bondpath/critical_point.hpp"
+#include "bondpath/path.hpp"
+
+namespace {
+
+using bondpath::Atom;
+using bondpath::Molecule;
+using wfn::DensityPoint;
+using wfn::Vec3;
+using wfn::operator-;
+
+// A sum of spherical Gaussians c exp(-a |r - R|^2), with exact derivatives.
+class Blobs : public wfn::DensityField {
+  public:
+    struct Blob {
+        Vec3 centre;
+        double a, c;
+    };
+    explicit Blobs(std::vector<Blob> blobs) : blobs_(std::move(blobs)) {}
+    DensityPoint evaluate(const Vec3& x) const override {
+        DensityPoint p;
+        for (const Blob& b : blobs_) {
+            const Vec3 d = x - b.centre;
+            const double e = b.c * std::exp(-b.a * wfn::dot(d, d));
+            p.rho += e;
+            for (std::size_t i = 0; i < 3; ++i) {
+                p.gradient[i] += -2.0 * b.a * d[i] * e;
+                for (std::size_t j = 0; j < 3; ++j)
+                    p.hessian[i][j] +=
+                        (4.0 * b.a * b.a * d[i] * d[j] - (i == j ? 2.0 * b.a : 0.0)) * e;
+            }
+        }
+        return p;
+    }
+
+  private:
+    std::vector<Blob> blobs_;
+};
+
+Molecule two_atoms() {
+    Molecule m;
+    m.atoms.push_back(Atom{"A1", 6, 12.0, 1.4, {0.0, 0.0, -1.5}});
+    m.atoms.push_back(Atom{"B2", 6, 12.0, 1.4, {0.0, 0.0, 1.5}});
+    return m;
+}
+
+struct Traced {
+    std::size_t points = 0;
+    Vec3 last{};
+    std::string error;
+};
+
+Traced trace(const Blobs& field, const Molecule& mol, std::size_t target) {
+    Traced t;
+    try {
+        const bondpath::CriticalPoint bcp = bondpath::find_bond_critical_point(field, mol, 0, 1);
+        t.points =
+            bondpath::trace_bond_path(field, mol, bcp, 0, 1, target, 0.05,
+                                      [&](const bondpath::PathPoint& p) { t.last = p.position; });
+    } catch (const bondpath::NoBondPath& e) {
+        t.error = e.what();
+    }
+    return t;
+}
+
+TEST(PathTracer, EndsAtAMaximumNearItsNucleusAndSaysWhereAnyOtherMaximumIs) {
+    // The maximum of B's blob sits `offset` bohr from B toward A.
+    struct Case {
+        const char* what;
+        double offset;
+        const char* error;  // empty: the path reaches B
+    } cases[] = {
+        {"maximum on the nucleus", 0.0, ""},
+        {"maximum 0.3 bohr off the nucleus", 0.3, ""},
+        {"maximum 0.9 bohr off the nucleus", 0.9,
+         "no bond path between A1 and B2: the gradient path toward B2 ends at a maximum of "
+         "the density at (0.0000, 0.0000, 0.5997) bohr, 0.900 bohr from the nearest nucleus, "
+         "B2 (a non-nuclear attractor)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Blobs field({{{0.0, 0.0, -1.5}, 2.0, 1.0}, {{0.0, 0.0, 1.5 - c.offset}, 2.0, 1.0}});
+        const Traced back = trace(field, two_atoms(), 0);
+        EXPECT_EQ(back.error, "");
+        const Traced forward = trace(field, two_atoms(), 1);
+        EXPECT_EQ(forward.error, c.error);
+        if (*c.error == '\0') {
+            // The last point lies at the maximum, or within 0.1 bohr plus a step of B.
+            const double to_max = wfn::distance(forward.last, {0.0, 0.0, 1.5 - c.offset});
+            const double to_b = wfn::distance(forward.last, {0.0, 0.0, 1.5});
+            EXPECT_TRUE(to_max < 0.05 || to_b < 0.15 + 1e-9) << to_max << " " << to_b;
+            // The points are spaced by the step: the bcp, then one per step of the arc from the
+            // bcp (the minimum between the blobs, at -offset/2) to where the path ends.
+            const double arc = wfn::distance(forward.last, {0.0, 0.0, -0.5 * c.offset});
+            EXPECT_NEAR(static_cast<double>(forward.points), 1.0 + arc / 0.05, 1e-3);
+        }
+    }
+}
+
+TEST(PathTracer, AnAtomWithoutItsCoreIsReachedAtItsCoreRegion) {
+    // A valence-only atom: its density is a shell around the nucleus, hollow at the centre,
+    // so the path meets the shell's near side and stops there.
+    Molecule mol = two_atoms();
+    mol.atoms[1].core_electrons = 10;
+    mol.atoms[1].core_radius = 1.0;
+    const Blobs field({{{0.0, 0.0, -1.5}, 2.0, 1.0},
+                       {{0.0, 0.0, 0.7}, 8.0, 0.6},
+                       {{0.0, 0.0, 2.3}, 8.0, 0.6},
+                       {{0.0, 0.8, 1.5}, 8.0, 0.6},
+                       {{0.0, -0.8, 1.5}, 8.0, 0.6},
+                       {{0.8, 0.0, 1.5}, 8.0, 0.6},
+                       {{-0.8, 0.0, 1.5}, 8.0, 0.6}});
+    const Traced forward = trace(field, mol, 1);
+    EXPECT_EQ(forward.error, "");
+    EXPECT_LT(wfn::distance(forward.last, mol.atoms[1].position), 1.0 + 0.05 + 1e-9);
+    // Without the core note the same density has no path to B2.
+    const Traced all_electron = trace(field, two_atoms(), 1);
+    EXPECT_NE(all_electron.error.find("(a non-nuclear attractor)"), std::string::npos)
+        << all_electron.error;
+}
+
+}  // namespace
