@@ -2,10 +2,12 @@
 // number parsing that all readers share.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "example_files.hpp"
+#include "wavefunction/density.hpp"
 #include "wavefunction/read.hpp"
 #include "wavefunction/text_cursor.hpp"
 
@@ -117,24 +119,34 @@ TEST(WfnReader, BrokenFilesNameTheLineAndWhatWasExpected) {
 
 TEST(WfnReader, PackedFieldsAndFortranExponents) {
     // Three-digit centre numbers run into each other, coordinates of F12.8 touch, and reals
-    // use the D exponent letter: all as older programs write them.
+    // use the D exponent letter: all as older programs write them. Some writers head the
+    // counts with GTO and run the atom number into the label.
     const std::string text =
         "packed\n"
         "GAUSSIAN              1 MOL ORBITALS      2 PRIMITIVES        2 NUCLEI\n"
         "  O    1    (CENTRE  1) -12.34567890-10.00000000  0.50000000  CHARGE =  8.0\n"
-        "  H    2    (CENTRE  2)   0.00000000  0.00000000  1.00000000  CHARGE =  1.0\n"
+        "  H    2    (CENTRE  2)   0.00000000-94.48630664  1.00000000  CHARGE =  1.0\n"
         "CENTRE ASSIGNMENTS    1  2\n"
         "TYPE ASSIGNMENTS      1  3\n"
         "EXPONENTS  0.1000000D+01 0.2500000D+00\n"
         "MO  1     MO 0.0        OCC NO =    2.00000000  ORB. ENERGY =   -1.000000\n"
         "  0.50000000D+00 -0.25000000D+00\n"
         "END DATA\n";
-    const wfn::Wavefunction w = wfn::read_wfn(text, "packed.wfn");
-    EXPECT_DOUBLE_EQ(w.nuclei[0].position[0], -12.3456789);
-    EXPECT_DOUBLE_EQ(w.nuclei[0].position[1], -10.0);
-    EXPECT_EQ(w.primitives[1].powers, (std::array<int, 3>{0, 1, 0}));
-    EXPECT_DOUBLE_EQ(w.primitives[1].exponent, 0.25);
-    EXPECT_DOUBLE_EQ(w.orbitals[0].coefficients[1], -0.25);
+    std::string gto = text;
+    gto.replace(gto.find("GAUSSIAN    "), 12, "GTO         ");
+    gto.replace(gto.find("  O    1    (CENTRE"), 19, "O1          (CENTRE");
+    for (const std::string& t : {text, gto}) {
+        const wfn::Wavefunction w = wfn::read_wfn(t, "packed.wfn");
+        EXPECT_EQ(w.nuclei[0].symbol, "O");
+        EXPECT_DOUBLE_EQ(w.nuclei[0].position[0], -12.3456789);
+        EXPECT_DOUBLE_EQ(w.nuclei[0].position[1], -10.0);
+        EXPECT_DOUBLE_EQ(w.nuclei[1].position[1], -94.48630664);
+        EXPECT_DOUBLE_EQ(w.nuclei[1].position[2], 1.0);
+        EXPECT_EQ(w.primitives[1].powers, (std::array<int, 3>{0, 1, 0}));
+        EXPECT_DOUBLE_EQ(w.primitives[1].exponent, 0.25);
+        EXPECT_DOUBLE_EQ(w.orbitals[0].coefficients[1], -0.25);
+    }
+    EXPECT_EQ(wfn::detect_format(gto, "no-extension"), wfn::Format::wfn);
 }
 
 TEST(NumberParsing, RealsAndIntegers) {
@@ -163,3 +175,37 @@ TEST(FormatDetection, ContentDecidesAndTheExtensionOnlyHints) {
 }
 
 }  // namespace
+
+// r^4 exp(-r^2) = (x^4 + y^4 + z^4 + 2x^2y^2 + 2x^2z^2 + 2y^2z^2) exp(-r^2), normalised
+// (1/N^2 = 4 pi Gamma(11/2) / (2 * 2^(11/2))), written with the g type numbers of Gaussian's
+// .wfn order and of the .wfx order. Either file reads to the same density: the self-check
+// tells the orders apart, since under the other reading the orbital is not normalised.
+TEST(WfnReader, GOrderOfTheFileIsTheOneUnderWhichItsOrbitalsAreOrthonormal) {
+    const auto file = [](const char* types, const char* coefficients) {
+        return std::string(
+                   "r4\nGAUSSIAN 1 MOL ORBITALS 6 PRIMITIVES 1 NUCLEI\n"
+                   "  He   1    (CENTRE  1)   0.00000000  0.00000000  0.00000000  "
+                   "CHARGE =  2.0\n"
+                   "CENTRE ASSIGNMENTS    1  1  1  1  1  1\n"
+                   "TYPE ASSIGNMENTS    ") +
+               types +
+               "\nEXPONENTS  1.0 1.0 1.0 1.0 1.0 1.0\nMO  1  OCC NO = 2.0  ORB. ENERGY = -1.0\n" +
+               coefficients + "\nEND DATA\n";
+    };
+    const char* n =
+        "0.3709489709388019 0.3709489709388019 0.3709489709388019 "
+        "0.7418979418776038 0.7418979418776038 0.7418979418776038";
+    // xxxx yyyy zzzz xxyy xxzz yyzz in each order.
+    const wfn::Wavefunction gaussian =
+        wfn::read_wavefunction(file(" 21 22 23 30 31 32", n), "gaussian.wfn");
+    const wfn::Wavefunction wfx = wfn::read_wavefunction(file(" 35 25 21 32 30 23", n), "wfx.wfn");
+    EXPECT_NE(gaussian.conventions, wfx.conventions);
+    const wfn::OrbitalDensity a(gaussian), b(wfx);
+    using wfn::Vec3;
+    for (const Vec3& x : {Vec3{0.3, 0.5, 0.7}, Vec3{-1.1, 0.2, 0.4}, Vec3{0.0, 0.0, 1.3}}) {
+        const double r2 = wfn::dot(x, x);
+        const double phi = 0.3709489709388019 * r2 * r2 * std::exp(-r2);
+        EXPECT_NEAR(a.evaluate(x).rho, 2.0 * phi * phi, 1e-12);
+        EXPECT_NEAR(b.evaluate(x).rho, 2.0 * phi * phi, 1e-12);
+    }
+}

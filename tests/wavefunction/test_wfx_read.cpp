@@ -327,3 +327,31 @@ TEST(WfxRead, BrokenFilesFailWithTheLineAndWhatWasExpected) {
 }
 
 }  // namespace
+
+// Writers leave out the optional sections (the energy and the virial ratio, the spin types),
+// add sections of their own, comment lines, and close tags with other spacing than they open
+// them; the spin types and the net charge, where given, are read.
+TEST(WfxRead, OptionalSectionsMayBeAbsentAndForeignOnesArePassedOver) {
+    std::string text = hand_wfx;
+    const auto cut = [&](const std::string& from, const std::string& to) {
+        const std::size_t a = text.find(from), b = text.find(to);
+        ASSERT_NE(a, std::string::npos);
+        ASSERT_NE(b, std::string::npos);
+        text.erase(a, b + to.size() - a);
+    };
+    cut("<Energy = T + Vne + Vee + Vnn>", "</Virial Ratio (-V/T)>\n");
+    const Wavefunction plain = wfn::read_wfx(text, "plain.wfx");
+    EXPECT_EQ(plain.orbitals[0].spin, wfn::Spin::both);
+    EXPECT_FALSE(plain.net_charge.has_value());
+
+    const std::string extras =
+        "# a comment line\n<Net Charge>\n  -1.0\n</Net  Charge>\n"
+        "<Program Specific Data>\nanything at all 1 2 3\n</Program  Specific  Data>\n";
+    text.insert(text.find("<Molecular Orbital Occupation Numbers>"), extras);
+    const std::size_t both = text.find("Alpha and Beta");
+    text.replace(both, std::string("Alpha and Beta").size(), "Beta");
+    const Wavefunction w = wfn::read_wfx(text, "extras.wfx");
+    EXPECT_EQ(w.net_charge, -1.0);
+    EXPECT_EQ(w.orbitals[0].spin, wfn::Spin::beta);
+    EXPECT_EQ(w.orbitals[0].coefficients, plain.orbitals[0].coefficients);
+}
