@@ -19,14 +19,15 @@ namespace {
 constexpr double pi = 3.14159265358979323846;
 constexpr int table = max_power + 1;
 
-// 1D overlaps of (x-A)^i exp(-a (x-A)^2) and (x-B)^j exp(-b (x-B)^2) for i, j <= max_power,
-// without the factor exp(-ab/p (A-B)^2) sqrt(pi/p), p = a + b.
-void overlap_1d(double pa, double pb, double p, double s[table][table]) {
+// 1D overlaps of (x-A)^i exp(-a (x-A)^2) and (x-B)^j exp(-b (x-B)^2) for i <= li, j <= lj
+// (at most max_power), without the factor exp(-ab/p (A-B)^2) sqrt(pi/p), p = a + b.
+void overlap_1d(double pa, double pb, double p, double s[table][table], int li = max_power,
+                int lj = max_power) {
     const double half = 0.5 / p;
     s[0][0] = 1.0;
-    for (int i = 0; i < table; ++i) {
+    for (int i = 0; i <= li; ++i) {
         if (i > 0) s[i][0] = pa * s[i - 1][0] + (i > 1 ? (i - 1) * half * s[i - 2][0] : 0.0);
-        for (int j = 1; j < table; ++j)
+        for (int j = 1; j <= lj; ++j)
             s[i][j] = pb * s[i][j - 1] + (i > 0 ? i * half * s[i - 1][j - 1] : 0.0) +
                       (j > 1 ? (j - 1) * half * s[i][j - 2] : 0.0);
     }
@@ -60,6 +61,7 @@ std::vector<double> orbital_overlaps(const Wavefunction& w,
         int centre;
         double exponent;
         std::vector<std::size_t> members;
+        int max_l = 0;
     };
     std::vector<Group> groups;
     std::map<std::tuple<int, double>, std::size_t> where;
@@ -71,7 +73,9 @@ std::vector<double> orbital_overlaps(const Wavefunction& w,
             it = where.emplace(key, groups.size()).first;
             groups.push_back(Group{prim.center, prim.exponent, {}});
         }
-        groups[it->second].members.push_back(p);
+        Group& g = groups[it->second];
+        g.members.push_back(p);
+        g.max_l = std::max(g.max_l, prim.powers[0] + prim.powers[1] + prim.powers[2]);
     }
     // c[p * n + k]: coefficient of primitive p in occupied orbital k; t = S c.
     std::vector<double> c(w.primitives.size() * n), t(w.primitives.size() * n, 0.0);
@@ -91,7 +95,7 @@ std::vector<double> orbital_overlaps(const Wavefunction& w,
             const double pre = std::exp(-mu_r2) * std::pow(pi / p, 1.5);
             for (std::size_t d = 0; d < 3; ++d) {
                 const double centre = (a * ra[d] + b * rb[d]) / p;
-                overlap_1d(centre - ra[d], centre - rb[d], p, s1[d]);
+                overlap_1d(centre - ra[d], centre - rb[d], p, s1[d], A.max_l, B.max_l);
             }
             for (std::size_t i : A.members)
                 for (std::size_t j : B.members) {
@@ -160,16 +164,24 @@ double primitive_overlap(const Primitive& p, const Vec3& a, const Primitive& q, 
     return r;
 }
 
+namespace {
+
+void count_electrons(const Wavefunction& w, CheckResult& r) {
+    for (const Orbital& o : w.orbitals) r.electrons += o.occupation;
+    for (std::size_t k = 0; k < w.edf_primitives.size(); ++k)
+        r.electrons += w.edf_coefficients[k] * primitive_integral(w.edf_primitives[k]);
+    for (const Nucleus& n : w.nuclei) r.nuclear_charge += n.charge;
+}
+
+}  // namespace
+
 CheckResult measure_orbitals(const Wavefunction& w) {
     CheckResult r;
     const std::vector<std::size_t> occupied = occupied_orbitals(w);
     std::vector<Spin> spins;
     for (std::size_t i : occupied) spins.push_back(w.orbitals[i].spin);
     judge(orbital_overlaps(w, occupied), occupied, spins, r);
-    for (const Orbital& o : w.orbitals) r.electrons += o.occupation;
-    for (std::size_t k = 0; k < w.edf_primitives.size(); ++k)
-        r.electrons += w.edf_coefficients[k] * primitive_integral(w.edf_primitives[k]);
-    for (const Nucleus& n : w.nuclei) r.nuclear_charge += n.charge;
+    count_electrons(w, r);
     return r;
 }
 
@@ -179,8 +191,9 @@ void self_check(Wavefunction& w, const std::string& name) {
     const std::vector<double> m = orbital_overlaps(w, occupied);
     std::vector<Spin> spins;
     for (std::size_t i : occupied) spins.push_back(w.orbitals[i].spin);
-    CheckResult r = measure_orbitals(w);
+    CheckResult r;
     judge(m, occupied, spins, r);
+    count_electrons(w, r);
 
     bool unlabelled_open_shell = n > 1;
     for (std::size_t i : occupied)
