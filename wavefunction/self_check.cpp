@@ -203,17 +203,16 @@ void self_check(Wavefunction& w, const std::string& name) {
         std::size_t first_beta = n;
         for (std::size_t k = 1; k < n && first_beta == n; ++k)
             for (std::size_t l = 0; l < k; ++l)
-                if (std::abs(m[l * n + k]) > 100.0 * orthonormality_tolerance) {
+                if (std::abs(m[l * n + k]) > 0.5) {  // a beta orbital and its alpha twin
                     first_beta = k;
                     break;
                 }
         if (first_beta < n) {
             std::vector<Spin> split(n, Spin::alpha);
             for (std::size_t k = first_beta; k < n; ++k) split[k] = Spin::beta;
-            CheckResult again = r;
-            judge(m, occupied, split, again);
-            if (again.orthonormality_error <= orthonormality_tolerance) {
-                r = again;
+            // Judged as two sets from here on, so that a failure names orbitals of one set.
+            judge(m, occupied, split, r);
+            if (r.orthonormality_error <= orthonormality_tolerance) {
                 for (std::size_t k = 0; k < n; ++k) w.orbitals[occupied[k]].spin = split[k];
                 for (std::size_t i = 0; i < w.orbitals.size(); ++i)
                     if (w.orbitals[i].occupation == 0.0)

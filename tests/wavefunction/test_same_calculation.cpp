@@ -1,0 +1,74 @@
+// One calculation, written by two programs in up to four files (examples/same-calculation/):
+// every file that reads must give the same bond critical point, to 1e-6 relative in the
+// density and in each curvature. NWChem's .wfn of a spherical basis scales the xy, xz and yz
+// primitives of its d shells wrongly (by 3^(-1/6)); the self-check refuses those files.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "bondpath/critical_point.hpp"
+#include "wavefunction/density.hpp"
+#include "wavefunction/read.hpp"
+
+namespace {
+
+struct Set {
+    const char* name;
+    std::vector<const char*> files;    // suffixes of the set's name; the first is the reference
+    std::vector<const char*> refused;  // files the self-check must refuse
+};
+
+const Set sets[] = {
+    {"water-631gs-cart", {".psi4.molden", ".psi4.fchk", ".nwchem.wfn", ".nwchem.molden"}, {}},
+    {"water-ccpvtz-pure", {".psi4.molden", ".psi4.fchk", ".nwchem.molden"}, {".nwchem.wfn"}},
+    {"hf-ccpvqz-cart", {".psi4.molden", ".psi4.fchk", ".nwchem.wfn"}, {}},
+    {"hf-ccpvqz-pure", {".psi4.molden", ".psi4.fchk", ".nwchem.molden"}, {".nwchem.wfn"}},
+    {"nh2-uhf-ccpvtz-cart", {".psi4.molden", ".psi4.fchk", ".nwchem.wfn"}, {}},
+    {"ch2-uhf-ccpvtz-pure", {".psi4.molden", ".psi4.fchk", ".nwchem.molden"}, {".nwchem.wfn"}},
+};
+
+std::string path_of(const Set& s, const char* suffix) {
+    return std::string(SAME_CALCULATION_DIR) + "/" + s.name + suffix;
+}
+
+TEST(SameCalculation, EveryFileOfASetGivesTheSameBondCriticalPoint) {
+    for (const Set& s : sets) {
+        bondpath::CriticalPoint reference{};
+        for (std::size_t k = 0; k < s.files.size(); ++k) {
+            const std::string path = path_of(s, s.files[k]);
+            SCOPED_TRACE(path);
+            wfn::Wavefunction w;
+            try {
+                w = wfn::read_wavefunction_file(path);
+            } catch (const wfn::FormatError& e) {
+                ADD_FAILURE() << e.what();
+                continue;
+            }
+            const wfn::OrbitalDensity field(w);
+            const bondpath::CriticalPoint cp =
+                bondpath::find_bond_critical_point(field, bondpath::molecule_of(w), 0, 1);
+            if (k == 0) {
+                reference = cp;
+                continue;
+            }
+            EXPECT_NEAR(cp.property.rho, reference.property.rho, 1e-6 * reference.property.rho);
+            for (std::size_t i = 0; i < 3; ++i)
+                EXPECT_NEAR(cp.eigen.values[i], reference.eigen.values[i],
+                            1e-6 * std::abs(reference.eigen.values[i]));
+        }
+        for (const char* suffix : s.refused) {
+            SCOPED_TRACE(path_of(s, suffix));
+            try {
+                wfn::read_wavefunction_file(path_of(s, suffix));
+                ADD_FAILURE() << "read";
+            } catch (const wfn::FormatError& e) {
+                EXPECT_NE(std::string(e.what()).find("not orthonormal"), std::string::npos)
+                    << e.what();
+            }
+        }
+    }
+}
+
+}  // namespace
