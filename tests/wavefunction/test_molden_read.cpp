@@ -279,9 +279,11 @@ TEST(MoldenRead, CartesianNormalisationIsTakenFromTheOrbitals) {
 TEST(MoldenRead, SpShellIsAnSShellAndAPShellSharingExponents) {
     const std::string head =
         "[Molden Format]\n[Atoms] AU\nC 1 6 0.0 0.0 0.0\nH 2 1 0.4 0.3 1.9\n[GTO]\n";
+    // Orbitals on the s, the x and the z function of the sp shell, each normalised and
+    // orthogonal to the others (one centre), so that both files pass the orthonormality check.
     const std::string tail =
         "2 0\ns 1 1.00\n 0.9 1.0\n\n[MO]\nSym= a\nEne= -0.5\nSpin= Alpha\nOccup= 2.0\n"
-        " 1 0.5\n 2 0.2\n 3 -0.3\n 4 0.6\n 5 0.1\n";
+        " 1 1.0\nSym= a\nEne= -0.4\nSpin= Alpha\nOccup= 2.0\n 2 0.6\n 4 0.8\n";
     const std::string sp = "1 0\nsp 2 1.00\n 3.0 0.4 0.3\n 0.5 0.7 0.8\n\n";
     const std::string split = "1 0\ns 2 1.00\n 3.0 0.4\n 0.5 0.7\np 2 1.00\n 3.0 0.3\n 0.5 0.8\n\n";
     const Wavefunction a = wfn::read_molden(head + sp + tail, "sp.molden");
@@ -295,17 +297,17 @@ TEST(MoldenRead, SpShellIsAnSShellAndAPShellSharingExponents) {
 }
 
 // A small valid file; each bad case below changes one thing in it.
-//  1 [Molden Format]     8  3.0 0.4        15  0.9 1.0       22  1 0.5
-//  2 [Atoms] AU          9  0.5 0.7        16                23  2 0.3
-//  3 C 1 6 0 0 0        10 p 1 1.00        17 [MO]           24  4 0.2
-//  4 H 2 1 0 0 2        11  0.8 1.0        18 Sym= a         25  5 0.4
+//  1 [Molden Format]     8  3.0 0.4        15  0.9 1.0       22  1 0.6
+//  2 [Atoms] AU          9  0.5 0.7        16                23  2 0.8
+//  3 C 1 6 0 0 0        10 p 1 1.00        17 [MO]           24  4 0.0
+//  4 H 2 1 0 0 2        11  0.8 1.0        18 Sym= a         25  5 0.0
 //  5 [GTO]              12                 19 Ene= -0.5
 //  6 1 0                13 2 0             20 Spin= Alpha
 //  7 s 2 1.00           14 s 1 1.00        21 Occup= 2.0
 const std::string good_molden =
     "[Molden Format]\n[Atoms] AU\nC 1 6 0.0 0.0 0.0\nH 2 1 0.0 0.0 2.0\n[GTO]\n1 0\n"
     "s 2 1.00\n 3.0 0.4\n 0.5 0.7\np 1 1.00\n 0.8 1.0\n\n2 0\ns 1 1.00\n 0.9 1.0\n\n"
-    "[MO]\nSym= a\nEne= -0.5\nSpin= Alpha\nOccup= 2.0\n 1 0.5\n 2 0.3\n 4 0.2\n 5 0.4\n";
+    "[MO]\nSym= a\nEne= -0.5\nSpin= Alpha\nOccup= 2.0\n 1 0.6\n 2 0.8\n 4 0.0\n 5 0.0\n";
 
 TEST(MoldenRead, BrokenFilesFailWithTheLineAndWhatWasExpected) {
     ASSERT_NO_THROW(wfn::read_molden(good_molden, "bad.molden"));
@@ -318,17 +320,17 @@ TEST(MoldenRead, BrokenFilesFailWithTheLineAndWhatWasExpected) {
          "bad.molden:3: expected an atomic number from 0 to 118"},
         {"NaN coordinate", "0.0 0.0 2.0", "0.0 nan 2.0",
          "bad.molden:4: expected an atom line 'symbol number Z x y z' with finite coordinates"},
-        {"unknown shell type", "p 1 1.00", "h 1 1.00",
-         "bad.molden:10: expected a shell line 's|p|d|f|g|sp nprim scale' (a shell type s, p, d, "
-         "f, g or sp, found 'h')"},
+        {"unknown shell type", "p 1 1.00", "i 1 1.00",
+         "bad.molden:10: expected a shell line 's|p|d|f|g|h|sp nprim scale' (a shell type s, p, "
+         "d, f, g, h or sp, found 'i')"},
         {"shell without a count", "p 1 1.00", "p",
-         "bad.molden:10: expected a shell line 's|p|d|f|g|sp nprim scale' with a positive"},
+         "bad.molden:10: expected a shell line 's|p|d|f|g|h|sp nprim scale' with a positive"},
         {"shell before its atom", "[GTO]\n1 0\n", "[GTO]\n",
          "bad.molden:6: expected an atom line 'atom_number 0' before the shells"},
         {"count runs into the next shell", "s 2 1.00", "s 3 1.00",
          "bad.molden:10: expected primitive 3 of 3 ('exponent coefficient')"},
         {"count falls short", "s 2 1.00", "s 1 1.00",
-         "bad.molden:9: expected a shell line 's|p|d|f|g|sp nprim scale' or an atom line"},
+         "bad.molden:9: expected a shell line 's|p|d|f|g|h|sp nprim scale' or an atom line"},
         {"count runs past the atom", "s 1 1.00\n 0.9", "s 2 1.00\n 0.9",
          "bad.molden:16: expected primitive 2 of 2"},
         {"file ends in a shell", "", "s 2 1.00\n 3.0 0.4\n",
@@ -344,10 +346,10 @@ TEST(MoldenRead, BrokenFilesFailWithTheLineAndWhatWasExpected) {
          "exponent"},
         {"zero contraction", " 0.9 1.0", " 0.9 0.0",
          "bad.molden:14: expected a shell whose contraction can be normalised"},
-        {"coefficient index past the basis", " 5 0.4", " 6 0.4",
+        {"coefficient index past the basis", " 5 0.0", " 6 0.0",
          "bad.molden:25: expected a coefficient line 'index coefficient' with an index from 1 to "
          "5"},
-        {"overflowing coefficient", " 5 0.4", " 5 1D999",
+        {"overflowing coefficient", " 5 0.0", " 5 1D999",
          "bad.molden:25: expected a coefficient line"},
         {"no occupation", "Occup= 2.0\n", "",
          "bad.molden:21: expected 'Occup= number' before the coefficients of orbital 1"},
