@@ -179,8 +179,12 @@ void self_check(Wavefunction& w, const std::string& name) {
     const std::vector<double> m = orbital_overlaps(w, occupied);
     std::vector<Spin> spins;
     for (std::size_t i : occupied) spins.push_back(w.orbitals[i].spin);
-    CheckResult r = measure_orbitals(w);
+    CheckResult r;  // measure_orbitals(w) without computing the overlaps a second time
     judge(m, occupied, spins, r);
+    for (const Orbital& o : w.orbitals) r.electrons += o.occupation;
+    for (std::size_t k = 0; k < w.edf_primitives.size(); ++k)
+        r.electrons += w.edf_coefficients[k] * primitive_integral(w.edf_primitives[k]);
+    for (const Nucleus& nucleus : w.nuclei) r.nuclear_charge += nucleus.charge;
 
     bool unlabelled_open_shell = n > 1;
     for (std::size_t i : occupied)
