@@ -606,67 +606,86 @@ Transform shell_transform(const Shell& s, const molden::Convention& c) {
     return t;
 }
 
+// The primitive shells of the basis: one per atom, exponent and l, shared by the contracted
+// shells that repeat them (a general contraction written out as segmented shells), so the
+// overlaps cost pairs of distinct primitives, not pairs of contracted primitives.
 struct Basis {
+    struct PrimitiveShell {
+        int atom;
+        double exponent;
+        int l;
+        std::size_t offset;  // of its first Cartesian component
+    };
     const std::vector<Shell>& shells;
     const std::vector<Nucleus>& nuclei;
-    std::vector<std::size_t> offset;  // of each shell's first Cartesian component
-    std::size_t cartesian = 0;        // components in all
+    std::vector<PrimitiveShell> primitives{};
+    std::vector<std::vector<std::size_t>> primitive_of{};  // [shell][i]: index into primitives
+    std::size_t cartesian = 0;                             // components in all
+
+    Basis(const std::vector<Shell>& s, const std::vector<Nucleus>& n) : shells(s), nuclei(n) {
+        std::map<std::tuple<int, double, int>, std::size_t> where;
+        for (const Shell& shell : shells) {
+            primitive_of.emplace_back();
+            for (double e : shell.exponents) {
+                const auto key = std::make_tuple(shell.atom, e, shell.l);
+                auto it = where.find(key);
+                if (it == where.end()) {
+                    it = where.emplace(key, primitives.size()).first;
+                    primitives.push_back(PrimitiveShell{shell.atom, e, shell.l, cartesian});
+                    cartesian += cartesian_count(shell.l);
+                }
+                primitive_of.back().push_back(it->second);
+            }
+        }
+    }
 };
 
-// Overlaps of the occupied orbitals (their Cartesian amplitudes `amp`, component-major:
-// amp[c * n + k]) with normalised-or-not radial parts `variant`, shell pair by shell pair.
-std::vector<double> contracted_overlaps(const Basis& b, int variant, const std::vector<double>& amp,
-                                        std::size_t n) {
+// Overlaps of the occupied orbitals given by their amplitudes on the primitive shells'
+// Cartesian components (component-major: amp[c * n + k]).
+std::vector<double> orbital_overlaps(const Basis& b, const std::vector<double>& amp,
+                                     std::size_t n) {
     std::vector<double> sa(amp.size(), 0.0);
     double s1[3][table][table];
-    std::vector<double> block;
-    for (std::size_t I = 0; I < b.shells.size(); ++I)
-        for (std::size_t J = I; J < b.shells.size(); ++J) {
-            const Shell& si = b.shells[I];
-            const Shell& sj = b.shells[J];
-            const auto& ri = si.radial[static_cast<std::size_t>(variant)];
-            const auto& rj = sj.radial[static_cast<std::size_t>(variant)];
-            const Vec3& A = b.nuclei[static_cast<std::size_t>(si.atom)].position;
-            const Vec3& B = b.nuclei[static_cast<std::size_t>(sj.atom)].position;
-            const double r2 = dot(A - B, A - B);
-            const auto& ci = cartesian_order(si.l);
-            const auto& cj = cartesian_order(sj.l);
-            block.assign(ci.size() * cj.size(), 0.0);
-            bool any = false;
-            for (std::size_t i = 0; i < ri.size(); ++i)
-                for (std::size_t j = 0; j < rj.size(); ++j) {
-                    if (ri[i] == 0.0 || rj[j] == 0.0) continue;
-                    const double a = si.exponents[i], e = sj.exponents[j], p = a + e;
-                    if (a * e / p * r2 > 40.0) continue;
-                    any = true;
-                    const double pre =
-                        std::exp(-a * e / p * r2) * std::pow(pi / p, 1.5) * ri[i] * rj[j];
-                    for (std::size_t d = 0; d < 3; ++d) {
-                        const double P = (a * A[d] + e * B[d]) / p;
-                        overlap_1d(P - A[d], P - B[d], p, s1[d]);
-                    }
-                    for (std::size_t u = 0; u < ci.size(); ++u)
-                        for (std::size_t v = 0; v < cj.size(); ++v)
-                            block[u * cj.size() + v] += pre * s1[0][ci[u][0]][cj[v][0]] *
-                                                        s1[1][ci[u][1]][cj[v][1]] *
-                                                        s1[2][ci[u][2]][cj[v][2]];
-                }
-            if (!any) continue;
+    std::vector<char> used(b.primitives.size(), 0);
+    for (std::size_t P = 0; P < b.primitives.size(); ++P)
+        for (std::size_t x = 0; x < cartesian_count(b.primitives[P].l) && !used[P]; ++x)
+            for (std::size_t k = 0; k < n; ++k)
+                if (amp[(b.primitives[P].offset + x) * n + k] != 0.0) used[P] = 1;
+    for (std::size_t P = 0; P < b.primitives.size(); ++P) {
+        if (!used[P]) continue;
+        for (std::size_t Q = P; Q < b.primitives.size(); ++Q) {
+            if (!used[Q]) continue;
+            const auto& pp = b.primitives[P];
+            const auto& pq = b.primitives[Q];
+            const Vec3& A = b.nuclei[static_cast<std::size_t>(pp.atom)].position;
+            const Vec3& B = b.nuclei[static_cast<std::size_t>(pq.atom)].position;
+            const double a = pp.exponent, e = pq.exponent, p = a + e;
+            const double mu_r2 = a * e / p * dot(A - B, A - B);
+            if (mu_r2 > 40.0) continue;
+            const double pre = std::exp(-mu_r2) * std::pow(pi / p, 1.5);
+            for (std::size_t d = 0; d < 3; ++d) {
+                const double centre = (a * A[d] + e * B[d]) / p;
+                overlap_1d(centre - A[d], centre - B[d], p, s1[d]);
+            }
+            const auto& ci = cartesian_order(pp.l);
+            const auto& cj = cartesian_order(pq.l);
             for (std::size_t u = 0; u < ci.size(); ++u)
                 for (std::size_t v = 0; v < cj.size(); ++v) {
-                    const double s = block[u * cj.size() + v];
-                    const std::size_t cu = b.offset[I] + u, cv = b.offset[J] + v;
+                    const double s = pre * s1[0][ci[u][0]][cj[v][0]] * s1[1][ci[u][1]][cj[v][1]] *
+                                     s1[2][ci[u][2]][cj[v][2]];
+                    const std::size_t cu = pp.offset + u, cv = pq.offset + v;
                     for (std::size_t k = 0; k < n; ++k) sa[cu * n + k] += s * amp[cv * n + k];
-                    if (I != J)
+                    if (P != Q)
                         for (std::size_t k = 0; k < n; ++k) sa[cv * n + k] += s * amp[cu * n + k];
                 }
         }
+    }
     std::vector<double> m(n * n, 0.0);
     for (std::size_t c = 0; c < b.cartesian; ++c)
         for (std::size_t k = 0; k < n; ++k) {
-            const double a = amp[c * n + k];
-            if (a == 0.0) continue;
-            for (std::size_t l = 0; l < n; ++l) m[k * n + l] += a * sa[c * n + l];
+            const double v = amp[c * n + k];
+            if (v == 0.0) continue;
+            for (std::size_t l = 0; l < n; ++l) m[k * n + l] += v * sa[c * n + l];
         }
     return m;
 }
@@ -685,21 +704,23 @@ Trial try_convention(const Basis& b, const molden::Convention& c,
                      const std::vector<std::size_t>& occupied, bool norms_only) {
     const std::size_t n = occupied.size();
     std::vector<double> amp(b.cartesian * n, 0.0);
+    const std::size_t variant = c.primitive_norms_in_coefficients ? 1 : 0;
     for (std::size_t I = 0; I < b.shells.size(); ++I) {
         const Shell& s = b.shells[I];
         const Transform t = shell_transform(s, c);
+        const auto& radial = s.radial[variant];
         for (std::size_t k = 0; k < n; ++k) {
-            const std::vector<double>& coef = orbitals[occupied[k]].coefficients;
-            for (std::size_t f = 0; f < t.size(); ++f) {
-                const double cf = coef[s.first_function + f];
-                if (cf == 0.0) continue;
-                for (std::size_t x = 0; x < t[f].size(); ++x)
-                    amp[(b.offset[I] + x) * n + k] += cf * t[f][x];
+            const std::vector<double> a =
+                shell_amplitudes(s, t, orbitals[occupied[k]].coefficients);
+            for (std::size_t i = 0; i < radial.size(); ++i) {
+                if (radial[i] == 0.0) continue;
+                const std::size_t at = b.primitives[b.primitive_of[I][i]].offset;
+                for (std::size_t x = 0; x < a.size(); ++x)
+                    amp[(at + x) * n + k] += radial[i] * a[x];
             }
         }
     }
-    const std::vector<double> m =
-        contracted_overlaps(b, c.primitive_norms_in_coefficients ? 1 : 0, amp, n);
+    const std::vector<double> m = orbital_overlaps(b, amp, n);
     Trial r{c, 0.0, 0, 0};
     for (std::size_t k = 0; k < n; ++k)
         for (std::size_t l = k; l < n; ++l) {
@@ -775,7 +796,6 @@ Wavefunction read_molden(std::string_view text, const std::string& name) {
 
     // Shells to atoms (by the numbers of [Atoms], in whatever order [GTO] lists them), and
     // their radial parts under both readings of the contraction coefficients.
-    Basis basis{shells, w.nuclei, {}, 0};
     bool cartesian_high = false, spherical_high = false, contracted = false;
     for (Shell& s : shells) {
         const auto atom = numbers.find(s.atom);
@@ -788,13 +808,13 @@ Wavefunction read_molden(std::string_view text, const std::string& name) {
         s.radial[1] = unit_radial(s, true);
         if (s.radial[0].empty())
             fail_at(name, s.line, "a shell whose contraction can be normalised");
-        basis.offset.push_back(basis.cartesian);
-        basis.cartesian += cartesian_count(s.l);
         cartesian_high = cartesian_high || (!s.spherical && s.l >= 2);
         spherical_high = spherical_high || (s.spherical && s.l >= 3);
         contracted = contracted || std::count_if(s.contraction.begin(), s.contraction.end(),
                                                  [](double c) { return c != 0.0; }) > 1;
     }
+
+    const Basis basis(shells, w.nuclei);
 
     // The convention: the first of the writer's list under which the occupied orbitals are
     // orthonormal. Conventions that differ only in what this file does not have are one.
