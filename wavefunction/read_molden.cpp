@@ -1,31 +1,40 @@
-// Molden reader: [Atoms] (AU or Angs), [GTO] contracted shells s, p, d, f, g and sp, the
-// [5D]/[5D7F]/[5D10F]/[7F]/[9G] flags (and their Cartesian counterparts [6D]/[10F]/[15G]) and
-// [MO] orbitals with possibly sparse coefficient lists. Every basis function is expanded into
-// Cartesian primitives with all normalisation folded into the orbital coefficients. Not read:
-// Slater [STO] bases, geometry/frequency sections, ECP core sections ([Pseudo], [Core]).
+// Molden reader: [Atoms] (AU or Angs), [GTO] contracted shells s, p, d, f, g, h and sp, the
+// [5D]/[5D7F]/[5D10F]/[7F]/[9G] flags (and their Cartesian counterparts [6D]/[10F]/[15G]),
+// [MO] orbitals with possibly sparse coefficient lists and Alpha/Beta spin labels, and the core
+// charges of [Pseudo], [Core] and [Nval]. Every basis function is expanded into Cartesian
+// primitives with all normalisation folded into the orbital coefficients. Not read: Slater
+// [STO] bases, geometry/frequency sections.
 //
 // Conventions (Molden's own definition of the format):
 //  - function order: Cartesian d xx yy zz xy xz yz; f xxx yyy zzz xyy xxy xxz xzz yzz yyz xyz;
-//    g xxxx yyyy zzzz xxxy xxxz xyyy yyyz xzzz yzzz xxyy xxzz yyzz xxyz xyyz xyzz; spherical
-//    m = 0, +1, -1, +2, -2, ... (+m the cosine-like, -m the sine-like real solid harmonic).
+//    g xxxx yyyy zzzz xxxy xxxz xyyy yyyz xzzz yzzz xxyy xxzz yyzz xxyz xyyz xyzz; h (beyond
+//    the format's definition) in the pattern of g: the pure powers, then the 4+1, 3+2, 3+1+1
+//    and 2+2+1 splits, each in the order of g. Spherical m = 0, +1, -1, +2, -2, ... (+m the
+//    cosine-like, -m the sine-like real solid harmonic), for h as for g.
 //  - contraction coefficients multiply normalised primitives and each contracted function is
 //    renormalised; a spherical function is N(a, l) S_lm(x, y, z) exp(-a r^2), S_lm the real
 //    solid harmonic scaled so that it has the norm of x^l (Helgaker, Jorgensen, Olsen,
 //    "Molecular Electronic-Structure Theory", eq. 6.4.48) and N(a, l) the norm of x^l exp(-a r^2).
-//  - Cartesian d, f, g functions: writers disagree. Some normalise every component on its own
-//    (xy as well as xx), others give all components of a shell the norm factor of x^l, so that
-//    xy comes out 1/sqrt(3) short of unit norm. The MO coefficients decide: the convention
-//    under which the most telling occupied orbital comes out normalised is taken (overlaps in
-//    closed form). NWChem's files ("molden_norm janpa") normalise every component on its own.
+//  - writers depart from this in known ways (molden_dialects.hpp): primitive norms inside the
+//    contraction coefficients, other scalings of Cartesian components, ORCA's signs. The
+//    writer is recognised, and its conventions are tried in a fixed order: the first under
+//    which the occupied orbitals are orthonormal (overlaps in the contracted basis, in closed
+//    form) is taken. None: a FormatError naming each convention tried and by how much it
+//    misses.
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstdio>
+#include <map>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "molden_dialects.hpp"
 #include "read.hpp"
+#include "self_check.hpp"
 #include "text_cursor.hpp"
 
 namespace wfn {
@@ -39,7 +48,7 @@ using Powers = std::array<int, 3>;
 
 // Cartesian components of a shell in Molden's order.
 const std::vector<Powers>& cartesian_order(int l) {
-    static const std::vector<Powers> order[5] = {
+    static const std::vector<Powers> order[max_power + 1] = {
         {{0, 0, 0}},
         {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
         {{2, 0, 0}, {0, 2, 0}, {0, 0, 2}, {1, 1, 0}, {1, 0, 1}, {0, 1, 1}},
@@ -68,6 +77,9 @@ const std::vector<Powers>& cartesian_order(int l) {
          {2, 1, 1},
          {1, 2, 1},
          {1, 1, 2}},
+        {{5, 0, 0}, {0, 5, 0}, {0, 0, 5}, {4, 1, 0}, {4, 0, 1}, {1, 4, 0}, {0, 4, 1},
+         {1, 0, 4}, {0, 1, 4}, {3, 2, 0}, {3, 0, 2}, {2, 3, 0}, {0, 3, 2}, {2, 0, 3},
+         {0, 2, 3}, {3, 1, 1}, {1, 3, 1}, {1, 1, 3}, {2, 2, 1}, {2, 1, 2}, {1, 2, 2}},
     };
     return order[l];
 }
@@ -155,9 +167,12 @@ struct Shell {
     bool spherical = false;
     std::size_t first_function = 0;  // 0-based index of its first basis function
     std::vector<double> exponents{};
-    std::vector<double> contraction{};  // of normalised primitives, as read
-    std::vector<double> radial{};       // contraction * N(a, l), times the shell's own norm
-    std::size_t line = 0;               // of the shell label, for messages
+    std::vector<double> contraction{};  // as read
+    // Coefficients r of unnormalised primitives such that x^l sum_i r_i exp(-a_i r^2) has unit
+    // norm: [0] when the contraction multiplies normalised primitives, [1] when the primitive
+    // norms are already in it (empty when that reading cannot be normalised).
+    std::array<std::vector<double>, 2> radial{};
+    std::size_t line = 0;  // of the shell label, for messages
 
     std::size_t function_count() const {
         return spherical ? static_cast<std::size_t>(2 * l + 1) : cartesian_count(l);
@@ -165,13 +180,23 @@ struct Shell {
 };
 
 struct ParsedOrbital {
-    double occupation;
-    std::vector<double> coefficients;  // one per basis function
+    double occupation = 0.0;
+    bool beta = false;
+    std::vector<double> coefficients{};  // one per basis function
 };
 
 struct Flags {
-    bool spherical[5] = {false, false, false, false, false};
+    bool spherical[max_power + 1] = {false, false, false, false, false, false};
 };
+
+// The hot loops' own trim: std::string_view's find_first_not_of calls memchr per character.
+bool blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+std::string_view trim_blanks(std::string_view s) {
+    std::size_t b = 0, e = s.size();
+    while (b < e && blank(s[b])) ++b;
+    while (e > b && blank(s[e - 1])) --e;
+    return s.substr(b, e - b);
+}
 
 [[noreturn]] void fail_at(const std::string& name, std::size_t line, const std::string& what) {
     throw FormatError(name + ":" + std::to_string(line) + ": expected " + what);
@@ -183,36 +208,51 @@ std::string section_name(std::string_view trimmed) {
     return lower(trim(trimmed.substr(1, close - 1)));
 }
 
-// The flags of the whole file, applied in the order they appear.
+// The flags of the whole file, wherever they stand and however many share a line ("[5D]
+// [9G]", "[5D][7F]"), applied in the order they appear. h shells follow g unless [11H] or
+// [21H] says otherwise: the writers of pure h shells (Psi4, ORCA) flag only [9G].
 Flags scan_flags(std::string_view text) {
     Flags f;
+    bool h_flagged = false;
     TextCursor in(text, "");
     while (const auto line = in.next()) {
-        const std::string s = section_name(trim(*line));
-        if (s == "5d" || s == "5d7f")
-            f.spherical[2] = f.spherical[3] = true;
-        else if (s == "5d10f")
-            f.spherical[2] = true, f.spherical[3] = false;
-        else if (s == "7f")
-            f.spherical[3] = true;
-        else if (s == "6d")
-            f.spherical[2] = false;
-        else if (s == "10f")
-            f.spherical[3] = false;
-        else if (s == "9g")
-            f.spherical[4] = true;
-        else if (s == "15g")
-            f.spherical[4] = false;
+        std::string_view rest = trim_blanks(*line);
+        if (rest.empty() || rest[0] != '[') continue;
+        for (int group = 0; group < 16 && !rest.empty() && rest[0] == '['; ++group) {
+            const std::size_t close = rest.find(']');
+            if (close == std::string_view::npos) break;
+            const std::string s = section_name(rest.substr(0, close + 1));
+            rest = trim(rest.substr(close + 1));
+            if (s == "5d" || s == "5d7f")
+                f.spherical[2] = f.spherical[3] = true;
+            else if (s == "5d10f")
+                f.spherical[2] = true, f.spherical[3] = false;
+            else if (s == "7f")
+                f.spherical[3] = true;
+            else if (s == "6d")
+                f.spherical[2] = false;
+            else if (s == "10f")
+                f.spherical[3] = false;
+            else if (s == "9g")
+                f.spherical[4] = true;
+            else if (s == "15g")
+                f.spherical[4] = false;
+            else if (s == "11h" || s == "21h")
+                f.spherical[5] = s == "11h", h_flagged = true;
+        }
     }
+    if (!h_flagged) f.spherical[5] = f.spherical[4];
     return f;
 }
 
 bool section_start(std::string_view line) {
-    const std::string_view t = trim(line);
+    const std::string_view t = trim_blanks(line);
     return !t.empty() && t[0] == '[';
 }
 
-void read_atoms(TextCursor& in, std::string_view header, std::vector<Nucleus>& nuclei) {
+// Also fills `numbers`: the atom number of each line, which [GTO] and [Pseudo] refer to.
+void read_atoms(TextCursor& in, std::string_view header, std::vector<Nucleus>& nuclei,
+                std::map<int, std::size_t>& numbers) {
     std::string unit = lower(trim(header.substr(header.find(']') + 1)));
     unit.erase(std::remove(unit.begin(), unit.end(), '('), unit.end());
     unit.erase(std::remove(unit.begin(), unit.end(), ')'), unit.end());
@@ -243,10 +283,12 @@ void read_atoms(TextCursor& in, std::string_view header, std::vector<Nucleus>& n
         }
         if (!number || !z) in.fail(what);
         if (*z < 0 || *z > 118) in.fail("an atomic number from 0 to 118");
+        if (!numbers.emplace(*number, nuclei.size()).second)
+            in.fail("an atom number not given before (" + std::to_string(*number) + " is)");
         Nucleus n;
         n.atomic_number = *z;
         n.symbol = *z > 0 ? element_symbol(*z) : std::string(tokens[0].substr(0, 16));
-        n.charge = *z;  // Molden has no nuclear charges; a core removed by an ECP is not seen
+        n.charge = *z;  // less the core electrons of [Pseudo], [Core] or [Nval], if any
         n.position = position;
         nuclei.push_back(std::move(n));
     }
@@ -256,7 +298,7 @@ void read_atoms(TextCursor& in, std::string_view header, std::vector<Nucleus>& n
 void read_gto(TextCursor& in, const Flags& flags, std::vector<Shell>& shells) {
     int atom = 0;  // 0: no atom line yet (or a blank line ended the last one)
     std::size_t functions = 0;
-    const std::string shell_what = "a shell line 's|p|d|f|g|sp nprim scale'";
+    const std::string shell_what = "a shell line 's|p|d|f|g|h|sp nprim scale'";
     while (const auto line = in.next()) {
         if (section_start(*line)) {
             in.unread();
@@ -289,9 +331,11 @@ void read_gto(TextCursor& in, const Flags& flags, std::vector<Shell>& shells) {
             l = 3;
         else if (label == "g")
             l = 4;
+        else if (label == "h")
+            l = 5;
         const bool sp = label == "sp";
         if (l < 0 && !sp)
-            in.fail(shell_what + " (a shell type s, p, d, f, g or sp, found '" +
+            in.fail(shell_what + " (a shell type s, p, d, f, g, h or sp, found '" +
                     std::string(tokens[0].substr(0, 16)) + "')");
         const auto nprim = tokens.size() >= 2 ? parse_int(tokens[1]) : std::nullopt;
         if (!nprim || *nprim < 1) in.fail(shell_what + " with a positive primitive count");
@@ -353,12 +397,14 @@ void read_mo(TextCursor& in, std::size_t functions, std::size_t budget,
         open = have_coeffs = have_occ = false;
         std::fill(std::begin(seen), std::end(seen), false);
     };
+    const std::string what = "a coefficient line 'index coefficient' with an index from 1 to " +
+                             std::to_string(functions);
     while (const auto line = in.next()) {
-        if (section_start(*line)) {
+        const std::string_view t = trim_blanks(*line);
+        if (!t.empty() && t[0] == '[') {
             in.unread();
             break;
         }
-        const std::string_view t = trim(*line);
         if (t.empty()) continue;
         const std::size_t eq = t.find('=');
         if (eq != std::string_view::npos) {
@@ -390,6 +436,7 @@ void read_mo(TextCursor& in, std::size_t functions, std::size_t budget,
             if (slot == 2) {
                 const std::string spin = lower(value);
                 if (spin != "alpha" && spin != "beta") in.fail("'Spin= Alpha' or 'Spin= Beta'");
+                current.beta = spin == "beta";
             } else if (slot == 3) {
                 const auto occ = parse_real(value);
                 if (!occ) in.fail("'Occup= number'");
@@ -400,39 +447,22 @@ void read_mo(TextCursor& in, std::size_t functions, std::size_t budget,
             }
             continue;
         }
-        const std::string what = "a coefficient line 'index coefficient' with an index from 1 to " +
-                                 std::to_string(functions);
         if (!open || !have_occ)
             in.fail("'Occup= number' before the coefficients of orbital " +
                     std::to_string(orbitals.size() + 1));
-        const auto tokens = split_tokens(t);
-        if (tokens.size() != 2) in.fail(what);
-        const auto index = parse_int(tokens[0]);
-        const auto value = parse_real(tokens[1]);
+        // The two tokens by hand: this loop reads most of the file.
+        std::size_t gap = 0;
+        while (gap < t.size() && !blank(t[gap])) ++gap;
+        const std::string_view second = trim_blanks(t.substr(gap));
+        if (second.empty() || std::any_of(second.begin(), second.end(), blank)) in.fail(what);
+        const auto index = parse_int(t.substr(0, gap));
+        const auto value = parse_real(second);
         if (!index || *index < 1 || static_cast<std::size_t>(*index) > functions) in.fail(what);
         if (!value) in.fail(what + " and a finite coefficient");
         current.coefficients[static_cast<std::size_t>(*index - 1)] = *value;
         have_coeffs = true;
     }
     finish();
-}
-
-// --- overlaps, for telling the Cartesian normalisation conventions apart ---
-
-// 1D overlaps of (x-A)^i exp(-a (x-A)^2) and (x-B)^j exp(-b (x-B)^2), i, j <= 4, without the
-// factor exp(-ab/(a+b) (A-B)^2) sqrt(pi/(a+b)), which the caller applies once per pair
-// (Obara-Saika recurrence).
-void overlap_1d(double pa, double pb, double p, double s[5][5]) {
-    const double half = 0.5 / p;
-    s[0][0] = 1.0;
-    for (int i = 0; i < 5; ++i) {
-        if (i > 0) {
-            s[i][0] = pa * s[i - 1][0] + (i > 1 ? (i - 1) * half * s[i - 2][0] : 0.0);
-        }
-        for (int j = 1; j < 5; ++j)
-            s[i][j] = pb * s[i][j - 1] + (i > 0 ? i * half * s[i - 1][j - 1] : 0.0) +
-                      (j > 1 ? (j - 1) * half * s[i][j - 2] : 0.0);
-    }
 }
 
 // Cartesian amplitudes of one orbital on one shell: a[c] = sum_f C_f T_fc.
@@ -447,107 +477,289 @@ std::vector<double> shell_amplitudes(const Shell& s, const Transform& t,
     return a;
 }
 
-// <phi|phi> of one orbital under both readings at once (amplitudes `own` and `axial`, per
-// shell). Primitive pairs whose overlap is below e^-40 of its largest value are skipped, and
-// the work stops (nullopt) past `max_pairs` primitive pairs: a very large basis is not worth
-// seconds of reading for a choice that NWChem- and PySCF-style files never need.
-std::optional<std::array<double, 2>> orbital_norms(const std::vector<Shell>& shells,
-                                                   const std::vector<Nucleus>& nuclei,
-                                                   const std::vector<std::vector<double>> amp[2],
-                                                   std::size_t max_pairs) {
-    std::vector<std::size_t> active;
-    for (std::size_t i = 0; i < shells.size(); ++i)
-        for (double v : amp[0][i])
-            if (v != 0.0) {
-                active.push_back(i);
-                break;
-            }
-    std::array<double, 2> total = {0.0, 0.0};
-    std::size_t pairs = 0;
-    double s1[3][5][5];
-    for (std::size_t ia = 0; ia < active.size(); ++ia)
-        for (std::size_t ib = ia; ib < active.size(); ++ib) {
-            const Shell& sa = shells[active[ia]];
-            const Shell& sb = shells[active[ib]];
-            const Vec3& A = nuclei[static_cast<std::size_t>(sa.atom - 1)].position;
-            const Vec3& B = nuclei[static_cast<std::size_t>(sb.atom - 1)].position;
-            const double r2 = dot(A - B, A - B);
-            const auto& ca = cartesian_order(sa.l);
-            const auto& cb = cartesian_order(sb.l);
-            const double weight = ia == ib ? 1.0 : 2.0;
-            for (std::size_t ka = 0; ka < sa.exponents.size(); ++ka)
-                for (std::size_t kb = 0; kb < sb.exponents.size(); ++kb) {
-                    const double a = sa.exponents[ka], b = sb.exponents[kb], p = a + b;
-                    if (a * b / p * r2 > 40.0) continue;
-                    if (++pairs > max_pairs) return std::nullopt;
-                    const double pre = weight * std::exp(-a * b / p * r2) * std::pow(pi / p, 1.5) *
-                                       sa.radial[ka] * sb.radial[kb];
-                    for (std::size_t d = 0; d < 3; ++d) {
-                        const double P = (a * A[d] + b * B[d]) / p;
-                        overlap_1d(P - A[d], P - B[d], p, s1[d]);
-                    }
-                    for (std::size_t i = 0; i < ca.size(); ++i)
-                        for (std::size_t j = 0; j < cb.size(); ++j) {
-                            const double s = pre * s1[0][ca[i][0]][cb[j][0]] *
-                                             s1[1][ca[i][1]][cb[j][1]] * s1[2][ca[i][2]][cb[j][2]];
-                            for (int r = 0; r < 2; ++r)
-                                total[static_cast<std::size_t>(r)] +=
-                                    s * amp[r][active[ia]][i] * amp[r][active[ib]][j];
-                        }
-                }
+// --- the core charges of effective core potentials ---
+
+// [Pseudo] "symbol number charge" (the charge the nucleus keeps), [Core] "number : electrons"
+// or "symbol electrons" (the electrons the core removes), [Nval] "symbol electrons" (the
+// valence electrons, which the nucleus's charge equals). Applied once [Atoms] is read.
+struct CoreLine {
+    std::string section;  // "pseudo", "core", "nval"
+    std::size_t line;
+    std::vector<std::string> tokens;
+};
+
+void read_core_section(TextCursor& in, const std::string& section, std::vector<CoreLine>& out) {
+    while (const auto line = in.next()) {
+        if (section_start(*line)) {
+            in.unread();
+            break;
         }
-    return total;
+        std::string text(*line);
+        std::replace(text.begin(), text.end(), ':', ' ');
+        const auto tokens = split_tokens(text);
+        if (tokens.empty()) continue;
+        CoreLine c{section, in.line_number(), {}};
+        for (std::size_t k = 0; k < tokens.size() && k < 4; ++k) c.tokens.emplace_back(tokens[k]);
+        out.push_back(std::move(c));
+    }
 }
 
-// True when the Cartesian d, f, g components are each normalised on their own (the other
-// reading: all carry the x^l norm). Decided on the occupied orbital that leans most on the
-// components where the two readings differ (xy, xxy, ...): the reading under which it comes
-// out normalised wins. Without such an orbital the choice changes nothing.
-bool cartesian_components_own_norm(const std::vector<Shell>& shells,
-                                   const std::vector<Nucleus>& nuclei,
-                                   const std::vector<ParsedOrbital>& orbitals) {
-    double best = 0.0;
-    const ParsedOrbital* chosen = nullptr;
-    for (const ParsedOrbital& o : orbitals) {
-        if (!(o.occupation > 0.0)) continue;
-        double w = 0.0;
-        for (const Shell& s : shells) {
-            if (s.spherical || s.l < 2) continue;
-            const auto& order = cartesian_order(s.l);
-            for (std::size_t c = 0; c < order.size(); ++c)
-                if (std::max({order[c][0], order[c][1], order[c][2]}) < s.l)
-                    w +=
-                        o.coefficients[s.first_function + c] * o.coefficients[s.first_function + c];
+// Sets the nuclear charges; returns the notes for the report ("Cu1: 10 core electrons").
+std::string apply_core_charges(const std::vector<CoreLine>& lines, const std::string& name,
+                               const std::map<int, std::size_t>& numbers,
+                               std::vector<Nucleus>& nuclei) {
+    for (const CoreLine& c : lines) {
+        const bool pseudo = c.section == "pseudo";
+        const std::string what =
+            pseudo ? "a [Pseudo] line 'symbol atom_number charge'"
+                   : (c.section == "core" ? "a [Core] line 'atom_number : core_electrons'"
+                                          : "an [Nval] line 'symbol valence_electrons'");
+        if (c.tokens.size() != (pseudo ? 3u : 2u)) fail_at(name, c.line, what);
+        const auto value = parse_real(c.tokens.back());
+        if (!value || *value < 0.0) fail_at(name, c.line, what + " with a number of electrons");
+        // The atoms meant: one by its number, or every atom of an element.
+        std::vector<std::size_t> atoms;
+        const auto number = parse_int(c.tokens[pseudo ? 1 : 0]);
+        if (number) {
+            const auto it = numbers.find(*number);
+            if (it == numbers.end()) fail_at(name, c.line, what + " naming an atom of [Atoms]");
+            atoms.push_back(it->second);
+        } else {
+            const int z = atomic_number(c.tokens[0]);
+            for (std::size_t a = 0; a < nuclei.size(); ++a)
+                if (z > 0 && nuclei[a].atomic_number == z) atoms.push_back(a);
+            if (atoms.empty()) fail_at(name, c.line, what + " naming an element of [Atoms]");
         }
-        if (w > best) best = w, chosen = &o;
+        for (std::size_t a : atoms) {
+            Nucleus& n = nuclei[a];
+            const double charge = c.section == "core" ? n.atomic_number - *value : *value;
+            if (!(charge >= 0.0 && charge <= n.atomic_number))
+                fail_at(name, c.line,
+                        what + " leaving a charge from 0 to the atomic number " +
+                            std::to_string(n.atomic_number));
+            n.charge = charge;
+        }
     }
-    if (chosen == nullptr) return true;
-    std::vector<std::vector<double>> amp[2];
-    for (int own = 0; own < 2; ++own)
-        for (const Shell& s : shells)
-            amp[own].push_back(shell_amplitudes(
-                s, s.spherical ? spherical_transform(s.l) : cartesian_transform(s.l, own == 0),
-                chosen->coefficients));
-    const auto norms = orbital_norms(shells, nuclei, amp, 10'000'000);
-    if (!norms) return true;
-    return !(std::abs((*norms)[1] - 1.0) < std::abs((*norms)[0] - 1.0));
+    std::string notes;
+    for (std::size_t a = 0; a < nuclei.size(); ++a)
+        if (nuclei[a].charge != nuclei[a].atomic_number) {
+            const double core = nuclei[a].atomic_number - nuclei[a].charge;
+            notes += (notes.empty() ? "" : ", ") + nuclei[a].symbol + std::to_string(a + 1) + " (" +
+                     std::to_string(static_cast<long>(std::lround(core))) + " core electrons)";
+        }
+    return notes.empty() ? notes : "valence-only density at " + notes;
+}
+
+// --- the basis under one convention, and the check that picks the convention ---
+
+// 1D overlaps of (x-A)^i exp(-a (x-A)^2) and (x-B)^j exp(-b (x-B)^2), i, j <= max_power,
+// without the factor exp(-ab/(a+b) (A-B)^2) sqrt(pi/(a+b)), which the caller applies once per
+// pair (Obara-Saika recurrence).
+constexpr int table = max_power + 1;
+void overlap_1d(double pa, double pb, double p, double s[table][table]) {
+    const double half = 0.5 / p;
+    s[0][0] = 1.0;
+    for (int i = 0; i < table; ++i) {
+        if (i > 0) s[i][0] = pa * s[i - 1][0] + (i > 1 ? (i - 1) * half * s[i - 2][0] : 0.0);
+        for (int j = 1; j < table; ++j)
+            s[i][j] = pb * s[i][j - 1] + (i > 0 ? i * half * s[i - 1][j - 1] : 0.0) +
+                      (j > 1 ? (j - 1) * half * s[i][j - 2] : 0.0);
+    }
+}
+
+// Coefficients of unnormalised primitives giving x^l exp(-a r^2) contractions of unit norm;
+// empty when the contraction has no norm (all zero, or overflowing).
+std::vector<double> unit_radial(const Shell& s, bool norms_in_coefficients) {
+    std::vector<double> r(s.exponents.size());
+    for (std::size_t i = 0; i < r.size(); ++i)
+        r[i] = s.contraction[i] * (norms_in_coefficients ? 1.0 : axial_norm(s.exponents[i], s.l));
+    double self = 0.0;  // <x^l chi|x^l chi>
+    for (std::size_t i = 0; i < r.size(); ++i)
+        for (std::size_t j = 0; j < r.size(); ++j) {
+            const double p = s.exponents[i] + s.exponents[j];
+            self += r[i] * r[j] * std::pow(pi / p, 1.5) * double_factorial(2 * s.l - 1) /
+                    std::pow(2.0 * p, s.l);
+        }
+    if (!(self > 0.0) || !std::isfinite(self)) return {};
+    for (double& v : r) v /= std::sqrt(self);
+    for (double v : r)
+        if (!std::isfinite(v)) return {};
+    return r;
+}
+
+// Rows: the shell's functions in file order; columns: its Cartesian components; a function is
+// sum_c row[c] x^a y^b z^c times the unit-norm radial part of the shell.
+Transform shell_transform(const Shell& s, const molden::Convention& c) {
+    if (s.spherical) {
+        Transform t = spherical_transform(s.l);
+        for (std::size_t k = 0; k < t.size(); ++k) {
+            const int m =
+                k == 0 ? 0 : (k % 2 == 1 ? static_cast<int>(k + 1) / 2 : -static_cast<int>(k) / 2);
+            for (double& v : t[k]) v *= molden::spherical_sign(c, m);
+        }
+        return t;
+    }
+    Transform t = cartesian_transform(s.l, true);
+    const auto& order = cartesian_order(s.l);
+    for (std::size_t k = 0; k < t.size(); ++k)
+        t[k][k] *= molden::cartesian_scale(c.cartesian, order[k]);
+    return t;
+}
+
+// The primitive shells of the basis: one per atom, exponent and l, shared by the contracted
+// shells that repeat them (a general contraction written out as segmented shells), so the
+// overlaps cost pairs of distinct primitives, not pairs of contracted primitives.
+struct Basis {
+    struct PrimitiveShell {
+        int atom;
+        double exponent;
+        int l;
+        std::size_t offset;  // of its first Cartesian component
+    };
+    const std::vector<Shell>& shells;
+    const std::vector<Nucleus>& nuclei;
+    std::vector<PrimitiveShell> primitives{};
+    std::vector<std::vector<std::size_t>> primitive_of{};  // [shell][i]: index into primitives
+    std::size_t cartesian = 0;                             // components in all
+
+    Basis(const std::vector<Shell>& s, const std::vector<Nucleus>& n) : shells(s), nuclei(n) {
+        std::map<std::tuple<int, double, int>, std::size_t> where;
+        for (const Shell& shell : shells) {
+            primitive_of.emplace_back();
+            for (double e : shell.exponents) {
+                const auto key = std::make_tuple(shell.atom, e, shell.l);
+                auto it = where.find(key);
+                if (it == where.end()) {
+                    it = where.emplace(key, primitives.size()).first;
+                    primitives.push_back(PrimitiveShell{shell.atom, e, shell.l, cartesian});
+                    cartesian += cartesian_count(shell.l);
+                }
+                primitive_of.back().push_back(it->second);
+            }
+        }
+    }
+};
+
+// Overlaps of the occupied orbitals given by their amplitudes on the primitive shells'
+// Cartesian components (component-major: amp[c * n + k]).
+std::vector<double> orbital_overlaps(const Basis& b, const std::vector<double>& amp,
+                                     std::size_t n) {
+    std::vector<double> sa(amp.size(), 0.0);
+    double s1[3][table][table];
+    std::vector<char> used(b.primitives.size(), 0);
+    for (std::size_t P = 0; P < b.primitives.size(); ++P)
+        for (std::size_t x = 0; x < cartesian_count(b.primitives[P].l) && !used[P]; ++x)
+            for (std::size_t k = 0; k < n; ++k)
+                if (amp[(b.primitives[P].offset + x) * n + k] != 0.0) used[P] = 1;
+    for (std::size_t P = 0; P < b.primitives.size(); ++P) {
+        if (!used[P]) continue;
+        for (std::size_t Q = P; Q < b.primitives.size(); ++Q) {
+            if (!used[Q]) continue;
+            const auto& pp = b.primitives[P];
+            const auto& pq = b.primitives[Q];
+            const Vec3& A = b.nuclei[static_cast<std::size_t>(pp.atom)].position;
+            const Vec3& B = b.nuclei[static_cast<std::size_t>(pq.atom)].position;
+            const double a = pp.exponent, e = pq.exponent, p = a + e;
+            const double mu_r2 = a * e / p * dot(A - B, A - B);
+            if (mu_r2 > 40.0) continue;
+            const double pre = std::exp(-mu_r2) * std::pow(pi / p, 1.5);
+            for (std::size_t d = 0; d < 3; ++d) {
+                const double centre = (a * A[d] + e * B[d]) / p;
+                overlap_1d(centre - A[d], centre - B[d], p, s1[d]);
+            }
+            const auto& ci = cartesian_order(pp.l);
+            const auto& cj = cartesian_order(pq.l);
+            for (std::size_t u = 0; u < ci.size(); ++u)
+                for (std::size_t v = 0; v < cj.size(); ++v) {
+                    const double s = pre * s1[0][ci[u][0]][cj[v][0]] * s1[1][ci[u][1]][cj[v][1]] *
+                                     s1[2][ci[u][2]][cj[v][2]];
+                    const std::size_t cu = pp.offset + u, cv = pq.offset + v;
+                    for (std::size_t k = 0; k < n; ++k) sa[cu * n + k] += s * amp[cv * n + k];
+                    if (P != Q)
+                        for (std::size_t k = 0; k < n; ++k) sa[cv * n + k] += s * amp[cu * n + k];
+                }
+        }
+    }
+    std::vector<double> m(n * n, 0.0);
+    for (std::size_t c = 0; c < b.cartesian; ++c)
+        for (std::size_t k = 0; k < n; ++k) {
+            const double v = amp[c * n + k];
+            if (v == 0.0) continue;
+            for (std::size_t l = 0; l < n; ++l) m[k * n + l] += v * sa[c * n + l];
+        }
+    return m;
+}
+
+struct Trial {
+    molden::Convention convention;
+    double error = 0.0;                 // largest |<i|j> - delta_ij| within a spin set
+    std::size_t first = 0, second = 0;  // 1-based orbital numbers where it is largest
+};
+
+// Orthonormality of the occupied orbitals under one convention. Without spin labels and with
+// occupations up to 1 (an unrestricted file that does not label its sets), the norms alone:
+// the self-check sorts out the sets afterwards.
+Trial try_convention(const Basis& b, const molden::Convention& c,
+                     const std::vector<ParsedOrbital>& orbitals,
+                     const std::vector<std::size_t>& occupied, bool norms_only) {
+    const std::size_t n = occupied.size();
+    std::vector<double> amp(b.cartesian * n, 0.0);
+    const std::size_t variant = c.primitive_norms_in_coefficients ? 1 : 0;
+    for (std::size_t I = 0; I < b.shells.size(); ++I) {
+        const Shell& s = b.shells[I];
+        const Transform t = shell_transform(s, c);
+        const auto& radial = s.radial[variant];
+        for (std::size_t k = 0; k < n; ++k) {
+            const std::vector<double> a =
+                shell_amplitudes(s, t, orbitals[occupied[k]].coefficients);
+            for (std::size_t i = 0; i < radial.size(); ++i) {
+                if (radial[i] == 0.0) continue;
+                const std::size_t at = b.primitives[b.primitive_of[I][i]].offset;
+                for (std::size_t x = 0; x < a.size(); ++x)
+                    amp[(at + x) * n + k] += radial[i] * a[x];
+            }
+        }
+    }
+    const std::vector<double> m = orbital_overlaps(b, amp, n);
+    Trial r{c, 0.0, 0, 0};
+    for (std::size_t k = 0; k < n; ++k)
+        for (std::size_t l = k; l < n; ++l) {
+            if (norms_only && l != k) continue;
+            if (orbitals[occupied[k]].beta != orbitals[occupied[l]].beta) continue;
+            const double e = std::abs(m[k * n + l] - (k == l ? 1.0 : 0.0));
+            if (!(e <= r.error)) {  // NaN counts as the worst
+                r.error = std::isnan(e) ? HUGE_VAL : e;
+                r.first = occupied[k] + 1;
+                r.second = occupied[l] + 1;
+            }
+        }
+    return r;
+}
+
+std::string number_text(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.3g", v);
+    return buf;
 }
 
 }  // namespace
 
 Wavefunction read_molden(std::string_view text, const std::string& name) {
     const Flags flags = scan_flags(text);
+    const molden::Writer writer = molden::recognise_writer(text);
     TextCursor in(text, name);
     Wavefunction w;
     std::vector<Shell> shells;
     std::vector<ParsedOrbital> orbitals;
+    std::map<int, std::size_t> numbers;  // atom number of [Atoms] -> index into w.nuclei
+    std::vector<CoreLine> core_lines;
     bool have_atoms = false, have_gto = false, have_mo = false;
     // Dense orbital storage allowed per byte of text: generous for real files, which spend
     // some twenty bytes on every coefficient they list, and a bound for sparse or hostile ones.
     const std::size_t budget = 16 * text.size() + (std::size_t{1} << 20);
 
     while (const auto line = in.next()) {
-        const std::string_view t = trim(*line);
+        const std::string_view t = trim_blanks(*line);
         const std::string section = section_name(t);
         if (section.empty()) continue;  // contents of sections that are not read
         const auto once = [&](bool& have) {
@@ -556,7 +768,7 @@ Wavefunction read_molden(std::string_view text, const std::string& name) {
         };
         if (section == "atoms") {
             once(have_atoms);
-            read_atoms(in, t, w.nuclei);
+            read_atoms(in, t, w.nuclei, numbers);
         } else if (section == "gto") {
             once(have_gto);
             read_gto(in, flags, shells);
@@ -564,6 +776,8 @@ Wavefunction read_molden(std::string_view text, const std::string& name) {
             once(have_mo);
             if (!have_gto) in.fail("the [GTO] section before [MO]");
             read_mo(in, function_total(shells), budget, orbitals);
+        } else if (section == "pseudo" || section == "core" || section == "nval") {
+            read_core_section(in, section, core_lines);
         } else if (section == "title") {
             if (const auto title = in.next()) {
                 if (section_start(*title))
@@ -578,53 +792,135 @@ Wavefunction read_molden(std::string_view text, const std::string& name) {
         throw FormatError(name + ": expected a [GTO] section with basis functions");
     if (!have_mo || orbitals.empty())
         throw FormatError(name + ": expected an [MO] section with orbitals");
+    const std::string core_notes = apply_core_charges(core_lines, name, numbers, w.nuclei);
 
+    // Shells to atoms (by the numbers of [Atoms], in whatever order [GTO] lists them), and
+    // their radial parts under both readings of the contraction coefficients.
+    bool cartesian_high = false, spherical_high = false, contracted = false;
     for (Shell& s : shells) {
-        if (s.atom > static_cast<int>(w.nuclei.size()))
+        const auto atom = numbers.find(s.atom);
+        if (atom == numbers.end())
             fail_at(name, s.line,
                     "a shell of an atom of [Atoms] (1 to " + std::to_string(w.nuclei.size()) +
                         "), found atom " + std::to_string(s.atom));
-        double self = 0.0;  // <contracted|contracted> with normalised primitives
-        for (std::size_t i = 0; i < s.exponents.size(); ++i)
-            for (std::size_t j = 0; j < s.exponents.size(); ++j) {
-                const double a = s.exponents[i], b = s.exponents[j];
-                self += s.contraction[i] * s.contraction[j] *
-                        std::pow(2.0 * std::sqrt(a * b) / (a + b), s.l + 1.5);
-            }
-        if (!(self > 0.0) || !std::isfinite(self))
+        s.atom = static_cast<int>(atom->second);
+        s.radial[0] = unit_radial(s, false);
+        s.radial[1] = unit_radial(s, true);
+        if (s.radial[0].empty())
             fail_at(name, s.line, "a shell whose contraction can be normalised");
-        const double scale = 1.0 / std::sqrt(self);
-        for (std::size_t i = 0; i < s.exponents.size(); ++i)
-            s.radial.push_back(scale * s.contraction[i] * axial_norm(s.exponents[i], s.l));
+        cartesian_high = cartesian_high || (!s.spherical && s.l >= 2);
+        spherical_high = spherical_high || (s.spherical && s.l >= 3);
+        contracted = contracted || std::count_if(s.contraction.begin(), s.contraction.end(),
+                                                 [](double c) { return c != 0.0; }) > 1;
     }
 
-    const bool own_norm = cartesian_components_own_norm(shells, w.nuclei, orbitals);
-    std::vector<Transform> transforms;
-    std::size_t primitive_total = 0;
-    for (const Shell& s : shells) {
-        transforms.push_back(s.spherical ? spherical_transform(s.l)
-                                         : cartesian_transform(s.l, own_norm));
-        primitive_total += s.exponents.size() * cartesian_count(s.l);
+    const Basis basis(shells, w.nuclei);
+
+    // The convention: the first of the writer's list under which the occupied orbitals are
+    // orthonormal. Conventions that differ only in what this file does not have are one.
+    std::vector<std::size_t> occupied;
+    bool any_beta = false, unlabelled_open_shell = true;
+    for (std::size_t i = 0; i < orbitals.size(); ++i) {
+        any_beta = any_beta || orbitals[i].beta;
+        if (orbitals[i].occupation == 0.0) continue;
+        occupied.push_back(i);
+        if (orbitals[i].occupation > 1.0 + 1e-6) unlabelled_open_shell = false;
     }
+    unlabelled_open_shell = unlabelled_open_shell && !any_beta && occupied.size() > 1;
+    bool shells_read_with_norms_in = true;
+    for (const Shell& s : shells)
+        shells_read_with_norms_in = shells_read_with_norms_in && !s.radial[1].empty();
+    std::vector<Trial> trials;
+    std::optional<std::size_t> chosen;  // index into trials
+    for (molden::Convention c : writer.conventions) {
+        if (!cartesian_high) c.cartesian = molden::CartesianScale::own;
+        if (!spherical_high) c.orca_signs = false;
+        if (!contracted) c.primitive_norms_in_coefficients = false;
+        if (c.primitive_norms_in_coefficients && !shells_read_with_norms_in) continue;
+        if (std::any_of(trials.begin(), trials.end(), [&](const Trial& t) {
+                return t.convention.primitive_norms_in_coefficients ==
+                           c.primitive_norms_in_coefficients &&
+                       t.convention.cartesian == c.cartesian &&
+                       t.convention.orca_signs == c.orca_signs;
+            }))
+            continue;
+        if (occupied.empty()) break;  // check_model says so
+        trials.push_back(try_convention(basis, c, orbitals, occupied, unlabelled_open_shell));
+        if (trials.back().error <= orthonormality_tolerance) {
+            chosen = trials.size() - 1;
+            break;
+        }
+    }
+    if (!occupied.empty() && !chosen) {
+        std::string msg = name +
+                          ": the occupied orbitals are not orthonormal under any basis "
+                          "convention known for " +
+                          (writer.name.empty() ? std::string("Molden files")
+                                               : writer.name + " (" + writer.mark + ")") +
+                          ":";
+        for (const Trial& t : trials) {
+            msg.append(" ").append(molden::describe(t.convention, cartesian_high));
+            msg.append(": <").append(std::to_string(t.first)).append("|");
+            msg.append(std::to_string(t.second)).append("> off by ").append(number_text(t.error));
+            msg.append(";");
+        }
+        msg += " at most " + number_text(orthonormality_tolerance) +
+               " is rounding, so its density would be wrong";
+        throw FormatError(msg);
+    }
+    const molden::Convention convention =
+        chosen ? trials[*chosen].convention : molden::Convention{};
+    w.conventions = (writer.name.empty() ? std::string("Molden, writer not recognised")
+                                         : writer.name + " (" + writer.mark + ")") +
+                    ": " + molden::describe(convention, cartesian_high);
+    if (!writer.name.empty() && chosen && *chosen > 0)
+        w.conventions += " (not the writer's usual convention: the orbitals fit this one)";
+    if (!core_notes.empty()) w.conventions += "; " + core_notes;
+
+    // The primitives: one per atom, exponent and powers, shared by the shells that repeat
+    // them (general contractions written out); primitives with a zero coefficient are left out.
+    const int variant = convention.primitive_norms_in_coefficients ? 1 : 0;
+    std::map<std::tuple<int, double, int, int, int>, std::size_t> where;
+    std::vector<std::vector<std::size_t>> index(shells.size());  // [shell][prim * ncart + c]
+    for (std::size_t I = 0; I < shells.size(); ++I) {
+        const Shell& s = shells[I];
+        const auto& order = cartesian_order(s.l);
+        for (std::size_t i = 0; i < s.exponents.size(); ++i)
+            for (const Powers& p : order) {
+                if (s.radial[static_cast<std::size_t>(variant)][i] == 0.0) {
+                    index[I].push_back(0);
+                    continue;
+                }
+                const auto key = std::make_tuple(s.atom, s.exponents[i], p[0], p[1], p[2]);
+                auto it = where.find(key);
+                if (it == where.end()) {
+                    it = where.emplace(key, w.primitives.size()).first;
+                    w.primitives.push_back(Primitive{s.atom, p, s.exponents[i]});
+                }
+                index[I].push_back(it->second);
+            }
+    }
+    const std::size_t primitive_total = std::max<std::size_t>(w.primitives.size(), 1);
     if (orbitals.size() > budget / primitive_total)
         throw FormatError(name + ": expected an [MO] section whose orbitals fit the file (" +
                           std::to_string(orbitals.size()) + " orbitals of " +
                           std::to_string(primitive_total) + " primitives)");
-
-    w.primitives.reserve(primitive_total);
-    for (const Shell& s : shells)
-        for (double a : s.exponents)
-            for (const Powers& p : cartesian_order(s.l))
-                w.primitives.push_back(Primitive{s.atom - 1, p, a});
+    std::vector<Transform> transforms;
+    for (const Shell& s : shells) transforms.push_back(shell_transform(s, convention));
     for (ParsedOrbital& parsed : orbitals) {
         Orbital o;
         o.occupation = parsed.occupation;
-        o.coefficients.reserve(primitive_total);
-        for (std::size_t k = 0; k < shells.size(); ++k) {
-            const Shell& s = shells[k];
-            const std::vector<double> amp = shell_amplitudes(s, transforms[k], parsed.coefficients);
-            for (double r : s.radial)
-                for (double a : amp) o.coefficients.push_back(r * a);
+        o.spin = !any_beta ? Spin::both : (parsed.beta ? Spin::beta : Spin::alpha);
+        o.coefficients.assign(w.primitives.size(), 0.0);
+        for (std::size_t I = 0; I < shells.size(); ++I) {
+            const Shell& s = shells[I];
+            const std::vector<double> amp = shell_amplitudes(s, transforms[I], parsed.coefficients);
+            const auto& radial = s.radial[static_cast<std::size_t>(variant)];
+            for (std::size_t i = 0; i < radial.size(); ++i) {
+                if (radial[i] == 0.0) continue;
+                for (std::size_t c = 0; c < amp.size(); ++c)
+                    o.coefficients[index[I][i * amp.size() + c]] += radial[i] * amp[c];
+            }
         }
         parsed.coefficients = {};
         w.orbitals.push_back(std::move(o));

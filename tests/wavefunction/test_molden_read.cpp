@@ -1,11 +1,15 @@
 // Molden reader: NWChem's Cartesian Molden files against the .wfn of the same calculation,
 // the spherical file's orbitals against their own closed-form overlaps, the real solid
-// harmonics against hand-written polynomials, the two Cartesian normalisations, and broken
-// files. The overlaps here are written independently of the reader's (Gaussian product and
-// binomial expansion, where the reader uses a recurrence).
+// harmonics (d to h) against hand-written polynomials, the Cartesian normalisations, the
+// files of other writers (../shared/other-programs, skipped when absent) and Psi4 against
+// NWChem on the same calculation, flags, [GTO] order, core charges, and broken files. The
+// overlaps here are written independently of the reader's (Gaussian product and binomial
+// expansion, where the reader uses a recurrence).
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -14,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bondpath/critical_point.hpp"
 #include "example_files.hpp"
 #include "wavefunction/density.hpp"
 #include "wavefunction/read.hpp"
@@ -155,10 +160,12 @@ TEST(MoldenRead, OccupiedOrbitalsAreOrthonormalAndHoldTheElectrons) {
 
 // One centre away from the origin, single-primitive spherical d, f and g shells (contraction
 // coefficients other than 1, which the normalisation must undo), one orbital per function.
-std::string solid_harmonic_fixture() {
+// `before` and `after` hold the flags: before [Atoms] and after [GTO].
+std::string solid_harmonic_fixture(const std::string& before = "",
+                                   const std::string& after = "[5D7F]\n[9G]\n") {
     std::string text =
-        "[Molden Format]\n[Atoms] AU\nO 1 8 0.3 -0.2 0.5\n[GTO]\n1 0\n"
-        "d 1 1.00\n 0.8 0.7\nf 1 1.00\n 0.6 1.3\ng 1 1.00\n 0.5 0.4\n\n[5D7F]\n[9G]\n[MO]\n";
+        "[Molden Format]\n" + before + "[Atoms] AU\nO 1 8 0.3 -0.2 0.5\n[GTO]\n1 0\n" +
+        "d 1 1.00\n 0.8 0.7\nf 1 1.00\n 0.6 1.3\ng 1 1.00\n 0.5 0.4\n\n" + after + "[MO]\n";
     for (int k = 1; k <= 21; ++k)
         text += "Sym= a\nEne= 0.0\nSpin= Alpha\nOccup= 1.0\n" + std::to_string(k) + " 1.0\n";
     return text;
@@ -279,9 +286,11 @@ TEST(MoldenRead, CartesianNormalisationIsTakenFromTheOrbitals) {
 TEST(MoldenRead, SpShellIsAnSShellAndAPShellSharingExponents) {
     const std::string head =
         "[Molden Format]\n[Atoms] AU\nC 1 6 0.0 0.0 0.0\nH 2 1 0.4 0.3 1.9\n[GTO]\n";
+    // Orbitals on the s, the x and the z function of the sp shell, each normalised and
+    // orthogonal to the others (one centre), so that both files pass the orthonormality check.
     const std::string tail =
         "2 0\ns 1 1.00\n 0.9 1.0\n\n[MO]\nSym= a\nEne= -0.5\nSpin= Alpha\nOccup= 2.0\n"
-        " 1 0.5\n 2 0.2\n 3 -0.3\n 4 0.6\n 5 0.1\n";
+        " 1 1.0\nSym= a\nEne= -0.4\nSpin= Alpha\nOccup= 2.0\n 2 0.6\n 4 0.8\n";
     const std::string sp = "1 0\nsp 2 1.00\n 3.0 0.4 0.3\n 0.5 0.7 0.8\n\n";
     const std::string split = "1 0\ns 2 1.00\n 3.0 0.4\n 0.5 0.7\np 2 1.00\n 3.0 0.3\n 0.5 0.8\n\n";
     const Wavefunction a = wfn::read_molden(head + sp + tail, "sp.molden");
@@ -295,17 +304,17 @@ TEST(MoldenRead, SpShellIsAnSShellAndAPShellSharingExponents) {
 }
 
 // A small valid file; each bad case below changes one thing in it.
-//  1 [Molden Format]     8  3.0 0.4        15  0.9 1.0       22  1 0.5
-//  2 [Atoms] AU          9  0.5 0.7        16                23  2 0.3
-//  3 C 1 6 0 0 0        10 p 1 1.00        17 [MO]           24  4 0.2
-//  4 H 2 1 0 0 2        11  0.8 1.0        18 Sym= a         25  5 0.4
+//  1 [Molden Format]     8  3.0 0.4        15  0.9 1.0       22  1 0.6
+//  2 [Atoms] AU          9  0.5 0.7        16                23  2 0.8
+//  3 C 1 6 0 0 0        10 p 1 1.00        17 [MO]           24  4 0.0
+//  4 H 2 1 0 0 2        11  0.8 1.0        18 Sym= a         25  5 0.0
 //  5 [GTO]              12                 19 Ene= -0.5
 //  6 1 0                13 2 0             20 Spin= Alpha
 //  7 s 2 1.00           14 s 1 1.00        21 Occup= 2.0
 const std::string good_molden =
     "[Molden Format]\n[Atoms] AU\nC 1 6 0.0 0.0 0.0\nH 2 1 0.0 0.0 2.0\n[GTO]\n1 0\n"
     "s 2 1.00\n 3.0 0.4\n 0.5 0.7\np 1 1.00\n 0.8 1.0\n\n2 0\ns 1 1.00\n 0.9 1.0\n\n"
-    "[MO]\nSym= a\nEne= -0.5\nSpin= Alpha\nOccup= 2.0\n 1 0.5\n 2 0.3\n 4 0.2\n 5 0.4\n";
+    "[MO]\nSym= a\nEne= -0.5\nSpin= Alpha\nOccup= 2.0\n 1 0.6\n 2 0.8\n 4 0.0\n 5 0.0\n";
 
 TEST(MoldenRead, BrokenFilesFailWithTheLineAndWhatWasExpected) {
     ASSERT_NO_THROW(wfn::read_molden(good_molden, "bad.molden"));
@@ -318,17 +327,17 @@ TEST(MoldenRead, BrokenFilesFailWithTheLineAndWhatWasExpected) {
          "bad.molden:3: expected an atomic number from 0 to 118"},
         {"NaN coordinate", "0.0 0.0 2.0", "0.0 nan 2.0",
          "bad.molden:4: expected an atom line 'symbol number Z x y z' with finite coordinates"},
-        {"unknown shell type", "p 1 1.00", "h 1 1.00",
-         "bad.molden:10: expected a shell line 's|p|d|f|g|sp nprim scale' (a shell type s, p, d, "
-         "f, g or sp, found 'h')"},
+        {"unknown shell type", "p 1 1.00", "i 1 1.00",
+         "bad.molden:10: expected a shell line 's|p|d|f|g|h|sp nprim scale' (a shell type s, p, "
+         "d, f, g, h or sp, found 'i')"},
         {"shell without a count", "p 1 1.00", "p",
-         "bad.molden:10: expected a shell line 's|p|d|f|g|sp nprim scale' with a positive"},
+         "bad.molden:10: expected a shell line 's|p|d|f|g|h|sp nprim scale' with a positive"},
         {"shell before its atom", "[GTO]\n1 0\n", "[GTO]\n",
          "bad.molden:6: expected an atom line 'atom_number 0' before the shells"},
         {"count runs into the next shell", "s 2 1.00", "s 3 1.00",
          "bad.molden:10: expected primitive 3 of 3 ('exponent coefficient')"},
         {"count falls short", "s 2 1.00", "s 1 1.00",
-         "bad.molden:9: expected a shell line 's|p|d|f|g|sp nprim scale' or an atom line"},
+         "bad.molden:9: expected a shell line 's|p|d|f|g|h|sp nprim scale' or an atom line"},
         {"count runs past the atom", "s 1 1.00\n 0.9", "s 2 1.00\n 0.9",
          "bad.molden:16: expected primitive 2 of 2"},
         {"file ends in a shell", "", "s 2 1.00\n 3.0 0.4\n",
@@ -344,10 +353,10 @@ TEST(MoldenRead, BrokenFilesFailWithTheLineAndWhatWasExpected) {
          "exponent"},
         {"zero contraction", " 0.9 1.0", " 0.9 0.0",
          "bad.molden:14: expected a shell whose contraction can be normalised"},
-        {"coefficient index past the basis", " 5 0.4", " 6 0.4",
+        {"coefficient index past the basis", " 5 0.0", " 6 0.0",
          "bad.molden:25: expected a coefficient line 'index coefficient' with an index from 1 to "
          "5"},
-        {"overflowing coefficient", " 5 0.4", " 5 1D999",
+        {"overflowing coefficient", " 5 0.0", " 5 1D999",
          "bad.molden:25: expected a coefficient line"},
         {"no occupation", "Occup= 2.0\n", "",
          "bad.molden:21: expected 'Occup= number' before the coefficients of orbital 1"},
@@ -363,8 +372,249 @@ TEST(MoldenRead, BrokenFilesFailWithTheLineAndWhatWasExpected) {
          "bad.molden:17: expected the [GTO] section before [MO]"},
         {"two [Atoms]", "[GTO]", "[Atoms] AU\nC 1 6 0 0 0\n[GTO]",
          "bad.molden:5: expected one [Atoms] section only"},
+        {"atom number twice", "H 2 1", "H 1 1",
+         "bad.molden:4: expected an atom number not given before (1 is)"},
+        {"orbital not normalised", " 2 0.8", " 2 0.7",
+         "bad.molden: the occupied orbitals are not orthonormal under any basis convention known "
+         "for Molden files: normalised primitives: <1|1> off by 0.15; primitive norms in the "
+         "coefficients: <1|1> off by 0.1"},
+        {"core larger than the nucleus", "[MO]", "[Core]\n1 : 7\n[MO]",
+         "bad.molden:18: expected a [Core] line 'atom_number : core_electrons' leaving a charge "
+         "from 0 to the atomic number 6"},
+        {"[Pseudo] of an atom not in [Atoms]", "[MO]", "[Pseudo]\nC 3 4\n[MO]",
+         "bad.molden:18: expected a [Pseudo] line 'symbol atom_number charge' naming an atom"},
     };
     testdata::expect_failures(good_molden, cases, wfn::read_molden, "bad.molden");
+}
+
+TEST(MoldenRead, FlagsCountWhereverTheyStandAndHoweverManyShareALine) {
+    const Wavefunction reference = wfn::read_molden(solid_harmonic_fixture(), "flags.molden");
+    const std::vector<std::pair<std::string, std::string>> placements = {
+        {"[5D]\n[7F]\n[9G]\n", ""},     // several lines, before [Atoms]
+        {"", "[5D][7F][9G]\n"},         // one line, after [GTO]
+        {"[9G] [5D7F]\n", ""},          // one line, blanks between
+        {"[9G]\n", "[5D10F]\n[7F]\n"},  // f made spherical after [5D10F] made it Cartesian
+    };
+    std::mt19937 rng(13);
+    std::uniform_real_distribution<double> offset(-1.2, 1.2);
+    for (const auto& [before, after] : placements) {
+        SCOPED_TRACE(before + "|" + after);
+        const Wavefunction w =
+            wfn::read_molden(solid_harmonic_fixture(before, after), "flags.molden");
+        ASSERT_EQ(w.orbitals.size(), reference.orbitals.size());
+        for (int k = 0; k < 5; ++k) {
+            const Vec3 x =
+                reference.nuclei[0].position + Vec3{offset(rng), offset(rng), offset(rng)};
+            for (std::size_t f = 0; f < w.orbitals.size(); ++f)
+                EXPECT_NEAR(orbital_value(w, w.orbitals[f], x),
+                            orbital_value(reference, reference.orbitals[f], x), 1e-12);
+        }
+    }
+}
+
+// One h shell (one primitive, a contraction coefficient the normalisation must undo) on an
+// atom away from the origin, one orbital per function.
+std::string h_shell_fixture(bool spherical) {
+    std::string text =
+        "[Molden Format]\n[Atoms] AU\nCu 1 29 0.2 0.1 -0.4\n[GTO]\n1 0\n"
+        "h 1 1.00\n 0.7 0.3\n\n";
+    text += spherical ? "[5D]\n[9G]\n[MO]\n" : "[MO]\n";
+    for (int k = 1; k <= (spherical ? 11 : 21); ++k)
+        text += "Sym= a\nEne= 0.0\nSpin= Alpha\nOccup= 1.0\n" + std::to_string(k) + " 1.0\n";
+    return text;
+}
+
+TEST(MoldenRead, HShellsAreNormalisedSphericalAndCartesian) {
+    const double a = 0.7;
+    {
+        // Spherical h: all eleven orthonormal, and two of them against their closed forms
+        // (m = 0: r^5 P5(cos theta); m = +5: the real part of (x + iy)^5), with the norm of x^5.
+        const Wavefunction w = wfn::read_molden(h_shell_fixture(true), "h.molden");
+        ASSERT_EQ(w.orbitals.size(), 11u);
+        const auto s = occupied_overlaps(w);
+        for (std::size_t i = 0; i < s.size(); ++i)
+            for (std::size_t j = 0; j < s.size(); ++j)
+                EXPECT_NEAR(s[i][j], i == j ? 1.0 : 0.0, 1e-12) << i << ", " << j;
+        std::mt19937 rng(17);
+        std::uniform_real_distribution<double> offset(-1.2, 1.2);
+        for (int k = 0; k < 5; ++k) {
+            const Vec3 d = {offset(rng), offset(rng), offset(rng)};
+            const double x = d[0], y = d[1], z = d[2], r2 = wfn::dot(d, d);
+            const double g = axial_norm(a, 5) * std::exp(-a * r2);
+            const double m0 = (63 * std::pow(z, 5) - 70 * z * z * z * r2 + 15 * z * r2 * r2) / 8;
+            const double m5 = std::sqrt(126.0) / 16 *
+                              (std::pow(x, 5) - 10 * x * x * x * y * y + 5 * x * std::pow(y, 4));
+            const Vec3 at = w.nuclei[0].position + d;
+            EXPECT_NEAR(orbital_value(w, w.orbitals[0], at), g * m0,
+                        1e-12 * (1 + std::abs(g * m0)));
+            EXPECT_NEAR(orbital_value(w, w.orbitals[9], at), g * m5,
+                        1e-12 * (1 + std::abs(g * m5)));
+        }
+    }
+    {
+        // Cartesian h: every component normalised on its own (Molden's definition), in the
+        // order of the pattern of g: x^5 first, then y^5, z^5, x^4 y, ...
+        const Wavefunction w = wfn::read_molden(h_shell_fixture(false), "h.molden");
+        ASSERT_EQ(w.orbitals.size(), 21u);
+        const auto s = occupied_overlaps(w);
+        for (std::size_t i = 0; i < s.size(); ++i) EXPECT_NEAR(s[i][i], 1.0, 1e-12) << i;
+        const std::array<int, 3> expected_first[] = {{5, 0, 0}, {0, 5, 0}, {0, 0, 5}, {4, 1, 0}};
+        for (std::size_t f = 0; f < 4; ++f) {
+            ASSERT_EQ(w.orbitals[f].coefficients.size(), w.primitives.size());
+            for (std::size_t p = 0; p < w.primitives.size(); ++p) {
+                if (w.orbitals[f].coefficients[p] == 0.0) continue;
+                EXPECT_EQ(w.primitives[p].powers, expected_first[f]) << "function " << f + 1;
+            }
+        }
+    }
+}
+
+TEST(MoldenRead, GtoBlocksFollowTheAtomNumbersOfAtomsInAnyOrder) {
+    // One orbital on oxygen's s, one on its x and z functions: the hydrogen carries none, so a
+    // basis put on the wrong atom moves density visibly.
+    const std::string o_shells = "s 2 1.00\n 5.0 0.4\n 0.9 0.7\np 1 1.00\n 1.1 1.0\n";
+    const std::string h_shells = "s 1 1.00\n 0.6 1.0\n";
+    const std::string o = "O 1 8 0.0 0.0 0.0\n", h = "H 2 1 0.3 0.2 1.8\n";
+    // Orbital 1 on oxygen's s function, orbital 2 = 0.6 x + 0.8 z on oxygen.
+    const auto file = [&](const std::string& atoms, bool h_first, const std::string& s_line,
+                          const std::string& xz_lines) {
+        return "[Molden Format]\n[Atoms] AU\n" + atoms + "[GTO]\n" +
+               (h_first ? "2 0\n" + h_shells + "\n1 0\n" + o_shells
+                        : "1 0\n" + o_shells + "\n2 0\n" + h_shells) +
+               "\n[MO]\nSym= a\nEne= -1\nSpin= Alpha\nOccup= 2.0\n" + s_line +
+               "Sym= a\nEne= -0.5\nSpin= Alpha\nOccup= 2.0\n" + xz_lines;
+    };
+    // Oxygen's functions are 1..4 when it comes first in [GTO], 2..5 after hydrogen.
+    const Wavefunction reference = wfn::read_wavefunction(
+        file(o + h, false, " 1 1.0\n", " 2 0.6\n 4 0.8\n"), "in-order.molden");
+    const std::vector<std::pair<const char*, std::string>> variants = {
+        {"[GTO] hydrogen first", file(o + h, true, " 2 1.0\n", " 3 0.6\n 5 0.8\n")},
+        {"[Atoms] hydrogen first", file(h + o, false, " 1 1.0\n", " 2 0.6\n 4 0.8\n")},
+    };
+    const wfn::OrbitalDensity expected(reference);
+    std::mt19937 rng(19);
+    for (const auto& [what, text] : variants) {
+        SCOPED_TRACE(what);
+        const Wavefunction w = wfn::read_wavefunction(text, "reordered.molden");
+        const wfn::OrbitalDensity got(w);
+        for (int k = 0; k < 20; ++k) {
+            const Vec3 x = random_point_near(reference, rng);
+            EXPECT_NEAR(got.evaluate(x).rho, expected.evaluate(x).rho,
+                        1e-12 * (1 + expected.evaluate(x).rho));
+        }
+    }
+}
+
+TEST(MoldenRead, CoreSectionsGiveTheNucleiTheirValenceCharge) {
+    // Sodium with a 10-electron core: one valence electron in one s function.
+    const std::string head = "[Molden Format]\n[Atoms] AU\nNa 1 11 0.0 0.0 0.0\n";
+    const std::string tail =
+        "[GTO]\n1 0\ns 1 1.00\n 0.4 1.0\n\n[MO]\nSym= a\nEne= -0.2\n"
+        "Spin= Alpha\nOccup= 1.0\n 1 1.0\n";
+    for (const std::string& section :
+         {std::string("[Pseudo]\nNa 1 1\n"), std::string("[Core]\n1 : 10\n"),
+          std::string("[Nval]\nNa 1\n"), std::string("[Core]\nNa 10\n")}) {
+        SCOPED_TRACE(section);
+        for (const std::string& text : {head + section + tail, section + head + tail}) {
+            const Wavefunction w = wfn::read_wavefunction(text, "ecp.molden");
+            EXPECT_EQ(w.nuclei[0].atomic_number, 11);
+            EXPECT_EQ(w.nuclei[0].charge, 1.0);
+            EXPECT_NE(w.conventions.find("valence-only density at Na1 (10 core electrons)"),
+                      std::string::npos)
+                << w.conventions;
+        }
+    }
+}
+
+// The files of other programs, read from ../shared/other-programs beside the repository.
+std::string other_program_file(const std::string& file) {
+    return std::string(OTHER_PROGRAMS_DIR) + "/" + file;
+}
+
+bool readable(const std::string& path) { return std::ifstream(path).good(); }
+
+TEST(MoldenRead, FilesOfOtherWritersReadWithTheirConventions) {
+    struct Case {
+        const char* file;
+        const char* conventions;  // the start of what the reader reports
+        double electrons;
+    } cases[] = {
+        {"nh3_orca.molden", "ORCA (title", 10},
+        {"nh3_turbomole.molden",
+         "Turbomole (coordinates without a digit before the point): normalised primitives, "
+         "Cartesian components each normalised times sqrt((2l-1)!!)",
+         10},
+        {"nh3_molpro2012.molden",
+         "Molpro ([Molpro variables]): normalised primitives, Cartesian components each "
+         "normalised",
+         10},
+        {"psi4_cuh_cc_pvqz_pure.molden", "Psi4 ('[Atoms] (AU)'): normalised primitives", 30},
+    };
+    int read = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string path = other_program_file(c.file);
+        if (!readable(path)) continue;
+        ++read;
+        const Wavefunction w = wfn::read_wavefunction_file(path);
+        EXPECT_EQ(w.conventions.substr(0, std::strlen(c.conventions)), c.conventions)
+            << w.conventions;
+        const auto s = occupied_overlaps(w);
+        double electrons = 0.0, worst = 0.0;
+        std::size_t k = 0;
+        for (const auto& o : w.orbitals)
+            if (o.occupation > 0.0) electrons += o.occupation, ++k;
+        for (std::size_t i = 0; i < s.size(); ++i)
+            for (std::size_t j = 0; j < s.size(); ++j)
+                worst = std::max(worst, std::abs(s[i][j] - (i == j ? 1.0 : 0.0)));
+        EXPECT_NEAR(electrons, c.electrons, 1e-9);
+        EXPECT_LT(worst, 1e-6);
+    }
+    if (read == 0) GTEST_SKIP() << "no files in " << OTHER_PROGRAMS_DIR;
+}
+
+TEST(MoldenRead, AmmoniaOfThreeWritersHasOneDensityAtTheNHBondCriticalPoint) {
+    // The same geometry and basis (pure d) from ORCA, Turbomole and Molpro 2012: one
+    // calculation by three programs, whose SCF convergence differs by some 1e-5 in the density.
+    // A convention read wrong (Turbomole's Cartesian factors, ORCA's primitive norms) moves
+    // the bcp density by far more.
+    std::vector<double> rho;
+    for (const char* file : {"nh3_molpro2012.molden", "nh3_orca.molden", "nh3_turbomole.molden"}) {
+        const std::string path = other_program_file(file);
+        if (!readable(path)) continue;
+        const Wavefunction w = wfn::read_wavefunction_file(path);
+        const wfn::OrbitalDensity field(w);
+        rho.push_back(
+            bondpath::find_bond_critical_point(field, bondpath::molecule_of(w), 0, 1).property.rho);
+    }
+    if (rho.size() < 2) GTEST_SKIP() << "fewer than two ammonia files in " << OTHER_PROGRAMS_DIR;
+    for (double r : rho) EXPECT_NEAR(r, rho[0], 2e-4 * rho[0]);
+}
+
+TEST(MoldenRead, Psi4FilesGiveTheDensityOfNWChemsFileOfTheSameCalculation) {
+    // Psi4 1.3.2 writes Cartesian shells with the norm of x^l, NWChem each component
+    // normalised: read right, both give one density (to the digits the files print).
+    const std::string dir = SAME_CALCULATION_DIR;
+    int read = 0;
+    for (const char* name : {"water-631gs-cart", "water-ccpvtz-pure", "hf-ccpvqz-cart",
+                             "hf-ccpvqz-pure", "nh2-uhf-ccpvtz-cart", "ch2-uhf-ccpvqz-pure"}) {
+        SCOPED_TRACE(name);
+        const std::string psi4 = dir + "/" + name + ".psi4.molden";
+        const std::string nwchem = dir + "/" + name + ".nwchem.molden";
+        if (!readable(psi4) || !readable(nwchem)) continue;
+        ++read;
+        const Wavefunction a = wfn::read_wavefunction_file(psi4);
+        const Wavefunction b = wfn::read_wavefunction_file(nwchem);
+        EXPECT_EQ(a.conventions.substr(0, 4), "Psi4");
+        const wfn::OrbitalDensity da(a), db(b);
+        std::mt19937 rng(23);
+        for (int k = 0; k < 40; ++k) {
+            const Vec3 x = random_point_near(b, rng);
+            const double want = db.evaluate(x).rho;
+            EXPECT_NEAR(da.evaluate(x).rho, want, 1e-6 * want + 1e-10) << "point " << k;
+        }
+    }
+    if (read == 0) GTEST_SKIP() << "no same-calculation files in " << dir;
 }
 
 }  // namespace
