@@ -149,6 +149,24 @@ CriticalPoint find_bond_critical_point(const DensityField& field, const Molecule
                          "to " +
                          where(x));
     if (!n.converged) {
+        // Where the density falls steadily from one nucleus to the other along the line
+        // between them, the second has no maximum of its own (a proton buried in a heavy
+        // atom's core): that is the reason to give, not the search's.
+        const Vec3& ra = mol.atoms[a].position;
+        const Vec3& rb = mol.atoms[b].position;
+        int rises = 0, falls = 0;
+        double previous = field.evaluate(ra).rho;
+        for (int k = 1; k <= 50; ++k) {
+            const double rho = field.evaluate(ra + (k / 50.0) * (rb - ra)).rho;
+            (rho > previous ? rises : falls) += 1;
+            previous = rho;
+        }
+        if (rises == 0 || falls == 0) {
+            const std::size_t low = rises == 0 ? b : a, high = rises == 0 ? a : b;
+            throw NoBondPath(no_bcp + "the density falls steadily from " + mol.atoms[high].label +
+                             " to " + mol.atoms[low].label + " along the line between them: " +
+                             mol.atoms[low].label + " has no maximum of its own there");
+        }
         char buf[64];
         std::snprintf(buf, sizeof buf, "%.2e", norm(p.gradient));
         throw NoBondPath(

@@ -26,18 +26,20 @@ struct Case {
     double rho_min, rho_max;  // e/bohr^3 at the bcp
 };
 
-// The bcp densities are bracketed by what such bonds have at these levels (the geometries are
-// the files' own: the Molpro ammonia has a short N-H bond, CuH a very short one).
+// The bcp densities are bracketed by what such bonds have at these levels. The geometries are
+// the files' own: the three ammonia files share one with a short N-H bond (0.80 Angstrom),
+// so they must agree with each other; CuH's proton sits 0.62 Angstrom from the copper, inside
+// its core density, and has no maximum of its own, so there is no bcp (rho_max 0).
 const Case cases[] = {
     {"h2o_sto3g.wfn", 3, 10, "O1", "H2", 0.30, 0.40},
     {"he_spdfgh_orbital.wfn", 1, 2, nullptr, nullptr, 0, 0},
     {"lih_cation_uhf.wfn", 2, 3, "Li1", "H2", 0.01, 0.05},
     {"lih_cation_uhf.wfx", 2, 3, "Li1", "H2", 0.01, 0.05},
     {"lih_cation_cisd.wfn", 2, 3, "Li1", "H2", 0.01, 0.05},
-    {"nh3_orca.molden", 4, 10, "N1", "H2", 0.30, 0.37},
-    {"nh3_turbomole.molden", 4, 10, "N1", "H2", 0.30, 0.37},
-    {"nh3_molpro2012.molden", 4, 10, "N1", "H2", 0.50, 0.65},
-    {"psi4_cuh_cc_pvqz_pure.molden", 2, 30, "Cu1", "H2", 0.01, 1.5},
+    {"nh3_orca.molden", 4, 10, "N1", "H2", 0.5773, 0.5775},
+    {"nh3_turbomole.molden", 4, 10, "N1", "H2", 0.5773, 0.5775},
+    {"nh3_molpro2012.molden", 4, 10, "N1", "H2", 0.5773, 0.5775},
+    {"psi4_cuh_cc_pvqz_pure.molden", 2, 30, "Cu1", "H2", 0, 0},
     {"water_sto3g_hf_g03.fchk", 3, 10, "O1", "H2", 0.25, 0.40},
     {"water_ccpvdz_pure_hf_g03.fchk", 3, 10, "O1", "H2", 0.30, 0.42},
     {"water_hf_sto3g_qchem5.2.fchk", 3, 10, "O1", "H2", 0.25, 0.40},
@@ -80,6 +82,11 @@ TEST(OtherPrograms, EveryFileReadsChecksAndGivesItsBond) {
         }
         const int status =
             bondpath::run_bondpath({path, c.atom1, c.atom2, "--output", report}, out, err);
+        if (c.rho_max == 0.0) {
+            EXPECT_EQ(status, 1);
+            EXPECT_NE(err.str().find("has no maximum of its own"), std::string::npos) << err.str();
+            continue;
+        }
         ASSERT_EQ(status, 0) << err.str();
         const std::size_t at = out.str().find("rho = ");
         ASSERT_NE(at, std::string::npos) << out.str();
