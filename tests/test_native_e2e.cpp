@@ -86,7 +86,8 @@ TEST(NativeProgram, CompleteRunWithTheDialogOnStandardInput) {
     for (const DataFile& file : DATA_FILES)
         EXPECT_EQ(folder.read(file.name).substr(0, 2), "7\n") << file.name;
     EXPECT_EQ(folder.read("gaussian.coords").size(), 6u * 48);
-    EXPECT_NE(folder.read(".dialog").find("Atoms to define reference vector"), std::string::npos);
+    // A script knows the questions: nothing is drawn, standard error carries warnings only.
+    EXPECT_EQ(folder.read(".dialog"), "");
 }
 
 TEST(NativeProgram, EndOfInputCancelsTheDialog) {

@@ -14,6 +14,7 @@
 
 struct TestPlatform {
     std::vector<std::string> host_lines;
+    std::vector<std::string> warnings;  // platform::warn, in order
     std::string line_end = "\n";
 
     // Dialog script: the outcome and what the user typed and ticked.
