@@ -115,7 +115,7 @@ RunResult run_until_ended(const std::function<void(Data&)>& action) {
     } catch (const RunFailed& failure) {
         QXTEXTIO(failure.line());
         STOP_();
-        result.status = 1;
+        result.status = failure.status();
     }
     result.lines = test_platform.host_lines;
     return result;
