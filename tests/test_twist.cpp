@@ -47,7 +47,10 @@ TEST(Twist, AxisTurningAboutAStraightPath) {
         return (state >> 16) & 1 ? -1.0 : 1.0;
     };
     const Data d = path(
-        101, 0.02, [](double s) { return std::array<double, 3>{0.0, 0.0, 2.0 * s}; },
+        101, 0.02,
+        [](double s) {
+            return std::array<double, 3>{0.0, 0.0, 2.0 * s};
+        },
         [&](double s) {
             const double a = rate * s * pi / 180.0, sign = flip();
             return std::array<double, 3>{sign * std::cos(a), sign * std::sin(a), 0.0};
@@ -76,15 +79,22 @@ TEST(Twist, FixedAxisAlongABentPathHasNoTwist) {
         [](double s) {
             return std::array<double, 3>{std::cos(s * 1.5), 0.0, std::sin(s * 1.5)};
         },
-        [](double) { return std::array<double, 3>{0.0, -1.0, 0.0}; },
+        [](double) {
+            return std::array<double, 3>{0.0, -1.0, 0.0};
+        },
         [](double) { return 0.4; });
     for (const double t : twist_profile(d)) EXPECT_NEAR(t, 0.0, 1e-9);
 }
 
 TEST(Twist, UndefinedAxisAtTheBcpLeavesNoTwist) {
     const Data d = path(
-        21, 0.05, [](double s) { return std::array<double, 3>{0.0, 0.0, s}; },
-        [](double) { return std::array<double, 3>{1.0, 0.0, 0.0}; },
+        21, 0.05,
+        [](double s) {
+            return std::array<double, 3>{0.0, 0.0, s};
+        },
+        [](double) {
+            return std::array<double, 3>{1.0, 0.0, 0.0};
+        },
         [](double s) { return std::fabs(s) < 0.1 ? 0.019 : 0.5; });
     for (const double t : twist_profile(d)) EXPECT_TRUE(std::isnan(t));
 }
