@@ -100,7 +100,14 @@ int run_bondpath(const std::vector<std::string>& args, std::ostream& out, std::o
     app.add_option("ATOM1", atom1, "first atom; the back profile runs toward it")->required();
     app.add_option("ATOM2", atom2, "second atom; the forward profile runs toward it")->required();
     app.add_option("--step", step, "distance between points along the path, bohr (default 0.05)")
-        ->check(CLI::Range(min_spacing, max_spacing));
+        ->check(CLI::Validator(
+            [](std::string& text) {
+                double value = 0.0;
+                const bool in = CLI::detail::lexical_cast(text, value) && value >= min_spacing &&
+                                value <= max_spacing;
+                return in ? std::string() : "Value " + text + " not in range 1e-08 to 0.2";
+            },
+            "FLOAT in range 1e-08 to 0.2"));
     app.add_option("--units", units, "units the report states and uses (default au)")
         ->check(CLI::IsMember({"au", "eang", "none"}));
     app.add_option("--output", output, "report file to write (default qx_pro.out)");

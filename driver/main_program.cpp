@@ -13,11 +13,12 @@
 #include "output/coords.hpp"
 #include "output/data_files.hpp"
 #include "output/dplot.hpp"
+#include "output/profile_table.hpp"
 #include "profile/angles.hpp"
 #include "profile/assembly.hpp"
 #include "refvec/meanpl.hpp"
 
-void MAIN(Data& d) {
+void MAIN(Data& d, const std::optional<platform::ReferenceAnswers>& given) {
     d.NPOINT = 0;
     d.NATOM = 0;
     d.NPROF = 0;
@@ -30,6 +31,8 @@ void MAIN(Data& d) {
                           ? nullptr
                           : std::fopen("qx_pro.out", "rb");
     if (file == nullptr) EXIT("Cannot open QX_PRO.OUT");
+    // The table is written last: a folder without one holds no complete run.
+    withdraw_profile_table();
     PointPass points;
     {
         LineSource report(file);
@@ -49,22 +52,23 @@ void MAIN(Data& d) {
     preset_reference_vector(d);
     send_profile_summary(d);
 
-    MEANPL(d, d.REFVEC, d.REVERSE);
+    MEANPL(d, d.REFVEC, d.REVERSE, given);
     compute_angle_profile(d);
     order_points(d);
 
     write_data_files(d);
     WRDPLOT(d);
+    write_profile_table(d);
 }
 
-int run_to_end(Data& d) {
+int run_to_end(Data& d, const std::optional<platform::ReferenceAnswers>& given) {
     int status = 0;
     try {
-        MAIN(d);
+        MAIN(d, given);
     } catch (const RunFailed& failure) {
         // Every file of the run is closed by now: their owners are gone.
         QXTEXTIO(failure.line());
-        status = 1;
+        status = failure.status();
     }
     STOP_();
     return status;

@@ -10,16 +10,20 @@
 #include <string_view>
 
 // The one way a run ends early. line is the host line to send (at most 255
-// characters are sent). Output files close through their destructors while
-// it travels to the entry point.
+// characters are sent); status the exit status: 1 for a failed run, 2 when the
+// command line asked for something the model cannot give (a usage error found
+// only once the report is read). Output files close through their destructors
+// while it travels to the entry point.
 class RunFailed : public std::exception {
   public:
-    explicit RunFailed(std::string_view line) : line_(line) {}
+    explicit RunFailed(std::string_view line, int status = 1) : line_(line), status_(status) {}
     const std::string& line() const { return line_; }
+    int status() const { return status_; }
     const char* what() const noexcept override { return line_.c_str(); }
 
   private:
     std::string line_;
+    int status_;
 };
 
 // Sends text, copied into a 255-character line (padded or cut), to the host.

@@ -37,6 +37,9 @@ struct DialogModel {
     // that asks in words (the terminal's, for a person) lists them; the Win32 window does
     // not show them.
     std::vector<std::string> atom_names;
+    // Set when the dialog is shown again after a mistake: what was wrong, for a dialog that
+    // asks a person in words (the terminal's); the Win32 window is never asked again.
+    std::string notice;
     // Every library call in order, with its text arguments, so that a test
     // can check what the program asked for.
     std::vector<std::string> calls;

@@ -7,6 +7,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "platform/dialog_model.hpp"
 
@@ -22,10 +24,27 @@ void send_host_line(const char* text);
 // run's files are closed by then. The core never calls it.
 [[noreturn]] void end_process(int status);
 
+// The reference-atom dialog's two answers, given before the run instead of asked.
+struct ReferenceAnswers {
+    std::string atoms;  // the atom list as the dialog takes it; empty for none
+    bool reverse = false;
+};
+
 // The program's arguments, before the run. No argument is the normal run. The native
-// program answers --help and --version and ends; any other argument is a usage error (a
-// message on standard error, exit status 2). The Windows program ignores its command line.
-void handle_command_line(int argc, char** argv);
+// program answers --help and --version and ends; it takes --ref ATOMS (or --ref none) and
+// --reverse, returned as the dialog's answers, and a FOLDER, which it makes the current
+// folder. Anything else is a usage error (a message on standard error, exit status 2).
+// The Windows program ignores its command line: the dialog always asks.
+std::optional<ReferenceAnswers> handle_command_line(int argc, char** argv);
+
+// True when the dialog is answered by a person who can be told of a mistake and asked
+// again (the native program at a terminal). False where the answers come from a script
+// and in the Windows program, whose dialog behaves as it always has.
+bool dialog_asks_a_person();
+
+// A warning or usage message for whoever started the run, outside the host lines:
+// standard error on Linux. The Windows program has no console and shows none.
+void warn(const char* text);
 
 // Line end written to every output file: "\r\n" on Windows, "\n" elsewhere.
 const char* line_end();

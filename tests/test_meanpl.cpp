@@ -1,8 +1,10 @@
 // MEANPL: the dialog calls, the name split and lookup, the three kinds of
-// reference vector and their host lines.
+// reference vector and their host lines; names that give no reference, from a
+// script and from the command line.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,10 +67,13 @@ struct Outcome {
     std::vector<std::string> lines;
     double refvec[3];
     int reverse;
+    std::vector<std::string> warnings;
+    int dialogs_shown = 0;
 };
 
 Outcome meanpl(const Data& atoms, const std::string& typed, bool reverse = false,
-               int dialog_outcome = 1) {
+               int dialog_outcome = 1,
+               const std::optional<platform::ReferenceAnswers>& given = std::nullopt) {
     test_platform.reset();
     test_platform.dialog_names = typed;
     test_platform.dialog_reverse = reverse;
@@ -79,10 +84,12 @@ Outcome meanpl(const Data& atoms, const std::string& typed, bool reverse = false
         out.refvec[1] = 0.5;
         out.refvec[2] = 0.75;
         out.reverse = 7;
-        MEANPL(atoms, out.refvec, out.reverse);
+        MEANPL(atoms, out.refvec, out.reverse, given);
     });
     out.status = r.status;
     out.lines = r.lines;
+    out.warnings = test_platform.warnings;
+    out.dialogs_shown = test_platform.dialogs_shown;
     return out;
 }
 
@@ -207,6 +214,126 @@ TEST(Meanpl, DialogLibraryCallsInOrder) {
         if (item.kind == platform::DialogItem::Kind::text && item.in_frame) {
             EXPECT_FALSE(item.colour.is_default);
             EXPECT_EQ(item.colour.blue, 255);
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The atoms of the reference cases: a pair, a square, one point, a line and a line with
+// one atom 1% of its length off it.
+Data problem_atoms() {
+    return with_atoms({{"C1", {0, 0, 0}},
+                       {"O1", {1, 2, 3}},
+                       {"P1", {0, 0, 5}},
+                       {"P2", {1, 0, 5}},
+                       {"P3", {0, 1, 5}},
+                       {"P4", {1, 1, 5}},
+                       {"A1", {1, 2, 3}},
+                       {"L1", {0, 0, 0}},
+                       {"L2", {1, 1, 0}},
+                       {"L3", {2, 2, 0.001}},
+                       {"L4", {2, 2, 0.5}}});
+}
+
+// From a script (or the Windows window) the run goes on as it always has; the names that
+// give no reference and the reference used instead are told on the side.
+TEST(Meanpl, NamesThatGiveNoReferenceAreWarnedAbout) {
+    const std::string plane3 = " The number of atoms defining this plane is 3";
+    struct Case {
+        const char* typed;
+        std::vector<std::string> lines;
+        const char* warning;  // "": none
+    } cases[] = {
+        {"X9", {kBcpLine}, "no atom named X9 in the model (its atoms: C1 O1 P1 P2"},
+        {"C1 X9 Y9", {}, "no atoms named X9, Y9 in the model"},
+        {"C1,,O1", {}, "an empty name between commas"},
+        {"c1", {kBcpLine}, "one atom, C1, gives no direction; reference vector: the principal"},
+        {"C1 C1", {kPairLine}, "C1 C1 lie at one point and give no direction"},
+        {"O1 A1", {kPairLine}, "O1 A1 lie at one point"},
+        {"A1 A1 A1", {kPlaneLine, plane3}, "A1 A1 A1 lie at one point and define no plane"},
+        {"L1 L2 L3", {kPlaneLine, plane3}, "L1 L2 L3 lie on one line and define no plane"},
+        {"L1 L2 C1", {kPlaneLine, plane3}, "lie on one line"},
+        {"L1 L2 L4", {kPlaneLine, plane3}, ""},
+        {"P1 P2 P3 P1", {kPlaneLine, " The number of atoms defining this plane is 4"}, ""},
+        {"C1 O1", {kPairLine}, ""},
+        {"", {kBcpLine}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const Outcome out = meanpl(problem_atoms(), c.typed);
+        EXPECT_EQ(out.status, -1);
+        EXPECT_EQ(out.lines, c.lines);
+        EXPECT_EQ(out.dialogs_shown, 1);
+        if (*c.warning == '\0') {
+            EXPECT_TRUE(out.warnings.empty()) << out.warnings.front();
+        } else {
+            ASSERT_EQ(out.warnings.size(), 1u);
+            EXPECT_EQ(out.warnings[0].rfind("warning: ", 0), 0u) << out.warnings[0];
+            EXPECT_NE(out.warnings[0].find(c.warning), std::string::npos) << out.warnings[0];
+            EXPECT_NE(out.warnings[0].find("; reference vector: "), std::string::npos);
+        }
+    }
+}
+
+// Answers from the command line: nothing is asked, atoms may be named by position, and a
+// list that gives no reference or names an atom twice ends the run with status 2.
+TEST(Meanpl, GivenAnswers) {
+    const std::string problem = " Cannot use the reference atoms: ";
+    struct Case {
+        const char* atoms;
+        bool reverse;
+        int status;
+        std::vector<std::string> lines;
+        std::array<double, 3> refvec;  // when MEANPL returned
+    } cases[] = {
+        {"", false, -1, {kBcpLine}, {0.25, 0.5, 0.75}},
+        {"C1 O1", true, -1, {kPairLine}, {-1, -2, -3}},
+        {"2,1", false, -1, {kPairLine}, {1, 2, 3}},
+        {"3 P2 5 6",
+         false,
+         -1,
+         {kPlaneLine, " The number of atoms defining this plane is 4"},
+         {0, 0, 1}},
+        {"X9 C1", false, 2, {problem + "no atom named X9 in the model", "PROG_FINISH"}, {}},
+        {"12 1", false, 2, {problem + "no atom named 12 in the model", "PROG_FINISH"}, {}},
+        {"c1", false, 2, {problem + "one atom, C1, gives no direction", "PROG_FINISH"}, {}},
+        {"C1 1", false, 2, {problem + "C1 is named twice", "PROG_FINISH"}, {}},
+        {"P1 P2 P3 P1", false, 2, {problem + "P1 is named twice", "PROG_FINISH"}, {}},
+        {"O1 A1",
+         false,
+         2,
+         {problem + "O1 A1 lie at one point and give no direction", "PROG_FINISH"},
+         {}},
+        {"L1 L2 L3",
+         false,
+         2,
+         {problem + "L1 L2 L3 lie on one line and define no plane", "PROG_FINISH"},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.atoms);
+        const Outcome out =
+            meanpl(problem_atoms(), "", false, 1, platform::ReferenceAnswers{c.atoms, c.reverse});
+        EXPECT_EQ(out.dialogs_shown, 0);
+        EXPECT_EQ(out.status, c.status);
+        EXPECT_EQ(out.lines, c.lines);
+        if (c.status == -1) {
+            EXPECT_TRUE(out.warnings.empty());
+            EXPECT_EQ(out.reverse, c.reverse ? 1 : 0);
+            for (int k = 0; k < 3; ++k)
+                EXPECT_NEAR(std::fabs(out.refvec[k]), std::fabs(c.refvec[k]), 1e-12);
+        } else {
+            // The usage message names the problem and lists the model's atoms.
+            ASSERT_EQ(out.warnings.size(), 1u);
+            EXPECT_EQ(out.warnings[0].rfind(std::string("--ref ") + c.atoms + ": ", 0), 0u)
+                << out.warnings[0];
+            EXPECT_NE(out.warnings[0].find("\nThe atoms of the model: C1 O1 P1 P2 P3 P4 A1 L1 L2 "
+                                           "L3 L4\nRun 'bondprofile --help' for usage."),
+                      std::string::npos)
+                << out.warnings[0];
         }
     }
 }

@@ -86,7 +86,8 @@ TEST(NativeProgram, CompleteRunWithTheDialogOnStandardInput) {
     for (const DataFile& file : DATA_FILES)
         EXPECT_EQ(folder.read(file.name).substr(0, 2), "7\n") << file.name;
     EXPECT_EQ(folder.read("gaussian.coords").size(), 6u * 48);
-    EXPECT_NE(folder.read(".dialog").find("Atoms to define reference vector"), std::string::npos);
+    // A script knows the questions: nothing is drawn, standard error carries warnings only.
+    EXPECT_EQ(folder.read(".dialog"), "");
 }
 
 TEST(NativeProgram, EndOfInputCancelsTheDialog) {
@@ -324,9 +325,7 @@ TEST(NativeProgram, BondpathThenBondprofileOnEthene) {
 
 }  // namespace
 
-#include <poll.h>
-#include <pty.h>
-#include <unistd.h>
+#include "tests/pseudo_terminal.hpp"
 
 namespace {
 
@@ -368,55 +367,6 @@ TEST(NativeProgram, CommandLine) {
               0);
 }
 
-// The program on a pseudo-terminal 32 columns wide: what a person sees and types.
-class Terminal {
-  public:
-    explicit Terminal(const fs::path& folder) {
-        winsize size{};
-        size.ws_col = 32;
-        size.ws_row = 40;
-        pid_ = forkpty(&fd_, nullptr, nullptr, &size);
-        if (pid_ == 0) {
-            if (chdir(folder.c_str()) != 0) _exit(127);
-            execl(BONDPROFILE_EXE, "bondprofile", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-    }
-    ~Terminal() {
-        if (fd_ >= 0) close(fd_);
-        if (pid_ > 0) waitpid(pid_, nullptr, 0);
-    }
-    // Reads until the screen holds `text` (true) or 20 s pass or the program ends (false).
-    bool read_until(const std::string& text) {
-        for (int waited = 0; screen_.find(text) == std::string::npos; ++waited) {
-            if (waited > 200) return false;
-            pollfd p{fd_, POLLIN, 0};
-            if (poll(&p, 1, 100) <= 0) continue;
-            char buf[4096];
-            const ssize_t got = read(fd_, buf, sizeof buf);
-            if (got <= 0) return false;
-            screen_.append(buf, static_cast<std::size_t>(got));
-        }
-        return true;
-    }
-    void type(const std::string& keys) {
-        ASSERT_EQ(write(fd_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
-    }
-    int status() {
-        read_until("\x01never");  // drain to the end
-        int raw = 0;
-        waitpid(pid_, &raw, 0);
-        pid_ = -1;
-        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    }
-    const std::string& screen() const { return screen_; }
-
-  private:
-    int fd_ = -1;
-    pid_t pid_ = -1;
-    std::string screen_;
-};
-
 TEST(NativeProgram, TerminalDialogAsksAPerson) {
     std::ifstream in(std::string(EXAMPLES_DIR) + "/benzene-cc.out", std::ios::binary);
     std::ostringstream text;
@@ -425,7 +375,7 @@ TEST(NativeProgram, TerminalDialogAsksAPerson) {
         SCOPED_TRACE("answered");
         ScratchDir folder;
         folder.write("qx_pro.out", text.str());
-        Terminal t(folder.path());
+        Terminal t(BONDPROFILE_EXE, folder.path());
         ASSERT_TRUE(t.read_until("Atom names : ")) << t.screen();
         // The explanation, then the twelve atoms wrapped to the terminal's 32 columns.
         EXPECT_NE(t.screen().find("A reference vector must be defined"), std::string::npos);
@@ -446,7 +396,7 @@ TEST(NativeProgram, TerminalDialogAsksAPerson) {
         SCOPED_TRACE(at_second ? "Ctrl-D at the second question" : "Ctrl-D at the first question");
         ScratchDir folder;
         folder.write("qx_pro.out", text.str());
-        Terminal t(folder.path());
+        Terminal t(BONDPROFILE_EXE, folder.path());
         ASSERT_TRUE(t.read_until("Atom names : ")) << t.screen();
         if (at_second) {
             t.type("C1 C2\n");

@@ -19,7 +19,11 @@ void send_host_line(const char* text) { test_platform.host_lines.emplace_back(te
 // Nothing run in-process ends the process: runs return their status.
 void end_process(int) { std::abort(); }
 
-void handle_command_line(int, char**) {}
+std::optional<ReferenceAnswers> handle_command_line(int, char**) { return std::nullopt; }
+
+bool dialog_asks_a_person() { return false; }
+
+void warn(const char* text) { test_platform.warnings.emplace_back(text); }
 
 const char* line_end() { return test_platform.line_end.c_str(); }
 
@@ -111,7 +115,7 @@ RunResult run_until_ended(const std::function<void(Data&)>& action) {
     } catch (const RunFailed& failure) {
         QXTEXTIO(failure.line());
         STOP_();
-        result.status = 1;
+        result.status = failure.status();
     }
     result.lines = test_platform.host_lines;
     return result;

@@ -14,6 +14,7 @@
 
 struct TestPlatform {
     std::vector<std::string> host_lines;
+    std::vector<std::string> warnings;  // platform::warn, in order
     std::string line_end = "\n";
 
     // Dialog script: the outcome and what the user typed and ticked.
@@ -44,13 +45,13 @@ extern TestPlatform test_platform;
 
 // Result of one in-process run.
 struct RunResult {
-    int status = -1;  // 0 or 1 as the process would end; -1: the action returned
+    int status = -1;  // 0, 1 or 2 as the process would end; -1: the action returned
     std::vector<std::string> lines;
     Data data;  // the run's model as the run left it
 };
 
 // Runs action on a fresh Data as an entry point runs MAIN: a RunFailed
-// sends its line and the stop routine follows (status 1); an action that
+// sends its line and the stop routine follows (its status); an action that
 // returns leaves status -1 and sends nothing more.
 RunResult run_until_ended(const std::function<void(Data&)>& action);
 

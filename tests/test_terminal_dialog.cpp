@@ -64,24 +64,4 @@ TEST(TerminalDialog, Protocol) {
     }
 }
 
-TEST(TerminalDialog, DrawsEveryTextOnTheGivenStream) {
-    platform::DialogModel dialog;
-    VEKOPENDIALOGBOXW(dialog, "Atoms to define reference vector", 32);
-    VEKTEXTCOLORW(dialog, 0, 0, 255);
-    VEKWRITESTRINGW(dialog, "blue line", 9, 35, 0);
-    VEKTEXTCOLORDEFAULTW(dialog);
-    int state = 0;
-    VEKCHECKBOXW(dialog, "Reverse direction of plot", 25, &state);
-    std::FILE* out = tmpfile();
-    platform::draw_terminal_dialog(dialog, out, true);
-    std::rewind(out);
-    char buffer[4096] = {};
-    std::fread(buffer, 1, sizeof buffer - 1, out);
-    std::fclose(out);
-    const std::string text = buffer;
-    EXPECT_NE(text.find("Atoms to define reference vector"), std::string::npos);
-    EXPECT_NE(text.find("\033[34mblue line\033[0m"), std::string::npos);
-    EXPECT_NE(text.find("Reverse direction of plot"), std::string::npos);
-}
-
 }  // namespace

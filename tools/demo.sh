@@ -2,7 +2,8 @@
 # The demo, in build/demo/: bondpath writes the report of the C=C bond of ethene from
 # NWChem's HF/6-31G* wavefunction, then bondprofile profiles it with the dialog answered on
 # standard input (the six atoms of the molecular plane). Prints bondpath's summary, the
-# host lines and the files written. Needs no terminal.
+# host lines and the files written, then where the programs are and how to put them on the
+# PATH. Needs no terminal.
 # Usage: tools/demo.sh [build folder]   (default: build/native)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -26,10 +27,18 @@ cat host-lines.txt
 echo "== exit status $status"
 echo "== files written in build/demo/"
 for f in qx_pro.out gaussian.coords dplot_el.dat dplot_rho.dat dplot_lap.dat dplot_phi.dat \
-         dplot_l1.dat dplot_l2.dat dplot_l3.dat dplot_prof.grf; do
+         dplot_l1.dat dplot_l2.dat dplot_l3.dat dplot_prof.grf profile.csv; do
   if [ -f "$f" ]; then printf '  %-16s %8d bytes\n' "$f" "$(wc -c < "$f")"; fi
 done
 echo "== phi near the bcp (Angstrom, degrees): the pi axis stands perpendicular to the plane"
 awk 'NR > 1 && $1 >= -0.08 && $1 <= 0.08 { printf "  %10.4f %8.3f\n", $1, $2 }' dplot_phi.dat
 echo "== draw it with: tools/bondprofile-plot build/demo"
+cat <<TEXT
+== the programs are in $build:
+     bondpath, bondprofile (and $top/tools/bondprofile-plot)
+   to run them from any folder, put them on the PATH for this shell:
+     export PATH="$build:$top/tools:\$PATH"
+   or install them with their manual pages (~/.local/bin is on the PATH of most systems):
+     cmake --install ${build#"$top"/} --prefix ~/.local
+TEXT
 exit "$status"

@@ -1,17 +1,22 @@
 // The platform on Linux: host lines on standard output, the dialog on the
-// terminal, a registry in which every key is missing, posix_spawn.
+// terminal, a registry in which every key is missing, posix_spawn; the command
+// line (--ref, --reverse, FOLDER) and warnings on standard error.
 #include <spawn.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "platform/platform.hpp"
 #include "platform/posix/terminal_dialog.hpp"
+#include "text/text.hpp"
 
 extern char** environ;
 
@@ -37,17 +42,25 @@ namespace {
 
 constexpr const char* help_text =
     "Usage: bondprofile [--help | --version]\n"
+    "       bondprofile [--ref ATOMS | --ref none] [--reverse] [FOLDER]\n"
     "\n"
     "Profiles the electron density along one chemical bond. Reads the bond-path report\n"
-    "qx_pro.out in the current folder (bcp, atom table and, for every point of the path,\n"
-    "the density and its Hessian), works out the Hessian eigenvalues and eigenvectors,\n"
-    "the Laplacian, the bond ellipticity and the angle phi of the principal axis of\n"
-    "ellipticity to a reference vector, and writes its files in the current folder.\n"
+    "qx_pro.out in FOLDER (default: the current folder; bcp, atom table and, for every\n"
+    "point of the path, the density and its Hessian), works out the Hessian eigenvalues\n"
+    "and eigenvectors, the Laplacian, the bond ellipticity, the angle phi of the\n"
+    "principal axis of ellipticity to a reference vector and the twist of that axis,\n"
+    "and writes its files in FOLDER.\n"
     "Progress lines go to standard output, the last one always PROG_FINISH.\n"
     "\n"
     "Options:\n"
-    "  --help     show this text and exit\n"
-    "  --version  show the version and exit\n"
+    "  --ref ATOMS  the reference atoms, nothing is asked: the names as the dialog takes\n"
+    "               them, in one argument (\"C1 C2 H3\" or C1,C2,H3), or their positions\n"
+    "               in the atom table (1,2,3); --ref none for the principal axis at the\n"
+    "               bcp. An unknown, repeated or unusable atom (one alone; atoms at one\n"
+    "               point or on one line for a plane) is a usage error.\n"
+    "  --reverse    reverse the direction of the plot (with --ref)\n"
+    "  --help       show this text and exit\n"
+    "  --version    show the version and exit\n"
     "\n"
     "Files written:\n"
     "  dplot_el.dat, dplot_rho.dat, dplot_lap.dat, dplot_phi.dat, dplot_l1.dat,\n"
@@ -58,16 +71,25 @@ constexpr const char* help_text =
     "             atom labels and coordinates in Angstrom (reports with units)\n"
     "  dplot_prof.grf\n"
     "             graph of ellipticity and phi for DPLOT\n"
+    "  profile.csv\n"
+    "             every quantity in one table, points as in the data files:\n"
+    "             distance_angstrom,x,y,z,rho,laplacian,lambda1,lambda2,lambda3,\n"
+    "             ellipticity,phi,twist. twist is the signed rotation (degrees) of the\n"
+    "             principal axis about the path direction from its direction at the\n"
+    "             bcp, empty where the ellipticity is below 0.02 (no axis there).\n"
+    "             Written last: a run that stops early leaves none.\n"
     "\n"
     "Reference atoms:\n"
-    "  The reference vector comes from a dialog. At a terminal it asks in words and\n"
-    "  lists the model's atoms. Otherwise it reads two lines of standard input:\n"
-    "  line 1, atom names separated by blanks or commas in any letter case: none (or\n"
-    "  one) for the principal axis at the bcp, two for the vector between them, three\n"
-    "  or more for the normal to their mean plane; line 2, y, yes, 1 or true (any\n"
-    "  case) to reverse the direction of the plot. The end of input before both\n"
-    "  answers cancels the run (\"User halts program\").\n"
+    "  Without --ref the reference vector comes from a dialog. At a terminal it asks in\n"
+    "  words, lists the model's atoms and asks again after a mistake. Otherwise it\n"
+    "  reads two lines of standard input: line 1, atom names separated by blanks or\n"
+    "  commas in any letter case: none for the principal axis at the bcp, two for the\n"
+    "  vector between them, three or more for the normal to their mean plane; line 2,\n"
+    "  y, yes, 1 or true (any case) to reverse the direction of the plot. Names that\n"
+    "  give no reference are warned about on standard error. The end of input before\n"
+    "  both answers cancels the run (\"User halts program\").\n"
     "  Example: printf 'C1 C2 H3 H4 H5 H6\\nn\\n' | bondprofile\n"
+    "           bondprofile --ref 'C1 C2 H3 H4 H5 H6' run1\n"
     "\n"
     "Exit status:\n"
     "  0 after a complete run, 1 after a run that stopped with an error, 2 for a usage\n"
@@ -77,26 +99,67 @@ constexpr const char* help_text =
     "  bondpath writes qx_pro.out from a wavefunction file; bondprofile-plot draws the\n"
     "  profile with gnuplot.\n";
 
+[[noreturn]] void usage_error(const std::string& text) {
+    std::fprintf(stderr, "bondprofile: %s\nRun 'bondprofile --help' for usage.\n", text.c_str());
+    end_process(2);
+}
+
 }  // namespace
 
-void handle_command_line(int argc, char** argv) {
-    if (argc <= 1) return;
+std::optional<ReferenceAnswers> handle_command_line(int argc, char** argv) {
+    if (argc <= 1) return std::nullopt;
     const std::string first = argv[1];
-    if (argc == 2 && first == "--help") {
-        std::fputs(help_text, stdout);
+    if (first == "--help" || first == "--version") {
+        // Alone, or the next argument is the unexpected one.
+        if (argc > 2) usage_error(std::string("unexpected argument '") + argv[2] + "'");
+        if (first == "--help") std::fputs(help_text, stdout);
+        if (first == "--version") std::fputs("bondprofile " BONDPROFILE_VERSION "\n", stdout);
         end_process(0);
     }
-    if (argc == 2 && first == "--version") {
-        std::fputs("bondprofile " BONDPROFILE_VERSION "\n", stdout);
-        end_process(0);
+    std::optional<ReferenceAnswers> answers;
+    bool reverse = false;
+    const char* folder = nullptr;
+    for (int k = 1; k < argc; ++k) {
+        const std::string arg = argv[k];
+        if (arg == "--ref" || arg.rfind("--ref=", 0) == 0) {
+            if (answers) usage_error("--ref given twice");
+            std::string atoms;
+            if (arg == "--ref") {
+                if (k + 1 >= argc) usage_error("--ref needs the atom names, or none");
+                atoms = argv[++k];
+            } else {
+                atoms = arg.substr(6);
+            }
+            std::string lower(trim(atoms));
+            make_lower(lower);
+            answers = ReferenceAnswers{lower == "none" ? std::string() : atoms, false};
+        } else if (arg == "--reverse") {
+            reverse = true;
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            usage_error("unexpected argument '" + arg + "'");
+        } else if (folder != nullptr) {
+            usage_error("unexpected argument '" + arg + "': one FOLDER only");
+        } else {
+            struct stat info {};
+            if (stat(arg.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+                usage_error("unexpected argument '" + arg +
+                            "': FOLDER must be a folder (the one that holds qx_pro.out)");
+            folder = argv[k];
+        }
     }
-    // The first argument that is not a lone --help or --version is the unexpected one.
-    const bool known = first == "--help" || first == "--version";
-    const char* unexpected = known && argc > 2 ? argv[2] : argv[1];
-    std::fprintf(stderr,
-                 "bondprofile: unexpected argument '%s'\nRun 'bondprofile --help' for usage.\n",
-                 unexpected);
-    end_process(2);
+    if (reverse && !answers)
+        usage_error("--reverse needs --ref (without it the dialog asks for the direction)");
+    if (answers) answers->reverse = reverse;
+    if (folder != nullptr && chdir(folder) != 0)
+        usage_error(std::string("cannot enter folder '") + folder + "': " + std::strerror(errno));
+    return answers;
+}
+
+bool dialog_asks_a_person() { return isatty(STDIN_FILENO) == 1; }
+
+void warn(const char* text) {
+    std::fprintf(stderr, "bondprofile: %s\n", text);
+    std::fflush(stderr);
 }
 
 const char* line_end() { return "\n"; }
@@ -120,7 +183,7 @@ int run_dialog(const DialogModel& dialog) {
             ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 20 ? size.ws_col : 80;
         return ask_terminal_dialog(dialog, stdin, stderr, isatty(STDERR_FILENO) == 1, width);
     }
-    draw_terminal_dialog(dialog, stderr, isatty(STDERR_FILENO) == 1);
+    // A script: it knows the questions, so nothing is drawn and stderr carries warnings only.
     return answer_terminal_dialog(dialog, stdin);
 }
 

@@ -62,44 +62,6 @@ void write_back(const DialogModel& dialog, const std::vector<std::string>& answe
 
 }  // namespace
 
-void draw_terminal_dialog(const DialogModel& dialog, std::FILE* out, bool colour) {
-    const char* rule = "+-----------------------------------------------------------------+\n";
-    std::fprintf(out, "=== %s ===\n", dialog.title.c_str());
-    bool in_frame = false;
-    const int rows = dialog.row_count();
-    for (int row = 0; row < rows; ++row) {
-        bool row_in_frame = in_frame;
-        for (const DialogItem& item : dialog.items)
-            if (item.row == row) row_in_frame = item.in_frame;
-        if (row_in_frame != in_frame) std::fputs(rule, out);
-        in_frame = row_in_frame;
-        std::fputs(in_frame ? "| " : "", out);
-        for (const DialogItem& item : dialog.items) {
-            if (item.row != row) continue;
-            switch (item.kind) {
-                case DialogItem::Kind::text: {
-                    const bool blue = colour && !item.colour.is_default;
-                    if (blue) std::fputs("\033[34m", out);
-                    std::fputs(item.text.c_str(), out);
-                    if (blue) std::fputs("\033[0m", out);
-                    std::fputc(' ', out);
-                    break;
-                }
-                case DialogItem::Kind::edit:
-                    std::fputs("[answer line 1: the names, empty for none] ", out);
-                    break;
-                case DialogItem::Kind::check_box:
-                    std::fprintf(out, "[ ] %s [answer line 2: y or n] ", item.text.c_str());
-                    break;
-            }
-        }
-        std::fputc('\n', out);
-    }
-    if (in_frame) std::fputs(rule, out);
-    std::fputs("OK: answer both lines.  Cancel: end the input.\n", out);
-    std::fflush(out);
-}
-
 int answer_terminal_dialog(const DialogModel& dialog, std::FILE* in) {
     std::vector<std::string> answers;
     for (const DialogItem& item : dialog.items) {
@@ -114,12 +76,17 @@ int answer_terminal_dialog(const DialogModel& dialog, std::FILE* in) {
 
 int ask_terminal_dialog(const DialogModel& dialog, std::FILE* in, std::FILE* out, bool colour,
                         int width) {
-    std::fprintf(out, "%s\n\n", dialog.title.c_str());
-    for (const DialogItem& item : dialog.items) {
-        if (item.kind != DialogItem::Kind::text || !item.in_frame) continue;
-        const bool blue = colour && !item.colour.is_default;
-        std::fprintf(out, "%s%s%s\n", blue ? "\033[34m" : "", item.text.c_str(),
-                     blue ? "\033[0m" : "");
+    if (!dialog.notice.empty()) {
+        // Asked again: what was wrong, then the atoms and the questions.
+        std::fprintf(out, "\n%s\n", dialog.notice.c_str());
+    } else {
+        std::fprintf(out, "%s\n\n", dialog.title.c_str());
+        for (const DialogItem& item : dialog.items) {
+            if (item.kind != DialogItem::Kind::text || !item.in_frame) continue;
+            const bool blue = colour && !item.colour.is_default;
+            std::fprintf(out, "%s%s%s\n", blue ? "\033[34m" : "", item.text.c_str(),
+                         blue ? "\033[0m" : "");
+        }
     }
     if (!dialog.atom_names.empty()) {
         std::string line = "Atoms:";

@@ -45,7 +45,14 @@ void send_host_line(const char* text) {
 void end_process(int status) { ExitProcess(static_cast<UINT>(status)); }
 
 // A GUI program started beside the host window: its command line means nothing to it.
-void handle_command_line(int, char**) {}
+std::optional<ReferenceAnswers> handle_command_line(int, char**) { return std::nullopt; }
+
+// The window is answered by a person, but it keeps the behaviour the host expects: a
+// mistake is handled as it always was, never asked about again.
+bool dialog_asks_a_person() { return false; }
+
+// No console to write to.
+void warn(const char*) {}
 
 const char* line_end() { return "\r\n"; }
 

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # bondprofile-plot on real runs of bondprofile: the pictures it writes, their title from the
-# bond's atom names (swapped on a reversed run, as the graph file swaps them), the detail
-# panel, and its messages for a folder without data, for --help and for a bad option.
+# bond's atom names (swapped on a reversed run, as the graph file swaps them), the reversed
+# run drawn reversed, the detail panel, the overlay of several folders, phi only where the
+# ellipticity is large enough, its refusal of stale files and of unfinished runs, and its
+# messages for a folder without data, for --help and for a bad option.
 # Usage: test_bondprofile_plot.sh BONDPROFILE PLOT EXAMPLES_DIR
 set -u
 bondprofile=$(realpath "$1") plot=$(realpath "$2") examples=$(realpath "$3")
@@ -10,10 +12,19 @@ trap 'rm -rf "$work"' EXIT
 # shellcheck source=../check.sh
 . "$(dirname "$0")/../check.sh"
 
-run_profile() { # folder, answers
+run_profile() { # folder, answers[, report]
   mkdir -p "$1"
-  cp "$examples/ethene-cc.out" "$1/qx_pro.out"
+  cp "$examples/${3:-ethene-cc.out}" "$1/qx_pro.out"
   (cd "$1" && printf '%b' "$2" | "$bondprofile" >/dev/null 2>&1)
+}
+
+# Where the curve titled $2 in the SVG $1 has its smallest value (the largest SVG y): left
+# or right of the middle of its x extent. The first two points are the legend's sample.
+low_side() {
+  awk -v title="<title>$2</title>" 'index($0, title) { g = 1 } g && / d=.M[0-9]/ { p = 1 } p { print } p && /\/>/ { exit }' "$1" |
+    grep -oE '[ML][0-9.]+,[0-9.]+' | tr -d ML | tail -n +3 |
+    awk -F, 'NR == 1 { lo = hi = $1 } { if ($1 < lo) lo = $1; if ($1 > hi) hi = $1; if ($2 > my) { my = $2; mx = $1 } }
+             END { print (NR < 5 ? "none" : mx < (lo + hi) / 2 ? "left" : "right") }'
 }
 
 run_profile "$work/plain" 'C1 C2 H3 H4 H5 H6\nn\n'
@@ -34,6 +45,60 @@ check "detail panel: lambda3" grep -q 'lambda3' "$work/reversed/profile.svg"
 
 "$plot" --output "$work/named" --title "My bond" "$work/plain" >/dev/null 2>&1
 check "--output and --title" grep -q 'My bond' "$work/named.svg"
+
+# Twisted ethene: phi is smallest on the C1 side (negative distances), so a reversed run,
+# drawn reversed, has it on the right.
+run_profile "$work/twisted" 'C1 C2 H3 H4\nn\n' ethene-twisted-cc.out
+run_profile "$work/twisted-reversed" 'C1 C2 H3 H4\ny\n' ethene-twisted-cc.out
+"$plot" "$work/twisted" >/dev/null 2>&1 && "$plot" "$work/twisted-reversed" >/dev/null 2>&1
+check "forward run: phi lowest on the left" test "$(low_side "$work/twisted/profile.svg" phi)" = left
+check "reversed run: drawn reversed, phi lowest on the right" test "$(low_side "$work/twisted-reversed/profile.svg" phi)" = right
+
+out=$(cd "$work" && "$plot" --twist plain twisted 2>&1)
+check "overlay: exit 0" test $? = 0
+check "overlay: written in the current folder" grep -q "wrote profile-overlay.png and profile-overlay.svg" <<<"$out"
+for legend in 'C1-C2 (plain): ellipticity' 'C1-C2 (plain): twist' 'C1-C2 (twisted): ellipticity' 'C1-C2 (twisted): twist'; do
+  check "overlay legend: $legend" grep -q "<title>$legend</title>" "$work/profile-overlay.svg"
+done
+check "overlay: twist on the right axis" grep -q 'twist (degrees)' "$work/profile-overlay.svg"
+check "overlay: twisted ethene's twist rises along the path" test "$(low_side "$work/profile-overlay.svg" 'C1-C2 (twisted): twist')" = left
+
+"$plot" --min-ellipticity 0.5 --output "$work/no-phi" "$work/plain" >/dev/null 2>&1
+check "--min-ellipticity above the largest ellipticity: no phi curve" bash -c "! grep -q '<title>phi</title>' '$work/no-phi.svg'"
+check "--min-ellipticity: the ellipticity still drawn" grep -q '<title>ellipticity</title>' "$work/no-phi.svg"
+
+refused() { # what, expected message, plot arguments...
+  local what=$1 message=$2 msg status
+  shift 2
+  rm -f "$work/refused.png"
+  msg=$("$plot" --output "$work/refused" "$@" 2>&1)
+  status=$?
+  check "$what: exit 1" test $status = 1
+  check "$what: says why" grep -qF "$message" <<<"$msg"
+  check "$what: nothing drawn" test ! -e "$work/refused.png"
+}
+run_profile "$work/stale" 'C1 C2 H3 H4 H5 H6\nn\n'
+touch -d "@$(($(date +%s) + 5))" "$work/stale/qx_pro.out"  # a new report after the run
+refused "report newer than the profile" "$work/stale/profile.csv is older than $work/stale/qx_pro.out" "$work/stale"
+refused "overlay with one stale folder" "$work/stale/profile.csv is older than" "$work/plain" "$work/stale"
+
+run_profile "$work/cancelled" 'C1 C2 H3 H4 H5 H6\nn\n'
+(cd "$work/cancelled" && "$bondprofile" </dev/null >/dev/null 2>&1)
+refused "cancelled last run" "the last run of bondprofile in $work/cancelled did not finish: profile.csv is missing" "$work/cancelled"
+run_profile "$work/bad-ref" 'C1 C2 H3 H4 H5 H6\nn\n'
+(cd "$work/bad-ref" && "$bondprofile" --ref X9 >/dev/null 2>&1)
+refused "last run refused its --ref" "in $work/bad-ref did not finish" "$work/bad-ref"
+run_profile "$work/old-table" 'C1 C2 H3 H4 H5 H6\nn\n'
+touch -d "@$(($(date +%s) + 5))" "$work/old-table/dplot_phi.dat"  # a run that stopped later
+refused "data file newer than the table" "$work/old-table/dplot_phi.dat is newer than profile.csv" "$work/old-table"
+
+# A report without a units line leaves an older gaussian.coords as it was: noted, not drawn.
+mkdir -p "$work/no-units"
+touch -d '2020-01-01' "$work/no-units/gaussian.coords"
+run_profile "$work/no-units" '\nn\n' benzene-ch.out
+msg=$("$plot" "$work/no-units" 2>&1)
+check "old gaussian.coords: drawn all the same" test $? = 0
+check "old gaussian.coords: noted" grep -q "note: $work/no-units/gaussian.coords is older than qx_pro.out" <<<"$msg"
 
 mkdir -p "$work/empty"
 msg=$("$plot" "$work/empty" 2>&1)

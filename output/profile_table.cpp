@@ -1,0 +1,44 @@
+// profile.csv, streamed line by line through a checked OutFile.
+#include "output/profile_table.hpp"
+
+#include <cmath>
+#include <cstdio>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "driver/data.hpp"
+#include "host/host.hpp"
+#include "host/out_file.hpp"
+#include "output/free_form.hpp"
+#include "profile/twist.hpp"
+
+void withdraw_profile_table() { std::remove(PROFILE_TABLE_FILE_NAME); }
+
+void write_profile_table(const Data& d) {
+    std::vector<double> twist;
+    try {
+        twist = twist_profile(d);
+    } catch (const std::bad_alloc&) {
+        EXIT("Cannot allocate memory");
+    }
+    OutFile file;
+    file.open_or_report(PROFILE_TABLE_FILE_NAME);
+    file.write_line(PROFILE_TABLE_HEADER);
+    std::string line;
+    for (int j = 2; j <= d.NPOINT; ++j) {
+        const int p = d.ptorder(j);
+        line = free_form(d.ptdist(p));
+        for (const double value :
+             {d.ptxyz(1, p), d.ptxyz(2, p), d.ptxyz(3, p), d.rho(p), d.lapl(p), d.eigval(1, p),
+              d.eigval(2, p), d.eigval(3, p), d.ellip(p), d.phi(p)}) {
+            line += ',';
+            line += free_form(value);
+        }
+        line += ',';
+        if (!std::isnan(twist[static_cast<std::size_t>(p - 1)]))
+            line += free_form(twist[static_cast<std::size_t>(p - 1)]);
+        file.write_line(line);
+    }
+    file.close();
+}
