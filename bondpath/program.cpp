@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "critical_point.hpp"
+#include "graph_writer.hpp"
 #include "report_writer.hpp"
 #include "wavefunction/density.hpp"
 #include "wavefunction/read.hpp"
@@ -71,18 +72,36 @@ int run_bondpath(const std::vector<std::string>& args, std::ostream& out, std::o
     std::string input, atom1, atom2, output = "qx_pro.out", units = "au";
     double step = 0.05;
     app.add_option("WAVEFUNCTION", input, "wavefunction file (.wfn, .wfx, Molden)")->required();
-    app.add_option("ATOM1", atom1, "first atom; the back profile runs toward it")->required();
-    app.add_option("ATOM2", atom2, "second atom; the forward profile runs toward it")->required();
+    app.add_option("ATOM1", atom1, "first atom; the back profile runs toward it");
+    app.add_option("ATOM2", atom2, "second atom; the forward profile runs toward it");
     app.add_option("--step", step, "distance between points along the path, bohr (default 0.05)")
         ->check(CLI::Range(min_spacing, max_spacing));
     app.add_option("--units", units, "units the report states and uses (default au)")
         ->check(CLI::IsMember({"au", "eang", "none"}));
     app.add_option("--output", output, "report file to write (default qx_pro.out)");
+    bool all = false;
+    std::string output_dir = "bonds";
+    unsigned threads = 0;
+    app.add_flag("--all", all,
+                 "instead of ATOM1 ATOM2: every critical point and bond of the molecule, with\n"
+                 "bonds.txt, bonds.csv, critical_points.csv, graph.dat and a folder with the\n"
+                 "report of each bond (A-B/qx_pro.out) in the output folder");
+    auto* dir_option =
+        app.add_option("--output-dir", output_dir, "folder of --all (default bonds)");
+    app.add_option("--threads", threads, "threads of --all (default: one per core)")
+        ->check(CLI::Range(1u, 1024u));
     app.set_version_flag("--version", std::string("bondpath ") + BONDPROFILE_VERSION);
 
     std::vector<std::string> reversed(args.rbegin(), args.rend());
     try {
         app.parse(reversed);
+        if (all && !atom1.empty()) throw CLI::ValidationError("--all takes no atoms");
+        if (all && app.count("--output") > 0)
+            throw CLI::ValidationError("--all writes into --output-dir, not --output");
+        if (!all && dir_option->count() > 0)
+            throw CLI::ValidationError("--output-dir goes with --all");
+        if (!all && atom1.empty()) throw CLI::RequiredError("ATOM1 (or --all for every bond)");
+        if (!all && atom2.empty()) throw CLI::RequiredError("ATOM2");
     } catch (const CLI::CallForHelp&) {
         out << app.help();
         return 0;
@@ -92,6 +111,19 @@ int run_bondpath(const std::vector<std::string>& args, std::ostream& out, std::o
     } catch (const CLI::ParseError& e) {
         err << "bondpath: " << e.what() << "\nRun 'bondpath --help' for usage.\n";
         return 2;
+    }
+
+    if (all) {
+        AllBondsRequest request;
+        request.input = input;
+        request.output_dir = output_dir;
+        request.spacing = step;
+        request.units = units == "eang"   ? UnitStyle::angstrom
+                        : units == "none" ? UnitStyle::none
+                                          : UnitStyle::atomic;
+        request.crlf = native_crlf;
+        request.threads = threads;
+        return run_all_bonds(request, out, err);
     }
 
     const std::string part = output + ".part";
