@@ -90,6 +90,9 @@ std::size_t trace_bond_path(const DensityField& field, const Molecule& mol,
             if (error <= tolerance) {
                 x = candidate;
                 s = last ? next : s + try_h;
+                // A hydrogen's density maximum can lie 0.07 bohr off its nucleus, short of the
+                // next station: the path must end on arrival, not crawl on toward the station.
+                if (distance(x, goal.position) < path_end_distance) return count;
             } else if (try_h <= 1e-9) {
                 // The direction turns round within a nanobohr: the path has run into a
                 // maximum of the density that is not the target nucleus.
