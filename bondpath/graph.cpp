@@ -451,10 +451,19 @@ class GraphBuilder {
         return r;
     }
 
-    // Seeds not tried before: ring centroids, the centroids of two rings that share an edge,
-    // and the midpoints of two nearby ring points.
+    // Seeds not tried before: the pairs of new non-nuclear maxima, ring centroids, the centroids of
+    // two rings that share an edge, and the midpoints of two nearby ring points.
     std::vector<Seed> ring_and_cage_seeds() {
         std::vector<Seed> out;
+        // A non-nuclear maximum is bonded like an atom: its pairs are seeded as the atoms'.
+        for (; nna_seeded_ < non_nuclear_.size(); ++nna_seeded_)
+            for (const Atom& atom : mol_.atoms) {
+                const Vec3& m = non_nuclear_[nna_seeded_].position;
+                const double d = distance(m, atom.position);
+                if (d <= 2.0 * vdw_radius_angstrom(atom.atomic_number) / angstrom_per_bohr +
+                             contact_margin)
+                    out.push_back({0.5 * (m + atom.position), 0.5 * d + 1.5});
+            }
         const auto rings = cycles();
         for (std::size_t i = 0; i < rings.size(); ++i) {
             if (!tried_rings_.insert(rings[i]).second) continue;
@@ -608,6 +617,7 @@ class GraphBuilder {
     std::vector<CriticalPoint> rings_, cages_;
     std::set<std::vector<std::size_t>> tried_rings_, tried_cages_;
     std::set<std::pair<std::size_t, std::size_t>> tried_ring_pairs_;
+    std::size_t nna_seeded_ = 0;
 };
 
 }  // namespace

@@ -100,7 +100,9 @@ int run_bondpath(const std::vector<std::string>& args, std::ostream& out, std::o
             throw CLI::ValidationError("--all writes into --output-dir, not --output");
         if (!all && dir_option->count() > 0)
             throw CLI::ValidationError("--output-dir goes with --all");
-        if (!all && atom1.empty()) throw CLI::RequiredError("ATOM1 (or --all for every bond)");
+        if (!all && atom1.empty())
+            throw CLI::RequiredError("ATOM1 is required (or --all for every bond)",
+                                     CLI::ExitCodes::RequiredError);
         if (!all && atom2.empty()) throw CLI::RequiredError("ATOM2");
     } catch (const CLI::CallForHelp&) {
         out << app.help();
