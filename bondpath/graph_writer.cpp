@@ -286,7 +286,7 @@ std::string graph_dat(const MolecularGraph& g, const Molecule& mol, const std::s
         "centroid),");
     t.line("# then x y z (bohr), then any text. Blocks by gnuplot index, two blank lines apart:");
     t.line("# 0 nuclei (label), 1 bond paths nucleus to nucleus (one stretch each),");
-    t.line("# 2 the paths of the other bond points, 3 bond critical points (ellipticity, bond),");
+    t.line("# 2 the paths of the other bond points, 3 bond points (ellipticity, bond or ends),");
     t.line("# 4 ring points, 5 cage points, 6 non-nuclear maxima (name).");
     t.f("# counts: nuclei %zu bonds %zu other %zu rings %zu cages %zu nna %zu", mol.atoms.size(),
         g.bonds.size(), g.other_bond_points.size(), g.rings.size(), g.cages.size(), nna);
@@ -310,8 +310,15 @@ std::string graph_dat(const MolecularGraph& g, const Molecule& mol, const std::s
     }
     next_block();
     for (const Bond& b : g.bonds) {
-        std::snprintf(buf, sizeof buf, " %.6f ", ellipticity(b.bcp.eigen.values));
-        t.line(point(b.bcp.position) + buf + bond_name(mol, b));
+        char eps[32];
+        std::snprintf(eps, sizeof eps, " %.6f ", ellipticity(b.bcp.eigen.values));
+        t.line(point(b.bcp.position) + eps + bond_name(mol, b));
+    }
+    for (const OtherBondPoint& o : g.other_bond_points) {
+        char eps[32];
+        std::snprintf(eps, sizeof eps, " %.6f ", ellipticity(o.cp.eigen.values));
+        t.line(point(o.cp.position) + eps + end_name(g, mol, o.ends[0]) + "/" +
+               end_name(g, mol, o.ends[1]));
     }
     next_block();
     for (const CriticalPoint& cp : g.rings) t.line(point(cp.position));
