@@ -215,10 +215,14 @@ Outcome run(const std::vector<std::string>& args) {
     return {status, out.str(), err.str()};
 }
 
+// Lines without their ends, LF or CR LF (the Windows program writes the latter).
 std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> out;
     std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) out.push_back(line);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        out.push_back(line);
+    }
     return out;
 }
 
