@@ -14,16 +14,17 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 # Median wall and CPU (user + system) seconds of `runs` runs of bondpath --all with the given
-# extra arguments: "wall cpu". On a machine that other work shares, wall time waits for a core
-# and only the CPU time keeps its meaning.
+# extra arguments: "wall cpu" (CPU to 10 ms, as /usr/bin/time gives it). On a machine that
+# other work shares, wall time waits for a core and only the CPU time keeps its meaning.
 median() { # file, extra arguments...
   local file=$1
   shift
   for ((k = 0; k < runs; ++k)); do
     rm -rf "$work/out"
-    /usr/bin/time -f '%e %U %S' -o "$work/time" "$program" "$file" --all --output-dir "$work/out" "$@" \
+    local start=$EPOCHREALTIME
+    /usr/bin/time -f '%U %S' -o "$work/time" "$program" "$file" --all --output-dir "$work/out" "$@" \
       >"$work/log" 2>&1
-    awk '{ printf "%.3f %.3f\n", $1, $2 + $3 }' "$work/time"
+    awk -v a="$start" -v b="$EPOCHREALTIME" '{ printf "%.3f %.2f\n", b - a, $1 + $2 }' "$work/time"
   done | sort -n | awk '{ w[NR] = $1; c[NR] = $2 } END { m = int((NR + 1) / 2); print w[m], c[m] }'
 }
 
@@ -43,6 +44,6 @@ for name in ethyne ethene formaldehyde water-dimer ethane cyclopropane benzene d
   # ratio: wall time on all cores over wall time on one; ms/bond: one core's CPU time per bond.
   printf '%-13s %5s %4s %4s %5s %3s %3s %3s %8s %8s %8s %8s %6s %8s\n' "$name" "$atoms" "$n" "$b" \
     "$bonds" "$r" "$c" "$sum" "$all" "$all_cpu" "$one" "$one_cpu" \
-    "$(awk -v a="$all" -v o="$one" 'BEGIN { printf "%.2f", o > 0 ? a / o : 0 }')" \
+    "$(awk -v a="$all" -v o="$one" 'BEGIN { printf "%.2f", (o > 0 ? a / o : 0) }')" \
     "$(awk -v t="$one_cpu" -v k="$bonds" 'BEGIN { printf "%.1f", 1000 * t / k }')"
 done
