@@ -135,8 +135,10 @@ std::string counts_line(const MolecularGraph& g) {
            counted(g.cages.size(), "cage point", "cage points");
 }
 
-std::string bonds_txt(const MolecularGraph& g, const Molecule& mol, const std::string& input,
-                      bool crlf) {
+}  // namespace
+
+std::string bonds_text(const MolecularGraph& g, const Molecule& mol, const std::string& input,
+                       bool crlf) {
     Text t(crlf);
     t.line(" Molecular graph of " + input);
     t.line(std::string(" Written by bondpath ") + BONDPROFILE_VERSION +
@@ -211,6 +213,8 @@ std::string bonds_txt(const MolecularGraph& g, const Molecule& mol, const std::s
     if (g.poincare_hopf_sum() != 1) t.line(" " + sum_warning(g));
     return t.str();
 }
+
+namespace {
 
 std::string bonds_csv(const MolecularGraph& g, const Molecule& mol, bool crlf) {
     Text t(crlf);
@@ -398,7 +402,7 @@ int run_all_bonds(const AllBondsRequest& request, std::ostream& out, std::ostrea
         write_text(dir / "bonds.csv", bonds_csv(g, mol, request.crlf));
         write_text(dir / "critical_points.csv", critical_points_csv(g, request.crlf));
         write_text(dir / "graph.dat", graph_dat(g, mol, request.input, request.crlf));
-        write_text(dir / "bonds.txt", bonds_txt(g, mol, request.input, request.crlf));
+        write_text(dir / "bonds.txt", bonds_text(g, mol, request.input, request.crlf));
 
         out << "bondpath: " << request.input << ": " << counts_line(g) << "\n";
         out << "bondpath: " << sum_line(g) << "\n";

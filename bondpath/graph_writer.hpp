@@ -37,6 +37,11 @@ inline constexpr std::string_view critical_points_csv_header = "type,x,y,z,rho,l
 // error.
 int run_all_bonds(const AllBondsRequest& request, std::ostream& out, std::ostream& err);
 
+// bonds.txt: the tables of the bonds, the ring, cage and non-nuclear points, the other bond
+// points, the notes and the Poincare-Hopf line, with a warning line when the sum is not 1.
+std::string bonds_text(const MolecularGraph& g, const Molecule& mol, const std::string& input,
+                       bool crlf);
+
 // The banner and header lines of the report of bond a-b of the file `input`, as the two-atom
 // call writes them.
 ReportText bond_report_text(const wfn::Wavefunction& w, const wfn::OrbitalDensity& field,

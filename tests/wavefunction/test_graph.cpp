@@ -408,6 +408,26 @@ TEST(MolecularGraph, PathsThatEndAtNoNucleusLeaveTheBondUnconfirmed) {
     EXPECT_EQ(g.poincare_hopf_sum(), 1);
 }
 
+// A search that misses a point says so in its table, twice, where nobody can overlook it.
+TEST(MolecularGraph, AWrongPoincareHopfSumIsStatedPlainly) {
+    const ThreeGaussians field;
+    bondpath::Molecule mol;
+    mol.atoms = {{"A1", 1, 1.0, 0.6, field.centres[0]}, {"B2", 1, 1.0, 0.6, field.centres[2]}};
+    MolecularGraph g = bondpath::find_molecular_graph(field, mol, {});
+    const std::string right = bondpath::bonds_text(g, mol, "three.wfn", false);
+    EXPECT_EQ(right.find("WARNING"), std::string::npos);
+    g.other_bond_points.pop_back();  // as if the search had not found it
+    const std::vector<std::string> lines =
+        lines_of(bondpath::bonds_text(g, mol, "three.wfn", false));
+    const std::string warning =
+        " WARNING: the Poincare-Hopf sum is 2, not 1: the search has missed critical points or "
+        "found spurious ones, so this molecular graph is incomplete";
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), warning), 2);
+    EXPECT_EQ(
+        std::count(lines.begin(), lines.end(), " Poincare-Hopf: n - b + r - c = 3 - 1 + 0 - 0 = 2"),
+        2);
+}
+
 TEST(AllBonds, UsageErrors) {
     const std::string file = testdata::example_path("ethene.wfn");
     struct Case {
