@@ -54,6 +54,20 @@ Molecule molecule_of(const wfn::Wavefunction& w) {
 
 double arrival_radius(const Atom& atom) { return std::max(path_end_distance, atom.core_radius); }
 
+double attractor_radius(const Atom& atom) { return std::max(0.5, atom.core_radius); }
+
+std::size_t atom_of_maximum(const Molecule& mol, const Vec3& x) {
+    std::size_t nearest = mol.atoms.size();
+    for (std::size_t i = 0; i < mol.atoms.size(); ++i)
+        if (nearest == mol.atoms.size() ||
+            distance(x, mol.atoms[i].position) < distance(x, mol.atoms[nearest].position))
+            nearest = i;
+    if (nearest < mol.atoms.size() &&
+        distance(x, mol.atoms[nearest].position) <= attractor_radius(mol.atoms[nearest]))
+        return nearest;
+    return mol.atoms.size();
+}
+
 double standard_mass(int z) { return z >= 1 && z <= known ? table[z - 1].mass : 0.0; }
 
 double covalent_radius_angstrom(int z) { return z >= 1 && z <= known ? table[z - 1].radius : 0.0; }

@@ -38,12 +38,19 @@ struct Atom {
     bool ghost = false;        // a centre of basis functions without a nucleus (charge 0)
 };
 
-// Distance from a nucleus within which a gradient path has reached it (bohr).
-double arrival_radius(const Atom& atom);
-
 struct Molecule {
     std::vector<Atom> atoms;
 };
+
+// Distance from a nucleus within which a gradient path has reached it (bohr).
+double arrival_radius(const Atom& atom);
+// Distance from a nucleus within which a maximum of the density is that nucleus's own (bohr):
+// a Gaussian basis, a minimal one above all, may put a hydrogen's maximum a few tenths of a
+// bohr off its nucleus; an atom without its core has its maxima in the valence shell.
+double attractor_radius(const Atom& atom);
+// The atom whose own maximum a maximum of the density at `x` is: the nearest nucleus, when
+// within its attractor_radius; mol.atoms.size() when none.
+std::size_t atom_of_maximum(const Molecule& mol, const Vec3& x);
 
 // The atoms of a wavefunction as the report names them: element symbol and 1-based position
 // ("C1", "H3"; "X" for an unknown element), with the element's weight and radius.

@@ -91,6 +91,13 @@ void end_at_maximum(const DensityField& field, const Molecule& mol, std::size_t 
     if (!(e.values[2] < 0.0))
         throw NoBondPath(failure + toward + " stalls at " + where(m.position) +
                          ", a critical point of the density that is not a maximum");
+    const std::size_t own = atom_of_maximum(mol, m.position);
+    if (own == target) return;
+    if (own < mol.atoms.size())
+        throw NoBondPath(failure + toward + " ends at " + mol.atoms[own].label +
+                         " (at its maximum of the density, " +
+                         bohr(distance(m.position, mol.atoms[own].position)) +
+                         " from its nucleus)");
     std::size_t nearest = 0;
     for (std::size_t i = 1; i < mol.atoms.size(); ++i)
         if (distance(m.position, mol.atoms[i].position) <
@@ -98,12 +105,6 @@ void end_at_maximum(const DensityField& field, const Molecule& mol, std::size_t 
             nearest = i;
     const Atom& near = mol.atoms[nearest];
     const double d = distance(m.position, near.position);
-    // A nuclear maximum of a Gaussian basis may sit a few tenths of a bohr off its nucleus.
-    const bool at_nucleus = d <= std::max(0.5, near.core_radius);
-    if (at_nucleus && nearest == target) return;
-    if (at_nucleus)
-        throw NoBondPath(failure + toward + " ends at " + near.label +
-                         " (at the maximum of the density " + bohr(d) + " from its nucleus)");
     throw NoBondPath(failure + toward + " ends at a maximum of the density at " +
                      where(m.position) + ", " + bohr(d) + " from the nearest nucleus, " +
                      near.label + " (a non-nuclear attractor)");
@@ -152,6 +153,9 @@ std::size_t trace_bond_path(const DensityField& field, const Molecule& mol,
             if (error <= tolerance) {
                 x = candidate;
                 s = last ? next : s + try_h;
+                // A hydrogen's density maximum can lie 0.07 bohr off its nucleus, short of the
+                // next station: the path must end on arrival, not crawl on toward the station.
+                if (distance(x, goal.position) < arrival_radius(goal)) return count;
             } else if (try_h <= 1e-9) {
                 // The direction turns round within a nanobohr: a maximum of the density.
                 stalled = true;

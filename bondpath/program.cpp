@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "critical_point.hpp"
+#include "graph_writer.hpp"
 #include "report_writer.hpp"
 #include "wavefunction/density.hpp"
 #include "wavefunction/read.hpp"
@@ -50,32 +51,6 @@ std::size_t resolve_atom(const Molecule& mol, const std::string& name, const std
     throw Failure("no atom '" + name + "' in " + file + " (its atoms are" + list + ")");
 }
 
-// The bond's atoms whose core electrons an effective core potential removed, "Si1" or
-// "Si1 and Ge2"; empty for an all-electron bond.
-std::string valence_atoms(const Molecule& mol, std::size_t a, std::size_t b) {
-    std::string out;
-    for (const std::size_t i : {a, b})
-        if (mol.atoms[i].core_electrons > 0)
-            out += (out.empty() ? "" : " and ") + mol.atoms[i].label;
-    return out;
-}
-
-// The report's word on a density without the cores of the bond's atoms.
-std::string valence_only_note(const Molecule& mol, std::size_t a, std::size_t b) {
-    std::string out;
-    for (const std::size_t i : {a, b}) {
-        const Atom& atom = mol.atoms[i];
-        if (atom.core_electrons == 0) continue;
-        char radius[32];
-        std::snprintf(radius, sizeof radius, "%.2f", atom.core_radius);
-        out += std::string(out.empty() ? "" : "; ") + "the density lacks the " +
-               std::to_string(atom.core_electrons) + " core electrons of " + atom.label +
-               " (effective core potential); its path ends at its core region, " + radius +
-               " bohr from the nucleus";
-    }
-    return out;
-}
-
 struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
@@ -97,8 +72,8 @@ int run_bondpath(const std::vector<std::string>& args, std::ostream& out, std::o
     std::string input, atom1, atom2, output = "qx_pro.out", units = "au";
     double step = 0.05;
     app.add_option("WAVEFUNCTION", input, "wavefunction file (.wfn, .wfx, Molden)")->required();
-    app.add_option("ATOM1", atom1, "first atom; the back profile runs toward it")->required();
-    app.add_option("ATOM2", atom2, "second atom; the forward profile runs toward it")->required();
+    app.add_option("ATOM1", atom1, "first atom; the back profile runs toward it");
+    app.add_option("ATOM2", atom2, "second atom; the forward profile runs toward it");
     app.add_option("--step", step, "distance between points along the path, bohr (default 0.05)")
         ->check(CLI::Validator(
             [](std::string& text) {
@@ -111,11 +86,31 @@ int run_bondpath(const std::vector<std::string>& args, std::ostream& out, std::o
     app.add_option("--units", units, "units the report states and uses (default au)")
         ->check(CLI::IsMember({"au", "eang", "none"}));
     app.add_option("--output", output, "report file to write (default qx_pro.out)");
+    bool all = false;
+    std::string output_dir = "bonds";
+    unsigned threads = 0;
+    app.add_flag("--all", all,
+                 "instead of ATOM1 ATOM2: every critical point and bond of the molecule, with\n"
+                 "bonds.txt, bonds.csv, critical_points.csv, graph.dat and a folder with the\n"
+                 "report of each bond (A-B/qx_pro.out) in the output folder");
+    auto* dir_option =
+        app.add_option("--output-dir", output_dir, "folder of --all (default bonds)");
+    app.add_option("--threads", threads, "threads of --all (default: one per core)")
+        ->check(CLI::Range(1u, 1024u));
     app.set_version_flag("--version", std::string("bondpath ") + BONDPROFILE_VERSION);
 
     std::vector<std::string> reversed(args.rbegin(), args.rend());
     try {
         app.parse(reversed);
+        if (all && !atom1.empty()) throw CLI::ValidationError("--all takes no atoms");
+        if (all && app.count("--output") > 0)
+            throw CLI::ValidationError("--all writes into --output-dir, not --output");
+        if (!all && dir_option->count() > 0)
+            throw CLI::ValidationError("--output-dir goes with --all");
+        if (!all && atom1.empty())
+            throw CLI::RequiredError("ATOM1 is required (or --all for every bond)",
+                                     CLI::ExitCodes::RequiredError);
+        if (!all && atom2.empty()) throw CLI::RequiredError("ATOM2");
     } catch (const CLI::CallForHelp&) {
         out << app.help();
         return 0;
@@ -125,6 +120,19 @@ int run_bondpath(const std::vector<std::string>& args, std::ostream& out, std::o
     } catch (const CLI::ParseError& e) {
         err << "bondpath: " << e.what() << "\nRun 'bondpath --help' for usage.\n";
         return 2;
+    }
+
+    if (all) {
+        AllBondsRequest request;
+        request.input = input;
+        request.output_dir = output_dir;
+        request.spacing = step;
+        request.units = units == "eang"   ? UnitStyle::angstrom
+                        : units == "none" ? UnitStyle::none
+                                          : UnitStyle::atomic;
+        request.crlf = native_crlf;
+        request.threads = threads;
+        return run_all_bonds(request, out, err);
     }
 
     const std::string part = output + ".part";
@@ -149,24 +157,7 @@ int run_bondpath(const std::vector<std::string>& args, std::ostream& out, std::o
                         : units == "none" ? UnitStyle::none
                                           : UnitStyle::atomic;
         options.crlf = native_crlf;
-        double electrons = 0.0;
-        for (const wfn::Orbital& o : w.orbitals) electrons += o.occupation;
-        ReportText text;
-        text.banner = {"    Electron density along a bond path",
-                       std::string("    Report written by bondpath ") + BONDPROFILE_VERSION +
-                           " from a wavefunction file"};
-        std::ostringstream counts;
-        counts << " Basis      : " << field.primitive_count() << " primitives, "
-               << field.orbital_count() << " occupied orbitals, " << electrons
-               << " electrons in orbitals";
-        text.header = {" Job        : bond " + mol.atoms[a].label + "-" + mol.atoms[b].label +
-                           " of " + input + ", back and forward profiles",
-                       " Wavefunction: " + input + ", title: " + w.title.substr(0, 80),
-                       counts.str(), " Density    : " + w.density_kind};
-        if (!w.conventions.empty()) text.header.push_back(" Read as    : " + w.conventions);
-        const std::string valence = valence_only_note(mol, a, b);
-        if (!valence.empty()) text.header.push_back(" Valence only: " + valence);
-        text.program = "bondpath";
+        const ReportText text = bond_report_text(w, field, mol, a, b, input);
 
         std::unique_ptr<std::FILE, FileCloser> file(std::fopen(part.c_str(), "wb"));
         if (!file) throw Failure("cannot create " + part);
@@ -196,17 +187,18 @@ int run_bondpath(const std::vector<std::string>& args, std::ostream& out, std::o
         }
         const CriticalPoint& cp = summary.bcp;
         char line[512];
-        std::snprintf(
-            line, sizeof line,
-            "bondpath: %s-%s: bcp at (%.6f, %.6f, %.6f) bohr, rho = %.6f e/bohr^3, "
-            "Laplacian = %.6f e/bohr^5, ellipticity = %.4f; %s density%s; %zu + %zu "
-            "points in %s\n",
-            mol.atoms[a].label.c_str(), mol.atoms[b].label.c_str(), cp.position[0], cp.position[1],
-            cp.position[2], cp.property.rho,
-            cp.eigen.values[0] + cp.eigen.values[1] + cp.eigen.values[2],
-            ellipticity(cp.eigen.values), w.density_kind.c_str(),
-            valence.empty() ? "" : (", valence only near " + valence_atoms(mol, a, b)).c_str(),
-            summary.back_points, summary.forward_points, output.c_str());
+        std::snprintf(line, sizeof line,
+                      "bondpath: %s-%s: bcp at (%.6f, %.6f, %.6f) bohr, rho = %.6f e/bohr^3, "
+                      "Laplacian = %.6f e/bohr^5, ellipticity = %.4f; %s density%s; %zu + %zu "
+                      "points in %s\n",
+                      mol.atoms[a].label.c_str(), mol.atoms[b].label.c_str(), cp.position[0],
+                      cp.position[1], cp.position[2], cp.property.rho,
+                      cp.eigen.values[0] + cp.eigen.values[1] + cp.eigen.values[2],
+                      ellipticity(cp.eigen.values), w.density_kind.c_str(),
+                      valence_atoms(mol, a, b).empty()
+                          ? ""
+                          : (", valence only near " + valence_atoms(mol, a, b)).c_str(),
+                      summary.back_points, summary.forward_points, output.c_str());
         out << line;
         return 0;
     } catch (const std::exception& e) {

@@ -54,6 +54,57 @@ geom_ethyne='C    0.000000   0.000000   0.600000
 C    0.000000   0.000000  -0.600000
 H    0.000000   0.000000   1.660000
 H    0.000000   0.000000  -1.660000'
+# Cyclopropane (D3h): C-C 1.50, C-H 1.08 angstrom, H-C-H 115 degrees.
+geom_cyclopropane='C    0.000000   0.866025   0.000000
+C   -0.750000  -0.433013   0.000000
+C    0.750000  -0.433013   0.000000
+H    0.000000   1.446300   0.910900
+H    0.000000   1.446300  -0.910900
+H   -1.252532  -0.723150   0.910900
+H   -1.252532  -0.723150  -0.910900
+H    1.252532  -0.723150   0.910900
+H    1.252532  -0.723150  -0.910900'
+# Water dimer (Cs, mirror plane z = 0): O1-H2 of the donor points at the acceptor O4.
+geom_water_dimer='O    0.000000   0.000000   0.000000
+H    0.950000   0.000000   0.000000
+H   -0.245878   0.917630   0.000000
+O    2.950000   0.000000   0.000000
+H    3.265000  -0.485100   0.753700
+H    3.265000  -0.485100  -0.753700'
+# All-trans n-decane (C2h), carbon zigzag in the xy plane: C-C 1.53, C-H 1.09 angstrom,
+# C-C-C 112 degrees, H-C-H 107 degrees on the CH2 groups, staggered CH3 groups.
+geom_decane_opt='C   -5.707924   0.427783   0.000000
+C   -4.439496  -0.427783   0.000000
+C   -3.171069   0.427783   0.000000
+C   -1.902641  -0.427783   0.000000
+C   -0.634214   0.427783   0.000000
+C    0.634214  -0.427783   0.000000
+C    1.902641   0.427783   0.000000
+C    3.171069  -0.427783   0.000000
+C    4.439496   0.427783   0.000000
+C    5.707924  -0.427783   0.000000
+H   -6.583788  -0.221033   0.000000
+H   -5.721790   1.056932   0.889988
+H   -5.721790   1.056932  -0.889988
+H   -4.439496  -1.076139   0.876204
+H   -4.439496  -1.076139  -0.876204
+H   -3.171069   1.076139   0.876204
+H   -3.171069   1.076139  -0.876204
+H   -1.902641  -1.076139   0.876204
+H   -1.902641  -1.076139  -0.876204
+H   -0.634214   1.076139   0.876204
+H   -0.634214   1.076139  -0.876204
+H    0.634214  -1.076139   0.876204
+H    0.634214  -1.076139  -0.876204
+H    1.902641   1.076139   0.876204
+H    1.902641   1.076139  -0.876204
+H    3.171069  -1.076139   0.876204
+H    3.171069  -1.076139  -0.876204
+H    4.439496   1.076139   0.876204
+H    4.439496   1.076139  -0.876204
+H    6.583788   0.221033   0.000000
+H    5.721790  -1.056932   0.889988
+H    5.721790  -1.056932  -0.889988'
 
 # write_input NAME BASISKIND GEOMETRY-OPTIONS GEOMETRY TASKS AIMFILE(yes/no)
 write_input() {
@@ -104,8 +155,8 @@ molden_atoms() {
   awk '/^\[Atoms\]/ {on = 1; next} /^\[/ {on = 0} on && NF == 6 {print $1, $4, $5, $6}' "$1.molden"
 }
 
-for name in ethene benzene ethane formaldehyde ethyne; do
-  var=geom_$name
+for name in ethene benzene ethane formaldehyde ethyne cyclopropane water-dimer decane-opt; do
+  var=geom_${name//-/_}
   write_input "$name" cartesian "units angstrom" "${!var}" "task scf optimize" yes
   run_nwchem "$name"
   grep -q "Optimization converged" "$name.nwout" || { echo "$name: optimisation did not converge" >&2; exit 1; }
@@ -141,11 +192,34 @@ twist_au=$(echo "$eth_au" | awk -v deg=45 '
 write_input ethene-twisted cartesian "units au noautoz noautosym nocenter" "$twist_au" "task scf energy" yes
 run_nwchem ethene-twisted
 
-all="ethene benzene ethane formaldehyde ethyne ethene-twisted ethene-spherical"
+# Decane: the optimised geometry turned so that its chain, along y in NWChem's frame, runs
+# along the diagonal x = y = z; single point, no reoptimisation. In NWChem's own frame the
+# chain ends lie beyond -10 bohr, where the .wfn's fixed columns run into each other.
+decane_au=$(molden_atoms decane-opt | awk '
+  BEGIN {
+    s3 = sqrt(3)
+    nx = 1 / sqrt(2); nz = -1 / sqrt(2)              # axis y x (1,1,1)/sqrt(3)
+    t = atan2(sqrt(2 / 3), 1 / s3); c = cos(t); sn = sin(t)
+  }
+  {
+    x = $2; y = $3; z = $4
+    d = nx * x + nz * z                               # Rodrigues rotation
+    cx = -nz * y; cy = nz * x - nx * z; cz = nx * y
+    printf "%-2s %17.10f %17.10f %17.10f\n", $1, x * c + cx * sn + nx * d * (1 - c),
+      y * c + cy * sn, z * c + cz * sn + nz * d * (1 - c)
+  }')
+write_input decane cartesian "units au noautoz noautosym nocenter" "$decane_au" "task scf energy" yes
+run_nwchem decane
 
-# Collect the files (NWChem writes PREFIX.wfn and PREFIX.molden into permanent_dir).
+all="ethene benzene ethane formaldehyde ethyne ethene-twisted ethene-spherical cyclopropane water-dimer decane"
+
+# Collect the files (NWChem writes PREFIX.wfn and PREFIX.molden into permanent_dir). The
+# molecules added for the molecular graph keep their .wfn only, to keep the folder small.
 for name in $all; do
-  cp "$name.molden" "$out/$name.molden"
+  case $name in
+    cyclopropane | water-dimer | decane) ;;
+    *) cp "$name.molden" "$out/$name.molden" ;;
+  esac
   if [ "$name" != ethene-spherical ]; then cp "$name.wfn" "$out/$name.wfn"; fi
 done
 
@@ -182,6 +256,7 @@ done
     case $name in
       ethene-twisted) note="optimised ethene, H5 and H6 turned by 45 degrees about C1-C2; not reoptimised" ;;
       ethene-spherical) note="optimised ethene geometry (Cartesian basis), used with the spherical basis" ;;
+      decane) note="optimised (task scf optimize, driver tight), chain turned onto the diagonal x = y = z" ;;
       *) note="optimised (task scf optimize, driver tight)" ;;
     esac
     echo

@@ -21,7 +21,12 @@
 #                     wavefunction=PATH wavefunction file (beside the case) copied in;
 #                                       bondpath.exe, from the program's folder, then
 #                                       writes qx_pro.out from it for the atoms in
-#                                       bond="A B"
+#                                       bond="A B" (or with other arguments there:
+#                                       bond="--all --output-dir bonds")
+#                     run_in=SUBFOLDER  the program runs in this folder of the
+#                                       bondpath.exe run, which the checks of
+#                                       expect.files then look at (default: the
+#                                       run's own folder)
 #                     host=normal|hang|none
 #                                       the host window reads its messages, never
 #                                       reads them, or does not exist
@@ -279,7 +284,7 @@ run_case() {
 
     # The settings of case.conf, with their defaults.
     local report=none host=normal plotter_command='' status=0 max_seconds=60
-    local wavefunction='' bond=''
+    local wavefunction='' bond='' run_in=''
     [ -f "$case_dir/case.conf" ] || {
         say "FAIL: $case_dir/case.conf is missing"
         return 1
@@ -308,6 +313,14 @@ run_case() {
             return 1
         fi
         rm -f "$work/$wf_name"
+    fi
+    if [ -n "$run_in" ]; then
+        work="$work/$run_in"
+        [ -d "$work" ] || {
+            say "FAIL: no folder $run_in after bondpath.exe: $(cat "$run/bondpath.out")"
+            return 1
+        }
+        run_win=$(winpath "$work")
     fi
     register_plotter "$state" "$plotter_command"
     rm -f "$run/plotter.log"

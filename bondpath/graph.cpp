@@ -1,0 +1,740 @@
+// The seeds, Newton-Raphson toward a critical point of any kind, the coarse ascent that tells
+// where a bond point's gradient paths end, the rings of the graph and the lengths along a bond
+// path. Lengths in bohr, densities in e/bohr^3. Every search and every ascent has a bound on
+// its steps; whatever hits a bound is reported, never dropped.
+#include "graph.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <deque>
+#include <exception>
+#include <map>
+#include <optional>
+#include <set>
+#include <stdexcept>
+#include <thread>
+
+#include "report_writer.hpp"
+
+namespace bondpath {
+
+namespace {
+
+// Van der Waals radii in angstrom for H to Kr (Bondi, J. Phys. Chem. 68 (1964) 441; Mantina et
+// al., J. Phys. Chem. A 113 (2009) 5806 for the main-group elements Bondi left out); 2.0 for
+// the transition metals without a value and every other element.
+double vdw_radius_angstrom(int z) {
+    static constexpr double table[] = {
+        1.20, 1.40, 1.82, 1.53, 1.92, 1.70, 1.55, 1.52, 1.47, 1.54, 2.27, 1.73,
+        1.84, 2.10, 1.80, 1.80, 1.75, 1.88, 2.75, 2.31, 2.0,  2.0,  2.0,  2.0,
+        2.0,  2.0,  2.0,  1.63, 1.40, 1.39, 1.87, 2.11, 1.85, 1.90, 1.85, 2.02,
+    };
+    constexpr int known = static_cast<int>(sizeof table / sizeof table[0]);
+    return z >= 1 && z <= known ? table[z - 1] : 2.0;
+}
+
+// Pairs are seeded up to the sum of their van der Waals radii and this much more: bond paths
+// of weak contacts reach a little beyond that sum.
+constexpr double contact_margin = 0.5 / angstrom_per_bohr;  // bohr
+
+// Two converged searches of one point agree to about 1e-9 bohr; distinct critical points of a
+// molecule lie far further apart.
+constexpr double merge_distance = 1e-4;
+// Where the density is this thin the gradient vanishes without a critical point worth the
+// name: the flat far field, where a search from an outer seed can end.
+constexpr double negligible_rho = 1e-5;
+constexpr double max_newton_step = 0.25;
+constexpr int max_newton_steps = 100;
+// The coarse ascent: fixed Runge-Kutta steps on the unit gradient, up to a length no path
+// between neighbouring maxima comes near.
+constexpr double ascent_step = 0.05;
+constexpr int ascent_steps = 600;
+constexpr std::size_t max_ring_size = 12;
+constexpr std::size_t max_seeds_per_round = 20000;
+
+std::string where(const Vec3& x) {
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "(%.4f, %.4f, %.4f) bohr", x[0], x[1], x[2]);
+    return buf;
+}
+
+int positive_curvatures(const SymmetricEigen& e) {
+    return static_cast<int>(
+        std::count_if(e.values.begin(), e.values.end(), [](double v) { return v > 0.0; }));
+}
+
+// Newton-Raphson toward the nearest critical point of any kind, each step taken in the
+// eigenvector frame of the Hessian and clipped. Nothing when the search leaves `reach` of
+// its seed, does not converge, or ends where the density is negligible or degenerate.
+std::optional<CriticalPoint> newton(const DensityField& field, const Vec3& seed, double reach) {
+    Vec3 x = seed;
+    DensityPoint p = field.evaluate(x);
+    Vec3 best_x = x;
+    DensityPoint best_p = p;
+    double best = norm(p.gradient);
+    int iterations = 0;
+    int stalled = 0;
+    while (iterations < max_newton_steps && stalled < 3 && best > 1e-13) {
+        const SymmetricEigen e = symmetric_eigen(p.hessian);
+        Vec3 step{};
+        for (int i = 0; i < 3; ++i) {
+            const double lambda = e.values[i];
+            if (!(std::abs(lambda) > 1e-12)) continue;  // a flat direction gives no step
+            step = step + (-dot(p.gradient, e.vectors[i]) / lambda) * e.vectors[i];
+        }
+        const double len = norm(step);
+        if (!std::isfinite(len)) return std::nullopt;
+        if (len > max_newton_step) step = (max_newton_step / len) * step;
+        x = x + step;
+        if (distance(x, seed) > reach) return std::nullopt;
+        p = field.evaluate(x);
+        ++iterations;
+        const double g = norm(p.gradient);
+        if (g < best) {
+            best = g;
+            best_x = x;
+            best_p = p;
+            stalled = 0;
+        } else if (best < 1e-9) {
+            // Only rounding noise is left once the gradient stops falling this close.
+            ++stalled;
+        }
+    }
+    if (!(best <= 1e-10 * std::max(1.0, best_p.rho)) || !(best_p.rho >= negligible_rho))
+        return std::nullopt;
+    CriticalPoint cp{best_x, best_p, symmetric_eigen(best_p.hessian), iterations};
+    for (double v : cp.eigen.values)
+        if (v == 0.0 || !std::isfinite(v)) return std::nullopt;
+    return cp;
+}
+
+// The nucleus a path at `x` has arrived at, if any.
+std::size_t nucleus_near(const Molecule& mol, const Vec3& x) {
+    for (std::size_t i = 0; i < mol.atoms.size(); ++i)
+        if (distance(x, mol.atoms[i].position) < arrival_radius(mol.atoms[i])) return i;
+    return no_index;
+}
+
+// The nucleus whose own maximum the maximum at `x` is, if any (as the path tracer judges).
+std::size_t nucleus_of_maximum(const Molecule& mol, const Vec3& x) {
+    const std::size_t atom = atom_of_maximum(mol, x);
+    return atom < mol.atoms.size() ? atom : no_index;
+}
+
+struct Seed {
+    Vec3 position;
+    double reach;
+};
+
+// Where a coarse ascent from a bond point ends.
+struct Ascent {
+    std::size_t atom = no_index;               // at this nucleus
+    std::optional<CriticalPoint> non_nuclear;  // at this non-nuclear maximum
+    std::vector<Vec3> trail;
+    std::string failure;
+};
+
+// Follows the gradient up from the bond point along sign * e3 until it comes within
+// path_end_distance of a nucleus or of a known non-nuclear maximum, or turns round at a
+// maximum of its own (then Newton-Raphson finds that one).
+Ascent ascend(const DensityField& field, const Molecule& mol,
+              const std::vector<CriticalPoint>& known_maxima, const CriticalPoint& bcp,
+              double sign) {
+    Ascent out;
+    const Vec3 e3 = sign * bcp.eigen.vectors[2];
+    Vec3 x = bcp.position + 0.02 * e3;
+    out.trail = {bcp.position, x};
+    Vec3 previous = e3;
+    bool flat = false;
+    const auto direction = [&](const Vec3& y) {
+        const Vec3 g = field.evaluate(y).gradient;
+        const double n = norm(g);
+        if (!(n > 1e-12)) {
+            flat = true;
+            return previous;
+        }
+        return (1.0 / n) * g;
+    };
+    const auto settle = [&](const char* how) {
+        const std::optional<CriticalPoint> cp = newton(field, x, 1.0);
+        if (cp && positive_curvatures(cp->eigen) == 0) {
+            out.atom = nucleus_of_maximum(mol, cp->position);
+            if (out.atom == no_index) out.non_nuclear = *cp;
+        } else {
+            out.failure = std::string(how) + " at " + where(x) + ", where no maximum is found";
+        }
+        return out;
+    };
+    for (int i = 0; i < ascent_steps; ++i) {
+        out.atom = nucleus_near(mol, x);
+        if (out.atom != no_index) return out;
+        for (const CriticalPoint& m : known_maxima)
+            if (distance(x, m.position) < path_end_distance) {
+                out.non_nuclear = m;
+                return out;
+            }
+        const Vec3 k1 = direction(x);
+        if (flat) return settle("it stops on a flat stretch of the density");
+        if (dot(k1, previous) < 0.0) return settle("it turns round");
+        const Vec3 k2 = direction(x + (0.5 * ascent_step) * k1);
+        const Vec3 k3 = direction(x + (0.5 * ascent_step) * k2);
+        const Vec3 k4 = direction(x + ascent_step * k3);
+        if (flat) return settle("it stops on a flat stretch of the density");
+        x = x + (ascent_step / 6.0) * (k1 + 2.0 * k2 + 2.0 * k3 + k4);
+        previous = k1;
+        out.trail.push_back(x);
+    }
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.0f", ascent_steps * ascent_step);
+    out.failure = std::string("it reaches no maximum within ") + buf + " bohr";
+    return out;
+}
+
+// What a bond point's two paths reach, in the builder's own node numbering: atoms first, then
+// the non-nuclear maxima found so far.
+struct Classified {
+    CriticalPoint cp;
+    std::size_t node[2] = {no_index, no_index};
+    std::string failure[2];
+    std::vector<Vec3> trails[2];
+};
+
+struct BondAttempt {
+    bool ok = false;
+    Bond bond;
+    std::string failure;
+};
+
+BondAttempt attempt_bond(const DensityField& field, const Molecule& mol, std::size_t a,
+                         std::size_t b, const CriticalPoint& searched, double spacing) {
+    BondAttempt out;
+    Bond& bond = out.bond;
+    bond.a = a;
+    bond.b = b;
+    bond.bcp = searched;
+    // The row and the report must describe one point: the one the two-atom call finds.
+    try {
+        const CriticalPoint alone = find_bond_critical_point(field, mol, a, b);
+        if (distance(alone.position, searched.position) <= 1e-6)
+            bond.bcp = alone;
+        else
+            bond.report_problem = "the search between " + mol.atoms[a].label + " and " +
+                                  mol.atoms[b].label +
+                                  " alone, from their midpoint, finds another bond critical "
+                                  "point, at " +
+                                  where(alone.position);
+    } catch (const NoBondPath& e) {
+        bond.report_problem = e.what();
+    }
+    std::vector<PathPoint> back, forward;
+    try {
+        trace_bond_path(field, mol, bond.bcp, a, b, a, spacing,
+                        [&](const PathPoint& p) { back.push_back(p); });
+        trace_bond_path(field, mol, bond.bcp, a, b, b, spacing,
+                        [&](const PathPoint& p) { forward.push_back(p); });
+    } catch (const std::runtime_error& e) {
+        out.failure = e.what();
+        return out;
+    }
+    bond.back_points = back.size();
+    bond.path.assign(back.rbegin(), back.rend());
+    bond.path.insert(bond.path.end(), forward.begin() + 1, forward.end());
+    const Vec3& pa = mol.atoms[a].position;
+    const Vec3& pb = mol.atoms[b].position;
+    bond.gbl = distance(pa, pb);
+    const PathLengths lengths = path_lengths(bond.path, back.size() - 1, bond.bcp.eigen, pa, pb);
+    bond.bpl = lengths.bpl;
+    bond.h_star = lengths.h_star;
+    bond.h = lengths.h;
+    out.ok = true;
+    return out;
+}
+
+class GraphBuilder {
+  public:
+    GraphBuilder(const DensityField& field, const Molecule& mol, const GraphOptions& options)
+        : field_(field), mol_(mol), options_(options) {}
+
+    MolecularGraph build() {
+        std::vector<Seed> seeds;
+        for (const Atom& atom : mol_.atoms) seeds.push_back({atom.position, 0.5});
+        for (std::size_t i = 0; i < mol_.atoms.size(); ++i)
+            for (std::size_t j = i + 1; j < mol_.atoms.size(); ++j) {
+                const Atom& p = mol_.atoms[i];
+                const Atom& q = mol_.atoms[j];
+                const double d = distance(p.position, q.position);
+                const double reach =
+                    (vdw_radius_angstrom(p.atomic_number) + vdw_radius_angstrom(q.atomic_number)) /
+                        angstrom_per_bohr +
+                    contact_margin;
+                if (d <= reach) seeds.push_back({0.5 * (p.position + q.position), 0.5 * d + 1.5});
+            }
+        search(seeds);
+        // Rings close where the graph has cycles and cages where rings meet; a missing point
+        // shows in the Poincare-Hopf sum, and then a denser net of seeds follows.
+        bool dense_done = false;
+        for (int round = 0; round < 4; ++round) {
+            std::vector<Seed> more = ring_and_cage_seeds();
+            if (more.empty()) {
+                if (dense_done || sum() == 1) break;
+                more = dense_seeds();
+                dense_done = true;
+            }
+            search(more);
+        }
+        return finish();
+    }
+
+  private:
+    long sum() const {
+        const auto maxima = std::count_if(nuclear_.begin(), nuclear_.end(),
+                                          [](const auto& m) { return m.has_value(); }) +
+                            static_cast<long>(non_nuclear_.size());
+        return static_cast<long>(maxima) - static_cast<long>(bond_points_.size()) +
+               static_cast<long>(rings_.size()) - static_cast<long>(cages_.size());
+    }
+
+    std::size_t node_count() const { return mol_.atoms.size() + non_nuclear_.size(); }
+    Vec3 node_position(std::size_t node) const {
+        return node < mol_.atoms.size() ? mol_.atoms[node].position
+                                        : non_nuclear_[node - mol_.atoms.size()].position;
+    }
+
+    bool known(const Vec3& x) const {
+        const auto near = [&](const std::vector<CriticalPoint>& list) {
+            return std::any_of(list.begin(), list.end(), [&](const CriticalPoint& cp) {
+                return distance(cp.position, x) < merge_distance;
+            });
+        };
+        if (near(non_nuclear_) || near(rings_) || near(cages_)) return true;
+        for (const Classified& c : bond_points_)
+            if (distance(c.cp.position, x) < merge_distance) return true;
+        for (const std::optional<CriticalPoint>& m : nuclear_)
+            if (m && distance(m->position, x) < merge_distance) return true;
+        return false;
+    }
+
+    // Newton-Raphson from every seed in parallel, merged in seed order; then the new bond
+    // points are classified and the new bonds traced, also in parallel.
+    void search(const std::vector<Seed>& seeds) {
+        if (nuclear_.empty()) nuclear_.resize(mol_.atoms.size());
+        std::vector<std::optional<CriticalPoint>> found(seeds.size());
+        parallel_for(seeds.size(), options_.threads, [&](std::size_t i) {
+            found[i] = newton(field_, seeds[i].position, seeds[i].reach);
+        });
+        const std::size_t first_new_bond_point = bond_points_.size();
+        for (const std::optional<CriticalPoint>& cp : found) {
+            if (!cp || known(cp->position)) continue;
+            switch (positive_curvatures(cp->eigen)) {
+                case 0:
+                    add_maximum(*cp);
+                    break;
+                case 1: {
+                    Classified c;
+                    c.cp = *cp;
+                    bond_points_.push_back(std::move(c));
+                    break;
+                }
+                case 2:
+                    rings_.push_back(*cp);
+                    break;
+                default:
+                    cages_.push_back(*cp);
+                    break;
+            }
+        }
+        classify(first_new_bond_point);
+    }
+
+    void add_maximum(const CriticalPoint& cp) {
+        const std::size_t atom = nucleus_of_maximum(mol_, cp.position);
+        if (atom == no_index)
+            non_nuclear_.push_back(cp);
+        else if (!nuclear_[atom])
+            nuclear_[atom] = cp;
+    }
+
+    std::size_t node_of(const Ascent& a) {
+        if (a.atom != no_index) return a.atom;
+        if (!a.non_nuclear) return no_index;
+        for (std::size_t k = 0; k < non_nuclear_.size(); ++k)
+            if (distance(non_nuclear_[k].position, a.non_nuclear->position) < merge_distance)
+                return mol_.atoms.size() + k;
+        non_nuclear_.push_back(*a.non_nuclear);
+        return mol_.atoms.size() + non_nuclear_.size() - 1;
+    }
+
+    void classify(std::size_t first) {
+        const std::size_t count = bond_points_.size() - first;
+        std::vector<Ascent> ascents(2 * count);
+        const std::vector<CriticalPoint> known_maxima = non_nuclear_;
+        parallel_for(2 * count, options_.threads, [&](std::size_t i) {
+            ascents[i] = ascend(field_, mol_, known_maxima, bond_points_[first + i / 2].cp,
+                                i % 2 == 0 ? 1.0 : -1.0);
+        });
+        std::vector<std::size_t> candidates;
+        for (std::size_t k = 0; k < count; ++k) {
+            Classified& c = bond_points_[first + k];
+            for (int s = 0; s < 2; ++s) {
+                Ascent& a = ascents[2 * k + static_cast<std::size_t>(s)];
+                c.node[s] = node_of(a);
+                c.failure[s] = a.failure;
+                c.trails[s] = std::move(a.trail);
+            }
+            if (c.node[0] < mol_.atoms.size() && c.node[1] < mol_.atoms.size() &&
+                c.node[0] != c.node[1])
+                candidates.push_back(first + k);
+        }
+        std::vector<BondAttempt> attempts(candidates.size());
+        parallel_for(candidates.size(), options_.threads, [&](std::size_t i) {
+            const Classified& c = bond_points_[candidates[i]];
+            attempts[i] = attempt_bond(field_, mol_, std::min(c.node[0], c.node[1]),
+                                       std::max(c.node[0], c.node[1]), c.cp, options_.spacing);
+        });
+        for (std::size_t i = 0; i < candidates.size(); ++i) {
+            if (attempts[i].ok)
+                bonds_[candidates[i]] = std::move(attempts[i].bond);
+            else
+                unconfirmed_[candidates[i]] = attempts[i].failure;
+        }
+    }
+
+    // Edges of the graph: bond points whose two paths end at two different maxima.
+    std::vector<std::pair<std::size_t, std::size_t>> edges() const {
+        std::vector<std::pair<std::size_t, std::size_t>> out;
+        for (const Classified& c : bond_points_)
+            if (c.node[0] != no_index && c.node[1] != no_index && c.node[0] != c.node[1])
+                out.emplace_back(std::min(c.node[0], c.node[1]), std::max(c.node[0], c.node[1]));
+        return out;
+    }
+
+    // The smallest cycle through each edge (breadth-first from one end to the other without
+    // the edge itself), as its sorted nodes.
+    std::vector<std::vector<std::size_t>> cycles() const {
+        const auto list = edges();
+        std::vector<std::vector<std::size_t>> next(node_count());
+        for (const auto& [u, v] : list) {
+            next[u].push_back(v);
+            next[v].push_back(u);
+        }
+        std::set<std::vector<std::size_t>> seen;
+        std::vector<std::vector<std::size_t>> out;
+        for (const auto& [u, v] : list) {
+            std::vector<std::size_t> parent(node_count(), no_index), depth(node_count(), 0);
+            std::deque<std::size_t> queue{u};
+            parent[u] = u;
+            while (!queue.empty() && parent[v] == no_index) {
+                const std::size_t x = queue.front();
+                queue.pop_front();
+                if (depth[x] + 1 >= max_ring_size) continue;
+                for (std::size_t y : next[x]) {
+                    if (parent[y] != no_index || (x == u && y == v)) continue;
+                    parent[y] = x;
+                    depth[y] = depth[x] + 1;
+                    queue.push_back(y);
+                }
+            }
+            if (parent[v] == no_index) continue;
+            std::vector<std::size_t> ring;
+            for (std::size_t x = v; x != u; x = parent[x]) ring.push_back(x);
+            ring.push_back(u);
+            std::sort(ring.begin(), ring.end());
+            if (ring.size() >= 3 && seen.insert(ring).second) out.push_back(ring);
+        }
+        return out;
+    }
+
+    Vec3 centroid(const std::vector<std::size_t>& nodes) const {
+        Vec3 sum{};
+        for (std::size_t n : nodes) sum = sum + node_position(n);
+        return (1.0 / static_cast<double>(nodes.size())) * sum;
+    }
+
+    double spread(const std::vector<std::size_t>& nodes, const Vec3& centre) const {
+        double r = 0.0;
+        for (std::size_t n : nodes) r = std::max(r, distance(node_position(n), centre));
+        return r;
+    }
+
+    // Seeds not tried before: the pairs of new non-nuclear maxima, ring centroids, the centroids of
+    // two rings that share an edge, and the midpoints of two nearby ring points.
+    std::vector<Seed> ring_and_cage_seeds() {
+        std::vector<Seed> out;
+        // A non-nuclear maximum is bonded like an atom: its pairs are seeded as the atoms'.
+        for (; nna_seeded_ < non_nuclear_.size(); ++nna_seeded_)
+            for (const Atom& atom : mol_.atoms) {
+                const Vec3& m = non_nuclear_[nna_seeded_].position;
+                const double d = distance(m, atom.position);
+                if (d <= 2.0 * vdw_radius_angstrom(atom.atomic_number) / angstrom_per_bohr +
+                             contact_margin)
+                    out.push_back({0.5 * (m + atom.position), 0.5 * d + 1.5});
+            }
+        const auto rings = cycles();
+        for (std::size_t i = 0; i < rings.size(); ++i) {
+            if (!tried_rings_.insert(rings[i]).second) continue;
+            const Vec3 c = centroid(rings[i]);
+            out.push_back({c, spread(rings[i], c) + 1.0});
+        }
+        for (std::size_t i = 0; i < rings.size(); ++i)
+            for (std::size_t j = i + 1; j < rings.size(); ++j) {
+                std::vector<std::size_t> shared;
+                std::set_intersection(rings[i].begin(), rings[i].end(), rings[j].begin(),
+                                      rings[j].end(), std::back_inserter(shared));
+                if (shared.size() < 2) continue;
+                std::vector<std::size_t> both;
+                std::set_union(rings[i].begin(), rings[i].end(), rings[j].begin(), rings[j].end(),
+                               std::back_inserter(both));
+                if (!tried_cages_.insert(both).second) continue;
+                const Vec3 c = centroid(both);
+                out.push_back({c, spread(both, c) + 1.0});
+            }
+        for (std::size_t i = 0; i < rings_.size(); ++i)
+            for (std::size_t j = i + 1; j < rings_.size(); ++j) {
+                const double d = distance(rings_[i].position, rings_[j].position);
+                if (d > 6.0 || !tried_ring_pairs_.insert({i, j}).second) continue;
+                out.push_back({0.5 * (rings_[i].position + rings_[j].position), 0.5 * d + 1.0});
+            }
+        if (out.size() > max_seeds_per_round) out.resize(max_seeds_per_round);
+        return out;
+    }
+
+    // When the sum is off: the centroids of all triangles of atoms within contact of each
+    // other and the midpoints of nearby bond points.
+    std::vector<Seed> dense_seeds() const {
+        std::vector<Seed> out;
+        const std::size_t n = mol_.atoms.size();
+        const auto close = [&](std::size_t i, std::size_t j) {
+            const Atom& p = mol_.atoms[i];
+            const Atom& q = mol_.atoms[j];
+            return distance(p.position, q.position) <=
+                   (vdw_radius_angstrom(p.atomic_number) + vdw_radius_angstrom(q.atomic_number)) /
+                           angstrom_per_bohr +
+                       contact_margin;
+        };
+        for (std::size_t i = 0; i < n && out.size() < max_seeds_per_round; ++i)
+            for (std::size_t j = i + 1; j < n; ++j) {
+                if (!close(i, j)) continue;
+                for (std::size_t k = j + 1; k < n; ++k)
+                    if (close(i, k) && close(j, k)) {
+                        const std::vector<std::size_t> tri{i, j, k};
+                        const Vec3 c = centroid(tri);
+                        out.push_back({c, spread(tri, c) + 1.0});
+                    }
+            }
+        for (std::size_t i = 0; i < bond_points_.size(); ++i)
+            for (std::size_t j = i + 1; j < bond_points_.size(); ++j) {
+                const double d = distance(bond_points_[i].cp.position, bond_points_[j].cp.position);
+                if (d <= 4.0)
+                    out.push_back(
+                        {0.5 * (bond_points_[i].cp.position + bond_points_[j].cp.position),
+                         0.5 * d + 1.0});
+            }
+        if (out.size() > max_seeds_per_round) out.resize(max_seeds_per_round);
+        return out;
+    }
+
+    std::string node_name(std::size_t node) const {
+        if (node < mol_.atoms.size()) return mol_.atoms[node].label;
+        return "the non-nuclear maximum NNA" + std::to_string(node - mol_.atoms.size() + 1);
+    }
+
+    MolecularGraph finish() {
+        MolecularGraph g;
+        const std::size_t n = mol_.atoms.size();
+        std::vector<std::size_t> index_of_node(node_count(), no_index);
+        for (std::size_t i = 0; i < n; ++i) {
+            if (nuclear_[i]) {
+                index_of_node[i] = g.maxima.size();
+                g.maxima.push_back({*nuclear_[i], i});
+            } else {
+                g.notes.push_back("no maximum of the density is found at the nucleus of " +
+                                  mol_.atoms[i].label + "; it is not counted in n");
+            }
+        }
+        for (std::size_t k = 0; k < non_nuclear_.size(); ++k) {
+            index_of_node[n + k] = g.maxima.size();
+            g.maxima.push_back({non_nuclear_[k], no_index});
+        }
+        std::map<std::pair<std::size_t, std::size_t>, std::size_t> bonded;
+        for (std::size_t i = 0; i < bond_points_.size(); ++i) {
+            const Classified& c = bond_points_[i];
+            auto bond = bonds_.find(i);
+            if (bond != bonds_.end() &&
+                bonded.emplace(std::make_pair(bond->second.a, bond->second.b), i).second) {
+                g.bonds.push_back(std::move(bond->second));
+                continue;
+            }
+            OtherBondPoint other;
+            other.cp = c.cp;
+            for (int s = 0; s < 2; ++s) {
+                other.ends[s].maximum = c.node[s] == no_index ? no_index : index_of_node[c.node[s]];
+                other.ends[s].failure = c.failure[s];
+                other.trails[s] = c.trails[s];
+            }
+            const auto reach = [&](int s) {
+                return c.node[s] == no_index ? "nowhere: " + c.failure[s] : node_name(c.node[s]);
+            };
+            if (bond != bonds_.end())
+                other.account = "a second bond point between " + reach(0) + " and " + reach(1) +
+                                "; only the first is listed as their bond";
+            else if (auto u = unconfirmed_.find(i); u != unconfirmed_.end())
+                other.account = "its paths reach " + reach(0) + " and " + reach(1) +
+                                " on a coarse ascent, but the bond path tracer does not "
+                                "confirm it: " +
+                                u->second;
+            else if (c.node[0] != no_index && c.node[0] == c.node[1])
+                other.account = "both its paths reach " + reach(0);
+            else
+                other.account = "its paths reach " + reach(0) + " and " + reach(1);
+            g.other_bond_points.push_back(std::move(other));
+        }
+        std::sort(g.bonds.begin(), g.bonds.end(), [](const Bond& x, const Bond& y) {
+            return std::make_pair(x.a, x.b) < std::make_pair(y.a, y.b);
+        });
+        // A non-nuclear maximum stands between the nuclei it is joined to.
+        for (std::size_t k = 0; k < non_nuclear_.size(); ++k) {
+            std::vector<std::string> joined;
+            for (const Classified& c : bond_points_)
+                for (int s = 0; s < 2; ++s)
+                    if (c.node[s] == n + k && c.node[1 - s] != no_index && c.node[1 - s] < n)
+                        joined.push_back(mol_.atoms[c.node[1 - s]].label);
+            std::string line = "NNA" + std::to_string(k + 1) + ", a non-nuclear maximum at " +
+                               where(non_nuclear_[k].position) + ", is joined by bond points to";
+            if (joined.empty()) line += " no nucleus";
+            for (std::size_t j = 0; j < joined.size(); ++j)
+                line += (j == 0 ? " " : j + 1 == joined.size() ? " and " : ", ") + joined[j];
+            if (joined.size() >= 2) line += ": no bond path runs directly between these nuclei";
+            g.notes.push_back(line);
+        }
+        g.rings = rings_;
+        g.cages = cages_;
+        return g;
+    }
+
+    const DensityField& field_;
+    const Molecule& mol_;
+    const GraphOptions& options_;
+    std::vector<std::optional<CriticalPoint>> nuclear_;
+    std::vector<CriticalPoint> non_nuclear_;
+    std::vector<Classified> bond_points_;
+    std::map<std::size_t, Bond> bonds_;               // by bond point
+    std::map<std::size_t, std::string> unconfirmed_;  // by bond point
+    std::vector<CriticalPoint> rings_, cages_;
+    std::set<std::vector<std::size_t>> tried_rings_, tried_cages_;
+    std::set<std::pair<std::size_t, std::size_t>> tried_ring_pairs_;
+    std::size_t nna_seeded_ = 0;
+};
+
+}  // namespace
+
+std::size_t MolecularGraph::non_nuclear_maxima() const {
+    return static_cast<std::size_t>(std::count_if(
+        maxima.begin(), maxima.end(), [](const Maximum& m) { return m.atom == no_index; }));
+}
+
+long MolecularGraph::poincare_hopf_sum() const {
+    return static_cast<long>(maxima.size()) - static_cast<long>(bond_points()) +
+           static_cast<long>(rings.size()) - static_cast<long>(cages.size());
+}
+
+MolecularGraph find_molecular_graph(const DensityField& field, const Molecule& mol,
+                                    const GraphOptions& options) {
+    if (!(options.spacing >= min_spacing && options.spacing <= max_spacing))
+        throw std::invalid_argument("the point spacing must lie between 1e-8 and 0.2 bohr");
+    return GraphBuilder(field, mol, options).build();
+}
+
+PathLengths path_lengths(const std::vector<PathPoint>& path, std::size_t bcp_index,
+                         const SymmetricEigen& bcp_eigen, const Vec3& nucleus_a,
+                         const Vec3& nucleus_b) {
+    const std::size_t n = path.size();
+    if (n == 0 || bcp_index >= n) throw std::invalid_argument("a bond path needs its bcp");
+    std::vector<SymmetricEigen> e(n);
+    for (std::size_t i = 0; i < n; ++i)
+        e[i] = i == bcp_index ? bcp_eigen : symmetric_eigen(path[i].property.hessian);
+    // The lengths depend on the eigenvectors' sign at the bcp, which the solver leaves to
+    // chance. They point to the side the path bows to, so that bonds alike by symmetry get
+    // the same lengths; a vector square to the bow (a mirror plane holds the path, or it is
+    // straight) gives the same lengths either way.
+    const Vec3 axis = (1.0 / distance(nucleus_a, nucleus_b)) * (nucleus_b - nucleus_a);
+    Vec3 bow{};
+    for (const PathPoint& p : path) {
+        const Vec3 d = p.position - nucleus_a;
+        bow = bow + (d - dot(d, axis) * axis);
+    }
+    if (norm(bow) > 0.0) bow = (1.0 / norm(bow)) * bow;
+    for (int k = 0; k < 2; ++k)
+        if (dot(e[bcp_index].vectors[k], bow) < -1e-6)
+            e[bcp_index].vectors[k] = -1.0 * e[bcp_index].vectors[k];
+    const auto keep_sign = [&](std::size_t i, std::size_t toward_bcp) {
+        for (int k = 0; k < 2; ++k)
+            if (dot(e[i].vectors[k], e[toward_bcp].vectors[k]) < 0.0)
+                e[i].vectors[k] = -1.0 * e[i].vectors[k];
+    };
+    for (std::size_t i = bcp_index; i-- > 0;) keep_sign(i, i + 1);
+    for (std::size_t i = bcp_index + 1; i < n; ++i) keep_sign(i, i - 1);
+    // The tracer stops short of the nuclei; those end stretches count straight, as the
+    // path's own, so that the three lengths agree wherever the ellipticity is zero.
+    const double ends =
+        distance(nucleus_a, path.front().position) + distance(path.back().position, nucleus_b);
+    PathLengths out{ends, ends, ends};
+    Vec3 p_prev{}, q_prev{};
+    for (std::size_t i = 0; i < n; ++i) {
+        const Vec3& r = path[i].position;
+        const double eps = ellipticity(e[i].values);
+        const Vec3 p = r + eps * e[i].vectors[0];
+        const Vec3 q = r + eps * e[i].vectors[1];
+        if (i > 0) {
+            out.bpl += distance(path[i - 1].position, r);
+            out.h_star += distance(p_prev, p);
+            out.h += distance(q_prev, q);
+        }
+        p_prev = p;
+        q_prev = q;
+    }
+    return out;
+}
+
+unsigned worker_count(unsigned threads) {
+    if (threads > 0) return threads;
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores > 0 ? cores : 1;
+}
+
+void parallel_for(std::size_t count, unsigned threads,
+                  const std::function<void(std::size_t)>& work) {
+    const std::size_t workers = std::min<std::size_t>(worker_count(threads), count);
+    if (workers <= 1) {
+        for (std::size_t i = 0; i < count; ++i) work(i);
+        return;
+    }
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> failed{false};
+    std::vector<std::exception_ptr> errors(count);
+    const auto run = [&] {
+        for (std::size_t i = next++; i < count && !failed; i = next++) {
+            try {
+                work(i);
+            } catch (...) {
+                errors[i] = std::current_exception();
+                failed = true;
+            }
+        }
+    };
+    std::vector<std::thread> pool;
+    for (std::size_t k = 1; k < workers; ++k) {
+        try {
+            pool.emplace_back(run);
+        } catch (const std::system_error&) {
+            break;  // fewer threads than asked for: the ones there do all the work
+        }
+    }
+    run();
+    for (std::thread& t : pool) t.join();
+    for (const std::exception_ptr& e : errors)
+        if (e) std::rethrow_exception(e);
+}
+
+}  // namespace bondpath

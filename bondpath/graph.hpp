@@ -1,0 +1,102 @@
+// The molecular graph of a density: its critical points of all four kinds and the bond paths
+// between nuclei. Newton-Raphson runs from seeds (the nuclei, the midpoints of atom pairs close
+// enough for hydrogen bonds and weak contacts, the centroids of the rings of the graph and of
+// pairs of rings), duplicates merge, and the two gradient paths of every bond critical point
+// are followed up to the maxima where they end. A seeded search finds what its seeds lead to
+// and no more: the Poincare-Hopf sum n - b + r - c (1 for a molecule) says when it missed one.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "critical_point.hpp"
+#include "path.hpp"
+
+namespace bondpath {
+
+inline constexpr std::size_t no_index = std::numeric_limits<std::size_t>::max();
+
+// A (3,-3) point: at a nucleus (within path_end_distance of it) or a non-nuclear maximum.
+struct Maximum {
+    CriticalPoint cp;
+    std::size_t atom = no_index;  // the nucleus, or no_index for a non-nuclear maximum
+};
+
+// Where one gradient path up from a bond critical point ends: at a maximum (index into
+// MolecularGraph::maxima) or nowhere that the search knows, with the reason.
+struct PathEnd {
+    std::size_t maximum = no_index;
+    std::string failure;
+};
+
+// A bond: a (3,-1) point whose two gradient paths end at two different nuclei.
+struct Bond {
+    std::size_t a = 0, b = 0;  // the atoms, a < b
+    CriticalPoint bcp;         // as the search between a and b alone finds it
+    // Path points from the one nearest a, through the bcp, to the one nearest b: the back and
+    // forward profiles of the bond's report.
+    std::vector<PathPoint> path;
+    std::size_t back_points = 0;  // points of the back profile (the bcp is the last of them)
+    double gbl = 0.0;             // internuclear distance, bohr
+    double bpl = 0.0;             // bond path length from nucleus to nucleus, bohr
+    double h_star = 0.0;          // length of the line r_i + eps_i e1_i, bohr
+    double h = 0.0;               // length of the line r_i + eps_i e2_i, bohr
+    std::string report_problem;   // why no report can be written for it; empty when one can
+};
+
+// Any other (3,-1) point: its paths reach a non-nuclear maximum, the same nucleus twice, or
+// no maximum, or the path tracer of the reports does not confirm the search's finding.
+struct OtherBondPoint {
+    CriticalPoint cp;
+    PathEnd ends[2];
+    std::vector<Vec3> trails[2];  // the two paths as followed, from the point outward
+    std::string account;          // one plain sentence on what its paths reach
+};
+
+struct MolecularGraph {
+    std::vector<Maximum> maxima;  // at the nuclei in atom order, then non-nuclear ones
+    std::vector<Bond> bonds;      // by (a, b)
+    std::vector<OtherBondPoint> other_bond_points;
+    std::vector<CriticalPoint> rings;  // (3,+1)
+    std::vector<CriticalPoint> cages;  // (3,+3)
+    std::vector<std::string> notes;    // what the search could not settle, one sentence each
+
+    std::size_t non_nuclear_maxima() const;
+    std::size_t bond_points() const { return bonds.size() + other_bond_points.size(); }
+    // n - b + r - c.
+    long poincare_hopf_sum() const;
+};
+
+struct GraphOptions {
+    double spacing = 0.05;  // bohr between the path points, as in the reports
+    unsigned threads = 0;   // 0: one per core
+};
+
+// Finds the graph. Throws std::invalid_argument for a spacing outside min..max_spacing.
+MolecularGraph find_molecular_graph(const DensityField& field, const Molecule& mol,
+                                    const GraphOptions& options);
+
+// Lengths of a bond path given its points (the bcp among them, at `bcp_index`) and its two
+// nuclei: the path length and the lengths of the lines r_i + eps_i e1_i (H*) and
+// r_i + eps_i e2_i (H), each from nucleus to nucleus. Each eigenvector keeps its sign at the
+// bcp and is turned round wherever it would flip against its neighbour nearer the bcp; at
+// the nuclei the offset is zero.
+struct PathLengths {
+    double bpl, h_star, h;
+};
+PathLengths path_lengths(const std::vector<PathPoint>& path, std::size_t bcp_index,
+                         const SymmetricEigen& bcp_eigen, const Vec3& nucleus_a,
+                         const Vec3& nucleus_b);
+
+// The worker count for `threads` (0: one per core, at least 1).
+unsigned worker_count(unsigned threads);
+
+// Calls work(i) for every i below count, on up to worker_count(threads) threads; each index
+// once. The first exception (by index) is rethrown after all work has stopped.
+void parallel_for(std::size_t count, unsigned threads,
+                  const std::function<void(std::size_t)>& work);
+
+}  // namespace bondpath

@@ -1,0 +1,466 @@
+// The files of bondpath --all. Tables and graph.dat are composed in memory (a few hundred
+// bytes per bond); reports stream from the report writer into their files, several bonds at a
+// time. Numbers print with the C locale's printf, so a decimal comma never appears.
+#include "graph_writer.hpp"
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+#include <system_error>
+#include <vector>
+
+#include "wavefunction/read.hpp"
+
+#ifndef BONDPROFILE_VERSION
+#define BONDPROFILE_VERSION "unknown"
+#endif
+
+namespace bondpath {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class Failure : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+// Writes `path` through `fill` (which hands text to the given sink) into path.part, renamed
+// over `path` only when everything is written.
+void write_atomically(const fs::path& path, const std::function<void(const ReportSink&)>& fill) {
+    const fs::path part = path.string() + ".part";
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(part.string().c_str(), "wb"));
+    if (!file) throw Failure("cannot create " + part.string());
+    bool write_failed = false;
+    try {
+        fill([&](std::string_view chunk) {
+            if (!write_failed &&
+                std::fwrite(chunk.data(), 1, chunk.size(), file.get()) != chunk.size())
+                write_failed = true;
+        });
+    } catch (...) {
+        file.reset();
+        std::error_code ignored;
+        fs::remove(part, ignored);
+        throw;
+    }
+    const bool close_failed = std::fclose(file.release()) != 0;
+    std::error_code ec;
+    if (write_failed || close_failed) {
+        fs::remove(part, ec);
+        throw Failure("cannot write " + path.string());
+    }
+    fs::rename(part, path, ec);
+    if (ec) {
+        std::error_code ignored;
+        fs::remove(part, ignored);
+        throw Failure("cannot replace " + path.string() + ": " + ec.message());
+    }
+}
+
+// Text with the line ends of the platform's own files.
+class Text {
+  public:
+    explicit Text(bool crlf) : end_(crlf ? "\r\n" : "\n") {}
+    Text& line(const std::string& s) {
+        text_ += s;
+        text_ += end_;
+        return *this;
+    }
+    // printf-style line.
+    template <typename... Args>
+    Text& f(const char* format, Args... args) {
+        char buf[1024];
+        std::snprintf(buf, sizeof buf, format, args...);
+        return line(buf);
+    }
+    const std::string& str() const { return text_; }
+
+  private:
+    std::string end_;
+    std::string text_;
+};
+
+double laplacian(const CriticalPoint& cp) {
+    return cp.eigen.values[0] + cp.eigen.values[1] + cp.eigen.values[2];
+}
+
+std::string bond_name(const Molecule& mol, const Bond& b) {
+    return mol.atoms[b.a].label + "-" + mol.atoms[b.b].label;
+}
+
+std::string end_name(const MolecularGraph& g, const Molecule& mol, const PathEnd& end) {
+    if (end.maximum == no_index) return "-";
+    const Maximum& m = g.maxima[end.maximum];
+    if (m.atom != no_index) return mol.atoms[m.atom].label;
+    std::size_t k = 0;
+    for (std::size_t i = 0; i <= end.maximum; ++i)
+        if (g.maxima[i].atom == no_index) ++k;
+    return "NNA" + std::to_string(k);
+}
+
+std::string sum_line(const MolecularGraph& g) {
+    char buf[160];
+    std::snprintf(buf, sizeof buf, "Poincare-Hopf: n - b + r - c = %zu - %zu + %zu - %zu = %ld",
+                  g.maxima.size(), g.bond_points(), g.rings.size(), g.cages.size(),
+                  g.poincare_hopf_sum());
+    return buf;
+}
+
+std::string sum_warning(const MolecularGraph& g) {
+    return "WARNING: the Poincare-Hopf sum is " + std::to_string(g.poincare_hopf_sum()) +
+           ", not 1: the search has missed critical points or found spurious ones, so this "
+           "molecular graph is incomplete";
+}
+
+std::string counted(std::size_t n, const char* one, const char* more) {
+    return std::to_string(n) + " " + (n == 1 ? one : more);
+}
+
+std::string counts_line(const MolecularGraph& g) {
+    const std::size_t nna = g.non_nuclear_maxima();
+    return counted(g.maxima.size(), "maximum", "maxima") + " (" +
+           std::to_string(g.maxima.size() - nna) + " at nuclei, " + std::to_string(nna) +
+           " non-nuclear), " + counted(g.bond_points(), "bond point", "bond points") + " (" +
+           counted(g.bonds.size(), "bond", "bonds") + "), " +
+           counted(g.rings.size(), "ring point", "ring points") + ", " +
+           counted(g.cages.size(), "cage point", "cage points");
+}
+
+}  // namespace
+
+std::string bonds_text(const MolecularGraph& g, const Molecule& mol, const std::string& input,
+                       bool crlf) {
+    Text t(crlf);
+    t.line(" Molecular graph of " + input);
+    t.line(std::string(" Written by bondpath ") + BONDPROFILE_VERSION +
+           ". Lengths in bohr (GBL also in Angstrom), rho in e/bohr^3, the Laplacian and");
+    t.line(
+        " the curvatures lambda1 <= lambda2 <= lambda3 in e/bohr^5. BPL is the bond path "
+        "length,");
+    t.line(" H* and H the lengths of the lines r + eps e1 and r + eps e2 along it.");
+    t.line("");
+    t.line(" Critical points: " + counts_line(g));
+    t.line(" " + sum_line(g));
+    if (g.poincare_hopf_sum() != 1) t.line(" " + sum_warning(g));
+    t.line("");
+    t.f(" Bonds: %zu", g.bonds.size());
+    t.line(
+        " Bond           GBL/bohr  GBL/Ang  BPL/bohr (BPL-GBL)/GBL           x           y"
+        "           z        rho  Laplacian    lambda1    lambda2    lambda3 ellipticity"
+        "    H*/bohr     H/bohr");
+    for (const Bond& b : g.bonds) {
+        const CriticalPoint& cp = b.bcp;
+        t.f(" %-13s %9.6f %8.6f %9.6f %13.3e %11.6f %11.6f %11.6f %10.6f %10.6f %10.5f "
+            "%10.5f %10.5f %11.6f %10.6f %10.6f",
+            bond_name(mol, b).c_str(), b.gbl, b.gbl * angstrom_per_bohr, b.bpl,
+            (b.bpl - b.gbl) / b.gbl, cp.position[0], cp.position[1], cp.position[2],
+            cp.property.rho, laplacian(cp), cp.eigen.values[0], cp.eigen.values[1],
+            cp.eigen.values[2], ellipticity(cp.eigen.values), b.h_star, b.h);
+    }
+    t.line("");
+    t.f(" Ring and cage points: %zu", g.rings.size() + g.cages.size());
+    if (!g.rings.empty() || !g.cages.empty()) {
+        t.line(" Type           x           y           z        rho  Laplacian");
+        for (const auto* list : {&g.rings, &g.cages})
+            for (const CriticalPoint& cp : *list)
+                t.f(" %-4s %11.6f %11.6f %11.6f %10.6f %10.6f", list == &g.rings ? "rcp" : "ccp",
+                    cp.position[0], cp.position[1], cp.position[2], cp.property.rho, laplacian(cp));
+    }
+    const std::size_t nna = g.non_nuclear_maxima();
+    if (nna > 0) {
+        t.line("");
+        t.f(" Non-nuclear maxima: %zu", nna);
+        t.line(" Name           x           y           z        rho  Laplacian");
+        std::size_t k = 0;
+        for (const Maximum& m : g.maxima)
+            if (m.atom == no_index)
+                t.f(" NNA%-3zu %11.6f %11.6f %11.6f %10.6f %10.6f", ++k, m.cp.position[0],
+                    m.cp.position[1], m.cp.position[2], m.cp.property.rho, laplacian(m.cp));
+    }
+    if (!g.other_bond_points.empty()) {
+        t.line("");
+        t.f(" Bond points that join no two nuclei: %zu (counted in b, listed in no bond row)",
+            g.other_bond_points.size());
+        t.line(" Ends             x           y           z        rho  Laplacian");
+        for (const OtherBondPoint& o : g.other_bond_points) {
+            const std::string ends =
+                end_name(g, mol, o.ends[0]) + "/" + end_name(g, mol, o.ends[1]);
+            t.f(" %-11s %11.6f %11.6f %11.6f %10.6f %10.6f", ends.c_str(), o.cp.position[0],
+                o.cp.position[1], o.cp.position[2], o.cp.property.rho, laplacian(o.cp));
+            t.line("   " + o.account);
+        }
+    }
+    std::vector<std::string> notes = g.notes;
+    for (const Bond& b : g.bonds)
+        if (!b.report_problem.empty())
+            notes.push_back(bond_name(mol, b) + ": no report folder, since " + b.report_problem);
+    if (!notes.empty()) {
+        t.line("");
+        t.line(" Notes:");
+        for (const std::string& n : notes) t.line("   " + n);
+    }
+    t.line("");
+    t.line(" " + sum_line(g));
+    if (g.poincare_hopf_sum() != 1) t.line(" " + sum_warning(g));
+    return t.str();
+}
+
+namespace {
+
+std::string bonds_csv(const MolecularGraph& g, const Molecule& mol, bool crlf) {
+    Text t(crlf);
+    t.line(std::string(bonds_csv_header));
+    for (const Bond& b : g.bonds) {
+        const CriticalPoint& cp = b.bcp;
+        t.f("%s,%s,%s,%.10g,%.10g,%.10g,%.6e,%.10f,%.10f,%.10f,%.10e,%.10e,%.10e,%.10e,%.10e,"
+            "%.10f,%.10g,%.10g",
+            bond_name(mol, b).c_str(), mol.atoms[b.a].label.c_str(), mol.atoms[b.b].label.c_str(),
+            b.gbl, b.gbl * angstrom_per_bohr, b.bpl, (b.bpl - b.gbl) / b.gbl, cp.position[0],
+            cp.position[1], cp.position[2], cp.property.rho, laplacian(cp), cp.eigen.values[0],
+            cp.eigen.values[1], cp.eigen.values[2], ellipticity(cp.eigen.values), b.h_star, b.h);
+    }
+    return t.str();
+}
+
+std::string critical_points_csv(const MolecularGraph& g, bool crlf) {
+    Text t(crlf);
+    t.line(std::string(critical_points_csv_header));
+    const auto row = [&](const char* type, const CriticalPoint& cp) {
+        t.f("%s,%.10f,%.10f,%.10f,%.10e,%.10e", type, cp.position[0], cp.position[1],
+            cp.position[2], cp.property.rho, laplacian(cp));
+    };
+    for (const Bond& b : g.bonds) row("bcp", b.bcp);
+    for (const OtherBondPoint& o : g.other_bond_points) row("bcp", o.cp);
+    for (const CriticalPoint& cp : g.rings) row("rcp", cp);
+    for (const CriticalPoint& cp : g.cages) row("ccp", cp);
+    return t.str();
+}
+
+// The molecule's best plane: through the centroid of the nuclei, spanned by the two axes of
+// their largest spread.
+struct Plane {
+    Vec3 origin, u, v;
+};
+
+Plane best_plane(const Molecule& mol) {
+    Vec3 c{};
+    for (const Atom& a : mol.atoms) c = c + a.position;
+    c = (1.0 / static_cast<double>(mol.atoms.size())) * c;
+    Mat3 m{};
+    for (const Atom& a : mol.atoms) {
+        const Vec3 d = a.position - c;
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j) m[i][j] += d[i] * d[j];
+    }
+    const SymmetricEigen e = symmetric_eigen(m);
+    // Each axis points toward its largest component, so the picture does not flip at random.
+    const auto oriented = [](Vec3 x) {
+        int big = 0;
+        for (int i = 1; i < 3; ++i)
+            if (std::abs(x[i]) > std::abs(x[big]) + 1e-9) big = i;
+        return x[big] < 0.0 ? -1.0 * x : x;
+    };
+    return {c, oriented(e.vectors[2]), oriented(e.vectors[1])};
+}
+
+std::string graph_dat(const MolecularGraph& g, const Molecule& mol, const std::string& input,
+                      bool crlf) {
+    const Plane plane = best_plane(mol);
+    Text t(crlf);
+    char buf[256];
+    const auto point = [&](const Vec3& x) {
+        const Vec3 d = x - plane.origin;
+        std::snprintf(buf, sizeof buf, "%.6f %.6f %.6f %.6f %.6f", dot(d, plane.u), dot(d, plane.v),
+                      x[0], x[1], x[2]);
+        return std::string(buf);
+    };
+    std::size_t nna = g.non_nuclear_maxima();
+    t.line("# Molecular graph of " + neutral_text(input) + ", for plotting.");
+    t.line(
+        "# Columns: u v, the position in the best plane of the nuclei (bohr, from their "
+        "centroid),");
+    t.line("# then x y z (bohr), then any text. Blocks by gnuplot index, two blank lines apart:");
+    t.line("# 0 nuclei (label), 1 bond paths nucleus to nucleus (one stretch each),");
+    t.line("# 2 the paths of the other bond points, 3 bond points (ellipticity, bond or ends),");
+    t.line("# 4 ring points, 5 cage points, 6 non-nuclear maxima (name).");
+    t.f("# counts: nuclei %zu bonds %zu other %zu rings %zu cages %zu nna %zu", mol.atoms.size(),
+        g.bonds.size(), g.other_bond_points.size(), g.rings.size(), g.cages.size(), nna);
+    const auto next_block = [&] { t.line("").line(""); };
+    for (const Atom& a : mol.atoms) t.line(point(a.position) + " " + a.label);
+    next_block();
+    for (std::size_t i = 0; i < g.bonds.size(); ++i) {
+        const Bond& b = g.bonds[i];
+        if (i > 0) t.line("");
+        t.line(point(mol.atoms[b.a].position));
+        for (const PathPoint& p : b.path) t.line(point(p.position));
+        t.line(point(mol.atoms[b.b].position));
+    }
+    next_block();
+    bool first = true;
+    for (const OtherBondPoint& o : g.other_bond_points) {
+        if (!first) t.line("");
+        first = false;
+        for (auto it = o.trails[0].rbegin(); it != o.trails[0].rend(); ++it) t.line(point(*it));
+        for (std::size_t k = 1; k < o.trails[1].size(); ++k) t.line(point(o.trails[1][k]));
+    }
+    next_block();
+    for (const Bond& b : g.bonds) {
+        char eps[32];
+        std::snprintf(eps, sizeof eps, " %.6f ", ellipticity(b.bcp.eigen.values));
+        t.line(point(b.bcp.position) + eps + bond_name(mol, b));
+    }
+    for (const OtherBondPoint& o : g.other_bond_points) {
+        char eps[32];
+        std::snprintf(eps, sizeof eps, " %.6f ", ellipticity(o.cp.eigen.values));
+        t.line(point(o.cp.position) + eps + end_name(g, mol, o.ends[0]) + "/" +
+               end_name(g, mol, o.ends[1]));
+    }
+    next_block();
+    for (const CriticalPoint& cp : g.rings) t.line(point(cp.position));
+    next_block();
+    for (const CriticalPoint& cp : g.cages) t.line(point(cp.position));
+    next_block();
+    std::size_t k = 0;
+    for (const Maximum& m : g.maxima)
+        if (m.atom == no_index) t.line(point(m.cp.position) + " NNA" + std::to_string(++k));
+    return t.str();
+}
+
+void write_text(const fs::path& path, const std::string& text) {
+    write_atomically(path, [&](const ReportSink& sink) { sink(text); });
+}
+
+}  // namespace
+
+// The bond's atoms whose core electrons an effective core potential removed, "Si1" or
+// "Si1 and Ge2"; empty for an all-electron bond.
+std::string valence_atoms(const Molecule& mol, std::size_t a, std::size_t b) {
+    std::string out;
+    for (const std::size_t i : {a, b})
+        if (mol.atoms[i].core_electrons > 0)
+            out += (out.empty() ? "" : " and ") + mol.atoms[i].label;
+    return out;
+}
+
+namespace {
+
+// The report's word on a density without the cores of the bond's atoms.
+std::string valence_only_note(const Molecule& mol, std::size_t a, std::size_t b) {
+    std::string out;
+    for (const std::size_t i : {a, b}) {
+        const Atom& atom = mol.atoms[i];
+        if (atom.core_electrons == 0) continue;
+        char radius[32];
+        std::snprintf(radius, sizeof radius, "%.2f", atom.core_radius);
+        out += std::string(out.empty() ? "" : "; ") + "the density lacks the " +
+               std::to_string(atom.core_electrons) + " core electrons of " + atom.label +
+               " (effective core potential); its path ends at its core region, " + radius +
+               " bohr from the nucleus";
+    }
+    return out;
+}
+
+}  // namespace
+
+ReportText bond_report_text(const wfn::Wavefunction& w, const wfn::OrbitalDensity& field,
+                            const Molecule& mol, std::size_t a, std::size_t b,
+                            const std::string& input) {
+    double electrons = 0.0;
+    for (const wfn::Orbital& o : w.orbitals) electrons += o.occupation;
+    ReportText text;
+    text.banner = {"    Electron density along a bond path",
+                   std::string("    Report written by bondpath ") + BONDPROFILE_VERSION +
+                       " from a wavefunction file"};
+    std::ostringstream counts;
+    counts << " Basis      : " << field.primitive_count() << " primitives, "
+           << field.orbital_count() << " occupied orbitals, " << electrons
+           << " electrons in orbitals";
+    text.header = {" Job        : bond " + mol.atoms[a].label + "-" + mol.atoms[b].label + " of " +
+                       input + ", back and forward profiles",
+                   " Wavefunction: " + input + ", title: " + w.title.substr(0, 80), counts.str(),
+                   " Density    : " + w.density_kind};
+    if (!w.conventions.empty()) text.header.push_back(" Read as    : " + w.conventions);
+    const std::string valence = valence_only_note(mol, a, b);
+    if (!valence.empty()) text.header.push_back(" Valence only: " + valence);
+    text.program = "bondpath";
+    return text;
+}
+
+int run_all_bonds(const AllBondsRequest& request, std::ostream& out, std::ostream& err) {
+    try {
+        const wfn::Wavefunction w = wfn::read_wavefunction_file(request.input);
+        const Molecule mol = molecule_of(w);
+        const wfn::OrbitalDensity field(w);
+        GraphOptions options;
+        options.spacing = request.spacing;
+        options.threads = request.threads;
+        const MolecularGraph g = find_molecular_graph(field, mol, options);
+
+        const fs::path dir(request.output_dir);
+        std::error_code ec;
+        fs::create_directories(dir, ec);
+        if (ec || !fs::is_directory(dir))
+            throw Failure("cannot make the folder " + request.output_dir +
+                          (ec ? ": " + ec.message() : ""));
+
+        // One report per bond, as the two-atom call writes it, several at a time.
+        std::vector<std::size_t> reported;
+        for (std::size_t i = 0; i < g.bonds.size(); ++i)
+            if (g.bonds[i].report_problem.empty()) reported.push_back(i);
+        parallel_for(reported.size(), request.threads, [&](std::size_t k) {
+            const Bond& b = g.bonds[reported[k]];
+            const fs::path folder = dir / bond_name(mol, b);
+            std::error_code made;
+            fs::create_directories(folder, made);
+            if (made) throw Failure("cannot make the folder " + folder.string());
+            ReportOptions report;
+            report.first_atom = b.a;
+            report.second_atom = b.b;
+            report.spacing = request.spacing;
+            report.units = request.units;
+            report.crlf = request.crlf;
+            const ReportText text = bond_report_text(w, field, mol, b.a, b.b, request.input);
+            write_atomically(folder / "qx_pro.out", [&](const ReportSink& sink) {
+                write_report(field, mol, report, text, sink);
+            });
+        });
+        write_text(dir / "bonds.csv", bonds_csv(g, mol, request.crlf));
+        write_text(dir / "critical_points.csv", critical_points_csv(g, request.crlf));
+        write_text(dir / "graph.dat", graph_dat(g, mol, request.input, request.crlf));
+        write_text(dir / "bonds.txt", bonds_text(g, mol, request.input, request.crlf));
+
+        out << "bondpath: " << request.input << ": " << counts_line(g) << "\n";
+        out << "bondpath: " << sum_line(g) << "\n";
+        out << "bondpath: " << counted(g.bonds.size(), "bond", "bonds")
+            << ": bonds.txt, bonds.csv, critical_points.csv, graph.dat and "
+            << counted(reported.size(), "bond folder", "bond folders") << " in "
+            << request.output_dir << "\n";
+        for (const std::string& note : g.notes) out << "bondpath: note: " << note << "\n";
+        for (const Bond& b : g.bonds)
+            if (!b.report_problem.empty())
+                out << "bondpath: note: " << bond_name(mol, b) << ": no report folder, since "
+                    << b.report_problem << "\n";
+        for (const OtherBondPoint& o : g.other_bond_points) {
+            char at[96];
+            std::snprintf(at, sizeof at, "(%.4f, %.4f, %.4f) bohr", o.cp.position[0],
+                          o.cp.position[1], o.cp.position[2]);
+            out << "bondpath: note: the bond point at " << at << ": " << o.account << "\n";
+        }
+        if (g.poincare_hopf_sum() != 1) err << "bondpath: " << sum_warning(g) << "\n";
+        return 0;
+    } catch (const std::exception& e) {
+        err << "bondpath: " << e.what() << "\n";
+        return 1;
+    }
+}
+
+}  // namespace bondpath

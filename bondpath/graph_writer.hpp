@@ -1,0 +1,55 @@
+// bondpath --all: the molecular graph of a wavefunction written to a folder: bonds.txt (the
+// tables for a person), bonds.csv and critical_points.csv (for spreadsheets), graph.dat (the
+// graph projected on the molecule's best plane, for bondprofile-plot --graph), and one folder
+// per bond with its report exactly as the two-atom call writes it. Every file is written beside
+// its place and renamed over it when complete; files of an earlier run that this graph does
+// not have (folders of other bonds) are left alone.
+#pragma once
+
+#include <cstddef>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "graph.hpp"
+#include "report_writer.hpp"
+#include "wavefunction/density.hpp"
+#include "wavefunction/model.hpp"
+
+namespace bondpath {
+
+struct AllBondsRequest {
+    std::string input;                 // the wavefunction file, as the user named it
+    std::string output_dir = "bonds";  // made when missing
+    double spacing = 0.05;             // bohr, as --step
+    UnitStyle units = UnitStyle::atomic;
+    bool crlf = false;     // CR LF line ends (the Windows program's own files)
+    unsigned threads = 0;  // 0: one per core
+};
+
+inline constexpr std::string_view bonds_csv_header =
+    "bond,atom1,atom2,gbl_bohr,gbl_angstrom,bpl_bohr,bpl_excess,x,y,z,rho,laplacian,lambda1,"
+    "lambda2,lambda3,ellipticity,h_star,h";
+inline constexpr std::string_view critical_points_csv_header = "type,x,y,z,rho,laplacian";
+
+// Runs --all: messages to out, errors to err as "bondpath: ...". Exit status 0 when the folder
+// is written, also when the Poincare-Hopf sum is not 1 (a finding, reported on err); 1 on an
+// error.
+int run_all_bonds(const AllBondsRequest& request, std::ostream& out, std::ostream& err);
+
+// bonds.txt: the tables of the bonds, the ring, cage and non-nuclear points, the other bond
+// points, the notes and the Poincare-Hopf line, with a warning line when the sum is not 1.
+std::string bonds_text(const MolecularGraph& g, const Molecule& mol, const std::string& input,
+                       bool crlf);
+
+// The banner and header lines of the report of bond a-b of the file `input` (both the
+// two-atom call and --all write them): the job, the basis, the density used, the conventions
+// the reader applied, and the atoms whose core the density lacks.
+ReportText bond_report_text(const wfn::Wavefunction& w, const wfn::OrbitalDensity& field,
+                            const Molecule& mol, std::size_t a, std::size_t b,
+                            const std::string& input);
+// The bond's atoms whose core electrons an effective core potential removed ("Si1", "Si1 and
+// Ge2"); empty for an all-electron bond.
+std::string valence_atoms(const Molecule& mol, std::size_t a, std::size_t b);
+
+}  // namespace bondpath

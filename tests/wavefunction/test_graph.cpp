@@ -1,0 +1,450 @@
+// The molecular graph of real HF/6-31G* wavefunctions: which atoms are bonded, the ring and
+// non-nuclear points, the Poincare-Hopf sum, the lengths along the paths against closed
+// forms, and bondpath --all's files: rows that equal the two-atom call's report, CSV files a
+// reader can parse, and the same files whatever the number of threads.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bondpath/graph.hpp"
+#include "bondpath/graph_writer.hpp"
+#include "bondpath/program.hpp"
+#include "example_files.hpp"
+#include "wavefunction/density.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using bondpath::Bond;
+using bondpath::MolecularGraph;
+using wfn::operator+;
+using wfn::operator-;
+using wfn::operator*;
+
+MolecularGraph graph_of(const std::string& file, unsigned threads = 0) {
+    const wfn::Wavefunction w = testdata::example(file);
+    const wfn::OrbitalDensity field(w);
+    bondpath::GraphOptions options;
+    options.threads = threads;
+    return bondpath::find_molecular_graph(field, bondpath::molecule_of(w), options);
+}
+
+std::set<std::string> bond_names(const MolecularGraph& g, const bondpath::Molecule& mol) {
+    std::set<std::string> out;
+    for (const Bond& b : g.bonds) out.insert(mol.atoms[b.a].label + "-" + mol.atoms[b.b].label);
+    return out;
+}
+
+// The bonds a chemist draws, from the geometry alone: atoms closer than 1.3 times the sum of
+// their covalent radii.
+std::set<std::string> covalent_bonds(const bondpath::Molecule& mol) {
+    std::set<std::string> out;
+    for (std::size_t i = 0; i < mol.atoms.size(); ++i)
+        for (std::size_t j = i + 1; j < mol.atoms.size(); ++j)
+            if (wfn::distance(mol.atoms[i].position, mol.atoms[j].position) <
+                1.3 * (mol.atoms[i].radius + mol.atoms[j].radius))
+                out.insert(mol.atoms[i].label + "-" + mol.atoms[j].label);
+    return out;
+}
+
+TEST(MolecularGraph, BondsRingsAndThePoincareHopfSum) {
+    struct Case {
+        const char* file;
+        std::size_t bonds, rings, non_nuclear, other_bond_points;
+        std::vector<std::string> weak;  // bonds beyond the covalent ones
+    } cases[] = {
+        {"ethene.wfn", 5, 0, 0, 0, {}},
+        {"ethane.wfn", 7, 0, 0, 0, {}},
+        {"benzene.wfn", 12, 1, 0, 0, {}},
+        {"formaldehyde.wfn", 3, 0, 0, 0, {}},
+        {"cyclopropane.wfn", 9, 1, 0, 0, {}},
+        {"water-dimer.wfn", 5, 0, 0, 0, {"H2-O4"}},
+        {"decane.wfn", 31, 0, 0, 0, {}},
+        // Between the carbons of HF/6-31G* ethyne sits a maximum of its own, joined to each
+        // carbon by a bond point: two bond points that join no two nuclei.
+        {"ethyne.wfn", 2, 0, 1, 2, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const wfn::Wavefunction w = testdata::example(c.file);
+        const bondpath::Molecule mol = bondpath::molecule_of(w);
+        const MolecularGraph g = graph_of(c.file);
+        EXPECT_EQ(g.bonds.size(), c.bonds);
+        EXPECT_EQ(g.rings.size(), c.rings);
+        EXPECT_EQ(g.cages.size(), 0u);
+        EXPECT_EQ(g.non_nuclear_maxima(), c.non_nuclear);
+        EXPECT_EQ(g.other_bond_points.size(), c.other_bond_points);
+        EXPECT_EQ(g.maxima.size(), mol.atoms.size() + c.non_nuclear);
+        EXPECT_EQ(g.poincare_hopf_sum(), 1);
+        std::set<std::string> expected = covalent_bonds(mol);
+        if (c.non_nuclear > 0) expected.erase("C1-C2");
+        expected.insert(c.weak.begin(), c.weak.end());
+        EXPECT_EQ(bond_names(g, mol), expected);
+        for (const Bond& b : g.bonds) {
+            EXPECT_TRUE(b.report_problem.empty()) << b.report_problem;
+            // A path is never shorter than the straight line between its nuclei.
+            EXPECT_GE(b.bpl, b.gbl - 1e-9);
+        }
+    }
+}
+
+const Bond& bond_between(const MolecularGraph& g, std::size_t a, std::size_t b) {
+    for (const Bond& bond : g.bonds)
+        if (bond.a == a && bond.b == b) return bond;
+    throw std::runtime_error("no such bond");
+}
+
+TEST(MolecularGraph, CyclopropanesBentBondsAndTheWaterDimersHydrogenBond) {
+    const MolecularGraph ring = graph_of("cyclopropane.wfn");
+    for (const Bond& b : ring.bonds) {
+        const double excess = (b.bpl - b.gbl) / b.gbl;
+        if (b.b < 3) {  // C-C: bent outward, with the ellipticity of a strained bond
+            EXPECT_GT(excess, 3e-3);
+            EXPECT_NEAR(bondpath::ellipticity(b.bcp.eigen.values), 0.49, 0.01);
+        } else {  // C-H: straight
+            EXPECT_LT(excess, 3e-4);
+        }
+    }
+    // The ring point sits at the centroid of the three carbons (D3h).
+    ASSERT_EQ(ring.rings.size(), 1u);
+    const wfn::Wavefunction w = testdata::example("cyclopropane.wfn");
+    const wfn::Vec3 centroid =
+        (1.0 / 3.0) * (w.nuclei[0].position + w.nuclei[1].position + w.nuclei[2].position);
+    EXPECT_LT(wfn::distance(ring.rings[0].position, centroid), 1e-4);
+
+    const MolecularGraph dimer = graph_of("water-dimer.wfn");
+    for (const Bond& b : dimer.bonds) {
+        const double laplacian =
+            b.bcp.eigen.values[0] + b.bcp.eigen.values[1] + b.bcp.eigen.values[2];
+        if (b.a == 1 && b.b == 3) {  // H2...O4, the hydrogen bond: closed shell
+            EXPECT_GT(b.bcp.property.rho, 0.01);
+            EXPECT_LT(b.bcp.property.rho, 0.05);
+            EXPECT_GT(laplacian, 0.0);
+        } else {  // O-H: shared
+            EXPECT_GT(b.bcp.property.rho, 0.3);
+            EXPECT_LT(laplacian, 0.0);
+        }
+    }
+}
+
+// Where the ellipticity is zero all along (the C3 axis of ethane), the two offset lines are
+// the path itself.
+TEST(MolecularGraph, EthanesCarbonBondHasHEqualToHStarEqualToThePathLength) {
+    const MolecularGraph g = graph_of("ethane.wfn");
+    const Bond& cc = bond_between(g, 0, 1);
+    EXPECT_NEAR(cc.h, cc.bpl, 1e-6);
+    EXPECT_NEAR(cc.h_star, cc.bpl, 1e-6);
+    EXPECT_NEAR(cc.bpl, cc.gbl, 1e-6);  // on the axis: straight
+}
+
+// A path on a circle of radius R about the origin from angle 0 to pi/2, with a Hessian whose
+// eigenvectors are the radial (e1), axial (e2) and tangent (e3) directions and whose
+// ellipticity is eps: r + eps e1 runs on the circle of radius R + eps (the path bows outward),
+// r + eps e2 on a copy of the path lifted along the axis.
+TEST(PathLengths, CircularPathAgainstTheClosedForm) {
+    const double radius = 2.0, eps = 0.25, pi = std::acos(-1.0);
+    const int n = 2001;
+    std::vector<bondpath::PathPoint> path;
+    for (int i = 0; i < n; ++i) {
+        const double t = 0.5 * pi * i / (n - 1);
+        const wfn::Vec3 radial{std::cos(t), std::sin(t), 0.0};
+        const wfn::Vec3 axial{0.0, 0.0, 1.0};
+        const wfn::Vec3 tangent{-std::sin(t), std::cos(t), 0.0};
+        // lambda1 / lambda2 - 1 = eps.
+        const double l1 = -(1.0 + eps), l2 = -1.0, l3 = 2.0;
+        wfn::Mat3 h{};
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c)
+                h[r][c] = l1 * radial[r] * radial[c] + l2 * axial[r] * axial[c] +
+                          l3 * tangent[r] * tangent[c];
+        bondpath::PathPoint p{radius * radial, 0.0, {}};
+        p.property.hessian = h;
+        path.push_back(p);
+    }
+    const std::size_t mid = n / 2;
+    bondpath::SymmetricEigen at_bcp = bondpath::symmetric_eigen(path[mid].property.hessian);
+    at_bcp.vectors[0] = -1.0 * at_bcp.vectors[0];  // inward: the rule must turn it outward
+    // The nuclei on the path's own circle: the end stretches have zero length.
+    const bondpath::PathLengths l =
+        bondpath::path_lengths(path, mid, at_bcp, path.front().position, path.back().position);
+    const double arc = 0.5 * pi * radius;
+    EXPECT_NEAR(l.bpl, arc, 1e-6);
+    EXPECT_NEAR(l.h_star, 0.5 * pi * (radius + eps), 1e-6);
+    EXPECT_NEAR(l.h, arc, 1e-6);
+}
+
+// bondpath run in-process in a scratch folder.
+class Folder {
+  public:
+    Folder() {
+        static int counter = 0;
+        path_ = fs::temp_directory_path() /
+                ("bondpath-graph-test-" + std::to_string(counter++) + "-" +
+                 std::to_string(reinterpret_cast<std::uintptr_t>(this) & 0xffffff));
+        fs::remove_all(path_);
+        fs::create_directories(path_);
+    }
+    ~Folder() {
+        std::error_code ec;
+        fs::remove_all(path_, ec);
+    }
+    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+
+  private:
+    fs::path path_;
+};
+
+struct Outcome {
+    int status;
+    std::string out, err;
+};
+
+Outcome run(const std::vector<std::string>& args) {
+    std::ostringstream out, err;
+    const int status = bondpath::run_bondpath(args, out, err);
+    return {status, out.str(), err.str()};
+}
+
+// Lines without their ends, LF or CR LF (the Windows program writes the latter).
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        out.push_back(line);
+    }
+    return out;
+}
+
+std::vector<std::string> fields_of(const std::string& line) {
+    std::vector<std::string> out;
+    std::istringstream in(line);
+    for (std::string f; std::getline(in, f, ',');) out.push_back(f);
+    return out;
+}
+
+double number(const std::string& text) {
+    char* end = nullptr;
+    const double v = std::strtod(text.c_str(), &end);
+    EXPECT_TRUE(!text.empty() && *end == '\0') << "not a number: '" << text << "'";
+    return v;
+}
+
+// The value after `key` in the report's text.
+double report_value(const std::string& report, const std::string& key) {
+    const std::size_t at = report.find(key);
+    EXPECT_NE(at, std::string::npos) << key;
+    return at == std::string::npos ? 0.0 : std::strtod(report.c_str() + at + key.size(), nullptr);
+}
+
+TEST(AllBonds, EveryRowAndReportEqualsTheTwoAtomCall) {
+    Folder dir;
+    const std::string file = testdata::example_path("water-dimer.wfn");
+    const Outcome all = run({file, "--all", "--output-dir", dir / "bonds"});
+    ASSERT_EQ(all.status, 0) << all.err;
+    EXPECT_EQ(all.err, "");
+    EXPECT_NE(all.out.find("Poincare-Hopf: n - b + r - c = 6 - 5 + 0 - 0 = 1"), std::string::npos)
+        << all.out;
+    const std::vector<std::string> rows = lines_of(testdata::file_text(dir / "bonds/bonds.csv"));
+    ASSERT_EQ(rows.size(), 6u);
+    const std::vector<std::string> header = fields_of(rows[0]);
+    const auto column = [&](const char* name) {
+        const auto it = std::find(header.begin(), header.end(), name);
+        EXPECT_NE(it, header.end()) << name;
+        return static_cast<std::size_t>(it - header.begin());
+    };
+    for (std::size_t r = 1; r < rows.size(); ++r) {
+        const std::vector<std::string> f = fields_of(rows[r]);
+        ASSERT_EQ(f.size(), header.size()) << rows[r];
+        SCOPED_TRACE(f[column("bond")]);
+        EXPECT_EQ(f[column("bond")], f[column("atom1")] + "-" + f[column("atom2")]);
+        const std::string own = dir / ("own-" + std::to_string(r) + ".out");
+        const Outcome two = run({file, f[column("atom1")], f[column("atom2")], "--output", own});
+        ASSERT_EQ(two.status, 0) << two.err;
+        const std::string report = testdata::file_text(own);
+        EXPECT_TRUE(testdata::file_text(dir / ("bonds/" + f[column("bond")] + "/qx_pro.out")) ==
+                    report);
+        // The report prints rho with 10 significant digits and the ellipticity with 6 decimals.
+        const double rho = report_value(report, "rho(bcp) =");
+        EXPECT_NEAR(number(f[column("rho")]), rho, 1e-9 * rho);
+        EXPECT_NEAR(number(f[column("ellipticity")]), report_value(report, "ellipticity ="), 5e-7);
+        const double lap = number(f[column("laplacian")]);
+        EXPECT_NEAR(number(f[column("lambda1")]) + number(f[column("lambda2")]) +
+                        number(f[column("lambda3")]),
+                    lap, 1e-9 * std::abs(lap));
+        // The bcp row of the report: "    1  (3,-1)  bcp  A-B   x y z".
+        std::istringstream row(report.substr(report.find(" (3,-1)  bcp  ")));
+        std::string kind, bcp, bond;
+        double x, y, z;
+        row >> kind >> bcp >> bond >> x >> y >> z;
+        EXPECT_NEAR(number(f[column("x")]), x, 5e-7);
+        EXPECT_NEAR(number(f[column("y")]), y, 5e-7);
+        EXPECT_NEAR(number(f[column("z")]), z, 5e-7);
+        const double gbl = number(f[column("gbl_bohr")]);
+        EXPECT_NEAR(number(f[column("gbl_angstrom")]), gbl * 0.529177249, 1e-8);
+        EXPECT_NEAR(number(f[column("bpl_excess")]), (number(f[column("bpl_bohr")]) - gbl) / gbl,
+                    1e-6);
+    }
+}
+
+TEST(AllBonds, CsvFilesHaveTheirHeadersAndOneRowPerPoint) {
+    Folder dir;
+    const Outcome all =
+        run({testdata::example_path("benzene.wfn"), "--all", "--output-dir", dir / "b"});
+    ASSERT_EQ(all.status, 0) << all.err;
+    const std::vector<std::string> bonds = lines_of(testdata::file_text(dir / "b/bonds.csv"));
+    ASSERT_FALSE(bonds.empty());
+    EXPECT_EQ(bonds[0],
+              "bond,atom1,atom2,gbl_bohr,gbl_angstrom,bpl_bohr,bpl_excess,x,y,z,rho,laplacian,"
+              "lambda1,lambda2,lambda3,ellipticity,h_star,h");
+    EXPECT_EQ(bonds.size(), 13u);
+    for (std::size_t r = 1; r < bonds.size(); ++r) {
+        const std::vector<std::string> f = fields_of(bonds[r]);
+        ASSERT_EQ(f.size(), 18u) << bonds[r];
+        for (std::size_t k = 3; k < f.size(); ++k) number(f[k]);
+        EXPECT_TRUE(fs::is_regular_file(dir / ("b/" + f[0] + "/qx_pro.out"))) << f[0];
+    }
+    const std::vector<std::string> points =
+        lines_of(testdata::file_text(dir / "b/critical_points.csv"));
+    ASSERT_FALSE(points.empty());
+    EXPECT_EQ(points[0], "type,x,y,z,rho,laplacian");
+    std::map<std::string, int> kinds;
+    for (std::size_t r = 1; r < points.size(); ++r) {
+        const std::vector<std::string> f = fields_of(points[r]);
+        ASSERT_EQ(f.size(), 6u) << points[r];
+        ++kinds[f[0]];
+        for (std::size_t k = 1; k < f.size(); ++k) number(f[k]);
+    }
+    EXPECT_EQ(kinds, (std::map<std::string, int>{{"bcp", 12}, {"rcp", 1}}));
+    const std::string text = testdata::file_text(dir / "b/bonds.txt");
+    EXPECT_NE(text.find(" Poincare-Hopf: n - b + r - c = 12 - 12 + 1 - 0 = 1"), std::string::npos);
+    EXPECT_EQ(text.find("WARNING"), std::string::npos);
+}
+
+// Work is handed to the threads in any order; results are kept in the order of the seeds.
+TEST(AllBonds, TheFilesDoNotDependOnTheNumberOfThreads) {
+    Folder dir;
+    const std::string file = testdata::example_path("cyclopropane.wfn");
+    for (const char* threads : {"1", "3"})
+        ASSERT_EQ(run({file, "--all", "--threads", threads, "--output-dir",
+                       dir / (std::string("t") + threads)})
+                      .status,
+                  0);
+    for (const char* name : {"bonds.txt", "bonds.csv", "critical_points.csv", "graph.dat",
+                             "C1-C2/qx_pro.out", "C3-H9/qx_pro.out"})
+        EXPECT_TRUE(testdata::file_text(dir / (std::string("t1/") + name)) ==
+                    testdata::file_text(dir / (std::string("t3/") + name)))
+            << name;
+}
+
+TEST(AllBonds, EthynesNonNuclearMaximumIsReportedPlainly) {
+    Folder dir;
+    const Outcome all =
+        run({testdata::example_path("ethyne.wfn"), "--all", "--output-dir", dir / "e"});
+    ASSERT_EQ(all.status, 0) << all.err;
+    EXPECT_NE(all.out.find("Poincare-Hopf: n - b + r - c = 5 - 4 + 0 - 0 = 1"), std::string::npos);
+    EXPECT_NE(all.out.find("NNA1, a non-nuclear maximum at (0.0000, 0.0000, 0.0000) bohr, is "
+                           "joined by bond points to"),
+              std::string::npos)
+        << all.out;
+    const std::string text = testdata::file_text(dir / "e/bonds.txt");
+    EXPECT_NE(text.find(" Non-nuclear maxima: 1"), std::string::npos) << text;
+    EXPECT_NE(text.find("no bond path runs directly between these nuclei"), std::string::npos);
+    EXPECT_FALSE(fs::exists(dir / "e/C1-C2"));
+    EXPECT_TRUE(fs::exists(dir / "e/C1-H3/qx_pro.out"));
+}
+
+// A density with three maxima in a row, of which the molecule names the outer two as nuclei:
+// as in ethyne, the middle one is a non-nuclear maximum and neither bond point joins two nuclei.
+class ThreeGaussians : public wfn::DensityField {
+  public:
+    wfn::DensityPoint evaluate(const wfn::Vec3& x) const override {
+        wfn::DensityPoint p;
+        for (const wfn::Vec3& c : centres) {
+            const wfn::Vec3 d = x - c;
+            const double g = std::exp(-wfn::dot(d, d));
+            p.rho += g;
+            for (std::size_t i = 0; i < 3; ++i) {
+                p.gradient[i] += -2.0 * d[i] * g;
+                for (std::size_t j = 0; j < 3; ++j)
+                    p.hessian[i][j] += (4.0 * d[i] * d[j] - (i == j ? 2.0 : 0.0)) * g;
+            }
+        }
+        return p;
+    }
+    std::vector<wfn::Vec3> centres{{-2.0, 0.0, 0.0}, {0.0, 0.0, 0.0}, {2.0, 0.0, 0.0}};
+};
+
+TEST(MolecularGraph, PathsThatEndAtNoNucleusLeaveTheBondUnconfirmed) {
+    const ThreeGaussians field;
+    bondpath::Molecule mol;
+    mol.atoms = {{"A1", 1, 1.0, 0.6, field.centres[0]}, {"B2", 1, 1.0, 0.6, field.centres[2]}};
+    const MolecularGraph g = bondpath::find_molecular_graph(field, mol, {});
+    EXPECT_TRUE(g.bonds.empty());
+    // Which end comes first follows the sign the eigen-solver gives e3.
+    const std::set<std::string> either{"its paths reach A1 and the non-nuclear maximum NNA1",
+                                       "its paths reach the non-nuclear maximum NNA1 and A1",
+                                       "its paths reach B2 and the non-nuclear maximum NNA1",
+                                       "its paths reach the non-nuclear maximum NNA1 and B2"};
+    ASSERT_EQ(g.other_bond_points.size(), 2u);
+    std::string both;
+    for (const bondpath::OtherBondPoint& o : g.other_bond_points) {
+        EXPECT_EQ(either.count(o.account), 1u) << o.account;
+        both += o.account;
+    }
+    EXPECT_NE(both.find("A1"), std::string::npos);
+    EXPECT_NE(both.find("B2"), std::string::npos);
+    EXPECT_EQ(g.non_nuclear_maxima(), 1u);
+    EXPECT_EQ(g.poincare_hopf_sum(), 1);
+}
+
+// A search that misses a point says so in its table, twice, where nobody can overlook it.
+TEST(MolecularGraph, AWrongPoincareHopfSumIsStatedPlainly) {
+    const ThreeGaussians field;
+    bondpath::Molecule mol;
+    mol.atoms = {{"A1", 1, 1.0, 0.6, field.centres[0]}, {"B2", 1, 1.0, 0.6, field.centres[2]}};
+    MolecularGraph g = bondpath::find_molecular_graph(field, mol, {});
+    const std::string right = bondpath::bonds_text(g, mol, "three.wfn", false);
+    EXPECT_EQ(right.find("WARNING"), std::string::npos);
+    g.other_bond_points.pop_back();  // as if the search had not found it
+    const std::vector<std::string> lines =
+        lines_of(bondpath::bonds_text(g, mol, "three.wfn", false));
+    const std::string warning =
+        " WARNING: the Poincare-Hopf sum is 2, not 1: the search has missed critical points or "
+        "found spurious ones, so this molecular graph is incomplete";
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), warning), 2);
+    EXPECT_EQ(
+        std::count(lines.begin(), lines.end(), " Poincare-Hopf: n - b + r - c = 3 - 1 + 0 - 0 = 2"),
+        2);
+}
+
+TEST(AllBonds, UsageErrors) {
+    const std::string file = testdata::example_path("ethene.wfn");
+    struct Case {
+        std::vector<std::string> args;
+        const char* text;
+    } cases[] = {
+        {{file, "C1", "C2", "--all"}, "--all takes no atoms"},
+        {{file, "--all", "--output", "x.out"}, "--all writes into --output-dir, not --output"},
+        {{file, "C1", "C2", "--output-dir", "d"}, "--output-dir goes with --all"},
+        {{file, "--all", "--threads", "0"}, "--threads"},
+        {{file}, "ATOM1 is required (or --all for every bond)"},
+    };
+    for (const Case& c : cases) {
+        const Outcome r = run(c.args);
+        EXPECT_EQ(r.status, 2) << c.text;
+        EXPECT_NE(r.err.find(c.text), std::string::npos) << r.err;
+    }
+}
+
+}  // namespace
