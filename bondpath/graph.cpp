@@ -172,7 +172,8 @@ Ascent ascend(const DensityField& field, const Molecule& mol,
         if (out.atom != no_index) return out;
         for (const CriticalPoint& m : known_maxima)
             if (distance(x, m.position) < path_end_distance) {
-                out.non_nuclear = m;
+                out.atom = nucleus_of_maximum(mol, m.position);
+                if (out.atom == no_index) out.non_nuclear = m;
                 return out;
             }
         const Vec3 k1 = direction(x);
@@ -182,7 +183,11 @@ Ascent ascend(const DensityField& field, const Molecule& mol,
         const Vec3 k3 = direction(x + (0.5 * ascent_step) * k2);
         const Vec3 k4 = direction(x + ascent_step * k3);
         if (flat) return settle("it stops on a flat stretch of the density");
-        x = x + (ascent_step / 6.0) * (k1 + 2.0 * k2 + 2.0 * k3 + k4);
+        const Vec3 step = (ascent_step / 6.0) * (k1 + 2.0 * k2 + 2.0 * k3 + k4);
+        // Astride a maximum the stages point both ways and the step comes out short: the
+        // ascent has arrived there, though k1 alone has not turned round.
+        if (norm(step) < 0.25 * ascent_step) return settle("it stops");
+        x = x + step;
         previous = k1;
         out.trail.push_back(x);
     }
@@ -369,7 +374,10 @@ class GraphBuilder {
     void classify(std::size_t first) {
         const std::size_t count = bond_points_.size() - first;
         std::vector<Ascent> ascents(2 * count);
-        const std::vector<CriticalPoint> known_maxima = non_nuclear_;
+        // Maxima found so far, the nuclei's own too: a hydrogen's may lie off its nucleus.
+        std::vector<CriticalPoint> known_maxima = non_nuclear_;
+        for (const std::optional<CriticalPoint>& m : nuclear_)
+            if (m) known_maxima.push_back(*m);
         parallel_for(2 * count, options_.threads, [&](std::size_t i) {
             ascents[i] = ascend(field_, mol_, known_maxima, bond_points_[first + i / 2].cp,
                                 i % 2 == 0 ? 1.0 : -1.0);
