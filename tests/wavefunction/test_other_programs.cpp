@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "bondpath/graph.hpp"
 #include "bondpath/program.hpp"
+#include "wavefunction/density.hpp"
 #include "wavefunction/read.hpp"
 #include "wavefunction/self_check.hpp"
 
@@ -115,3 +117,25 @@ TEST(OtherPrograms, AnUnrestrictedWfnGetsItsSpinSetsFromTheOverlaps) {
 }
 
 }  // namespace
+
+// Minimal bases put a hydrogen's maximum well off its nucleus (0.15 bohr in water at STO-3G);
+// the molecular graph takes it as the hydrogen's own, as the two-atom call does, and finds
+// every bond.
+TEST(OtherPrograms, MolecularGraphsOfMinimalBasisFilesHaveTheirHydrogens) {
+    struct Case {
+        const char* file;
+        std::size_t bonds;
+    } cases[] = {{"h2o_sto3g.wfn", 2}, {"nh3_turbomole.molden", 3}};
+    for (const Case& c : cases) {
+        const std::string path = other_program_file(c.file);
+        if (!fs::exists(path)) GTEST_SKIP() << "no " << path;
+        SCOPED_TRACE(c.file);
+        const wfn::Wavefunction w = wfn::read_wavefunction_file(path);
+        const wfn::OrbitalDensity field(w);
+        const bondpath::MolecularGraph g =
+            bondpath::find_molecular_graph(field, bondpath::molecule_of(w), {});
+        EXPECT_EQ(g.bonds.size(), c.bonds);
+        EXPECT_EQ(g.non_nuclear_maxima(), 0u);
+        EXPECT_EQ(g.poincare_hopf_sum(), 1);
+    }
+}
