@@ -20,6 +20,7 @@
 //  - coordinates in bohr; MO arrays hold "Number of independent functions" orbitals of
 //    "Number of basis functions" coefficients each; density matrices are the lower triangle,
 //    row by row.
+#include <Eigen/Cholesky>
 #include <Eigen/Core>
 #include <Eigen/Eigenvalues>
 #include <algorithm>
@@ -482,32 +483,46 @@ Eigen::MatrixXd basis_overlap(const Basis& b, const std::vector<Nucleus>& nuclei
     return S;
 }
 
-// Natural orbitals of the density matrix P (basis functions, lower triangle row by row):
-// the eigenvectors of S^1/2 P S^1/2, taken back by S^-1/2, so that they are orthonormal
-// under S and their occupations add up to tr(PS).
+// Natural orbitals of the density matrix P (basis functions, lower triangle row by row): the
+// solutions of P S c = n c, orthonormal under S, with occupations that add up to tr(PS). With
+// S = L L^T (Cholesky) they are L^-T v for the eigenvectors v of L^T P L; where the basis is
+// near linearly dependent, the eigenvectors of S^1/2 P S^1/2 taken back by S^-1/2 over the
+// independent part of S instead.
 OrbitalSet natural_orbitals(const std::vector<double>& triangle, const Eigen::MatrixXd& S) {
     const Eigen::Index n = S.rows();
     Eigen::MatrixXd P(n, n);
     std::size_t k = 0;
     for (Eigen::Index i = 0; i < n; ++i)
         for (Eigen::Index j = 0; j <= i; ++j) P(i, j) = P(j, i) = triangle[k++];
-    const Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> overlap(S);
-    const Eigen::VectorXd& s = overlap.eigenvalues();
-    const double largest = s.size() > 0 ? s(s.size() - 1) : 0.0;
-    Eigen::VectorXd root(n), inverse_root(n);
-    for (Eigen::Index i = 0; i < n; ++i) {
-        const bool kept = s(i) > dependence_threshold * largest;
-        root(i) = kept ? std::sqrt(s(i)) : 0.0;
-        inverse_root(i) = kept ? 1.0 / std::sqrt(s(i)) : 0.0;
+    Eigen::VectorXd values;
+    Eigen::MatrixXd C;
+    const Eigen::LLT<Eigen::MatrixXd> cholesky(S);
+    const double largest = n > 0 ? S.diagonal().maxCoeff() : 0.0;
+    const auto& L = cholesky.matrixL();
+    if (cholesky.info() == Eigen::Success &&
+        Eigen::MatrixXd(L).diagonal().cwiseAbs2().minCoeff() > 1e-6 * largest) {
+        const Eigen::MatrixXd lower = L;
+        const Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> density(lower.transpose() * P * lower);
+        values = density.eigenvalues();
+        C = lower.transpose().triangularView<Eigen::Upper>().solve(density.eigenvectors());
+    } else {
+        const Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> overlap(S);
+        const Eigen::VectorXd& s = overlap.eigenvalues();
+        Eigen::VectorXd root(n), inverse_root(n);
+        for (Eigen::Index i = 0; i < n; ++i) {
+            const bool kept = s(i) > dependence_threshold * s(n - 1);
+            root(i) = kept ? std::sqrt(s(i)) : 0.0;
+            inverse_root(i) = kept ? 1.0 / std::sqrt(s(i)) : 0.0;
+        }
+        const Eigen::MatrixXd& U = overlap.eigenvectors();
+        const Eigen::MatrixXd half = U * root.asDiagonal() * U.transpose();
+        const Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> density(half * P * half);
+        values = density.eigenvalues();
+        C = U * inverse_root.asDiagonal() * U.transpose() * density.eigenvectors();
     }
-    const Eigen::MatrixXd& U = overlap.eigenvectors();
-    const Eigen::MatrixXd half = U * root.asDiagonal() * U.transpose();
-    const Eigen::MatrixXd inverse_half = U * inverse_root.asDiagonal() * U.transpose();
-    const Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> density(half * P * half);
-    const Eigen::MatrixXd C = inverse_half * density.eigenvectors();
     OrbitalSet out;
     for (Eigen::Index i = n - 1; i >= 0; --i) {  // eigenvalues ascend: largest first
-        const double occupation = density.eigenvalues()(i);
+        const double occupation = values(i);
         if (!(std::abs(occupation) > smallest_occupation)) continue;
         out.occupations.push_back(occupation);
         out.spins.push_back(Spin::both);
@@ -694,11 +709,37 @@ Wavefunction read_fchk(std::string_view text, const std::string& name, const Rea
             if (b.cartesian_g || molden == false) candidates.push_back(Convention{each, molden});
     Convention norm = candidates.front();
     if (b.cartesian_beyond_p) {
+        // The norm of one orbital tells the candidates apart: the occupied orbital that leans
+        // most on the components where they differ (xy, xxy, ..., and every g component when
+        // the g order is in question). Without such an orbital the choice changes nothing.
+        OrbitalSet telling;
+        double most = 0.0;
+        for (std::size_t i = 0; i < set.occupations.size(); ++i) {
+            double weight = 0.0;
+            for (const Shell& s : b.shells) {
+                if (s.pure || s.l < 2) continue;
+                const auto& order = b.components(s, Convention{});
+                for (std::size_t k = 0; k < order.size(); ++k)
+                    if (std::max({order[k][0], order[k][1], order[k][2]}) < s.l || s.l == 4) {
+                        const double c = set.coefficients[i * functions + s.first_function + k];
+                        weight += c * c;
+                    }
+            }
+            if (weight > most) {
+                most = weight;
+                telling.coefficients.assign(
+                    set.coefficients.begin() + static_cast<std::ptrdiff_t>(i * functions),
+                    set.coefficients.begin() + static_cast<std::ptrdiff_t>((i + 1) * functions));
+                telling.occupations = {1.0};
+                telling.spins = {Spin::both};
+            }
+        }
+        if (have_mos && telling.occupations.empty()) candidates.resize(1);
         double best_error = HUGE_VAL;
         for (const Convention& c : candidates) {
             double error = 0.0;
             if (have_mos) {
-                fill_model(w, b, set, c);
+                fill_model(w, b, telling, c);
                 error = measure_orbitals(w).orthonormality_error;
             } else {  // electrons of the density matrix: tr(PS)
                 const std::vector<double> p =

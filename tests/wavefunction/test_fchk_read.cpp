@@ -61,11 +61,14 @@ std::string with_array(const std::string& text, const std::string& label,
     const std::size_t header_end = text.find('\n', start) + 1;
     const std::string header = text.substr(start, header_end - start);
     const std::size_t count = std::stoul(header.substr(header.find("N=") + 2));
-    std::istringstream in(text.substr(header_end));
-    std::vector<std::string> values(count);
-    for (std::string& v : values) in >> v;
+    std::vector<std::string> values;
     std::size_t end = header_end;
-    for (std::size_t lines = 0; lines < (count + 4) / 5; ++lines) end = text.find('\n', end) + 1;
+    while (values.size() < count) {  // whole lines, as many values as they hold
+        const std::size_t next = text.find('\n', end) + 1;
+        std::istringstream line(text.substr(end, next - end));
+        for (std::string v; line >> v;) values.push_back(v);
+        end = next;
+    }
     if (!edit) return text.substr(0, start) + text.substr(end);
     edit(values);
     char n[32];
@@ -138,8 +141,8 @@ TEST(FchkRead, FewerIndependentFunctionsThanBasisFunctions) {
     const std::string label = "Number of independent functions";
     const std::size_t at = text.find(label), end = text.find('\n', at);
     const int n = std::stoi(text.substr(end - 6, 6));
-    text.replace(at, end - at, label + std::string(12, ' ') + "I" + std::string(15, ' ') +
-                                   std::to_string(n - 3));
+    text.replace(at, end - at,
+                 label + std::string(12, ' ') + "I" + std::string(15, ' ') + std::to_string(n - 3));
     const wfn::Wavefunction w = wfn::read_wavefunction(text, "fewer.fchk");
     expect_density(w, psi4_density("water_pure_h_psi4.rho"), 1e-7);
     EXPECT_EQ(w.orbitals.size(), full.orbitals.size());
@@ -177,6 +180,33 @@ TEST(FchkRead, NaturalOrbitalsOfTheScfDensityMatrixGiveTheOrbitalDensity) {
             EXPECT_NEAR(q.hessian[0][1], p.hessian[0][1], 1e-7 * std::abs(p.hessian[0][0]));
         }
     }
+}
+
+// A basis with a function twice over has a singular overlap matrix: the natural orbitals must
+// still come out, over the independent part of the basis, with the same density.
+TEST(FchkRead, NaturalOrbitalsOfALinearlyDependentBasis) {
+    const std::string good = file_text(fchk_path("water_cation_rohf_psi4.fchk"));
+    const wfn::Wavefunction orbitals = wfn::read_wavefunction(good, "rohf.fchk");
+    // The last shell (s on the second H, three primitives) once more, with no density on it.
+    const auto repeat_last = [](std::size_t count) {
+        return [count](std::vector<std::string>& v) {
+            const std::vector<std::string> last(v.end() - static_cast<std::ptrdiff_t>(count),
+                                                v.end());
+            v.insert(v.end(), last.begin(), last.end());
+        };
+    };
+    std::string text = without(good, {"Alpha MO coefficients", "Beta MO coefficients"});
+    text = with_array(text, "Shell types", repeat_last(1));
+    text = with_array(text, "Number of primitives per shell", repeat_last(1));
+    text = with_array(text, "Shell to atom map", repeat_last(1));
+    text = with_array(text, "Primitive exponents", repeat_last(3));
+    text = with_array(text, "Contraction coefficients", repeat_last(3));
+    text = with_array(text, "Total SCF Density", [](auto& v) { v.resize(v.size() + 14, "0.0"); });
+    const std::string from = "Number of basis functions                  I               13";
+    text.replace(text.find(from), from.size(), from.substr(0, from.size() - 2) + "14");
+    const wfn::Wavefunction natural = wfn::read_wavefunction(text, "dependent.fchk");
+    EXPECT_NEAR(electrons(natural), 9.0, 1e-6);
+    expect_density(natural, psi4_density("water_cation_rohf_psi4.rho"), 1e-7);
 }
 
 TEST(FchkRead, MostCorrelatedDensityByDefaultAndTheOthersByName) {
