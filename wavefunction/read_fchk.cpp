@@ -284,7 +284,8 @@ struct Basis {
     std::vector<Shell> shells;
     std::vector<std::vector<Powers>> orders;  // Gaussian's, per l
     std::size_t functions = 0;
-    std::size_t primitives = 0;
+    std::size_t primitives = 0;        // Cartesian primitives of the model
+    std::size_t primitive_shells = 0;  // exponents over all shells
     bool cartesian_beyond_p = false;
     bool cartesian_g = false;
 
@@ -369,6 +370,7 @@ Basis read_basis(const FchkFile& f, std::size_t atoms) {
                                    std::sqrt(self));
             b.functions += s.function_count();
             b.primitives += m * cartesian_count(l);
+            b.primitive_shells += m;
             if (!pure && l >= 2) b.cartesian_beyond_p = true;
             if (!pure && l == 4) b.cartesian_g = true;
             b.shells.push_back(std::move(s));
@@ -429,6 +431,11 @@ void fill_model(Wavefunction& w, const Basis& b, const OrbitalSet& set, Conventi
 }
 
 // --- natural orbitals of a density matrix ---
+
+// Pairs of primitive shells the overlap matrix may take: some 10^8, a second's work. Real
+// bases have a few thousand primitive shells; a file with more is refused rather than read for
+// minutes.
+constexpr std::size_t max_primitive_shells = 14'000;
 
 // Overlap matrix of the basis functions, from the same 1D recurrence as the self-check.
 Eigen::MatrixXd basis_overlap(const Basis& b, const std::vector<Nucleus>& nuclei, Convention norm) {
@@ -741,7 +748,7 @@ Wavefunction read_fchk(std::string_view text, const std::string& name, const Rea
             if (have_mos) {
                 fill_model(w, b, telling, c);
                 error = measure_orbitals(w).orthonormality_error;
-            } else {  // electrons of the density matrix: tr(PS)
+            } else if (b.primitive_shells <= max_primitive_shells) {  // electrons: tr(PS)
                 const std::vector<double> p =
                     f.reals(chosen_label, functions * (functions + 1) / 2);
                 const Eigen::MatrixXd S = basis_overlap(b, w.nuclei, c);
@@ -767,6 +774,11 @@ Wavefunction read_fchk(std::string_view text, const std::string& name, const Rea
         w.density_kind = "SCF";
     } else {
         const std::vector<double> p = f.reals(chosen_label, functions * (functions + 1) / 2);
+        if (b.primitive_shells > max_primitive_shells)
+            throw FormatError(name + ": expected at most " + std::to_string(max_primitive_shells) +
+                              " primitive shells for the natural orbitals of a density matrix, "
+                              "found " +
+                              std::to_string(b.primitive_shells));
         set = natural_orbitals(p, basis_overlap(b, w.nuclei, norm));
         if (set.occupations.size() > budget / std::max<std::size_t>(b.primitives, 1))
             throw FormatError(name + ": expected a density matrix that fits the file");
