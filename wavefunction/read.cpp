@@ -21,15 +21,6 @@ std::string_view extension(std::string_view name) {
     return name.substr(dot + 1);
 }
 
-// A field line of a formatted checkpoint: a label of up to 40 characters, blanks, and the
-// type letter in column 44 ("Number of atoms                            I                3").
-bool fchk_field_line(std::string_view line) {
-    if (line.size() < 45 || line.substr(40, 3) != "   " || line[44] != ' ') return false;
-    if (line[43] != 'I' && line[43] != 'R' && line[43] != 'C' && line[43] != 'L') return false;
-    const char first = line[0];
-    return (first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z');
-}
-
 }  // namespace
 
 Format detect_format(std::string_view text, std::string_view name) {

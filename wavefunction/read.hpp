@@ -34,6 +34,11 @@ struct ReadOptions {
 // alone does not.
 Format detect_format(std::string_view text, std::string_view name);
 
+// True for a field line of a formatted checkpoint: a label of up to 40 characters starting
+// with a letter, blanks, and the type letter I, R, C or L in column 44 ("Number of atoms
+// ...  I  3", "Shell types  ...  I   N=  12").
+bool fchk_field_line(std::string_view line);
+
 // `name` is the file name the messages show.
 Wavefunction read_wfn(std::string_view text, const std::string& name);
 Wavefunction read_wfx(std::string_view text, const std::string& name);

@@ -63,12 +63,6 @@ struct Field {
     std::size_t data = 0;    // offset of the array's first line in the text
 };
 
-bool field_line(std::string_view line) {
-    if (line.size() < 44 || line.substr(40, 3) != "   ") return false;
-    if (line.size() > 44 && line[44] != ' ') return false;
-    return line[43] == 'I' || line[43] == 'R' || line[43] == 'C' || line[43] == 'L';
-}
-
 bool number_start(char c) { return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.'; }
 
 class FchkFile {
@@ -79,7 +73,7 @@ class FchkFile {
         job_ = std::string(trim(in.need("a job line 'type method basis'")));
         while (const auto line = in.next()) {
             if (trim(*line).empty()) continue;
-            if (!field_line(*line))
+            if (!fchk_field_line(*line))
                 in.fail("a field line 'label  I|R|C|L  value' or 'label  I|R|C|L  N= count'");
             Field f;
             f.type = (*line)[43];
@@ -562,6 +556,14 @@ std::string atom_label(const Nucleus& n, std::size_t i) {
 }
 
 }  // namespace
+
+bool fchk_field_line(std::string_view line) {
+    if (line.size() < 44 || line.substr(40, 3) != "   ") return false;
+    if (line.size() > 44 && line[44] != ' ') return false;
+    const char first = line[0];
+    if (!((first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z'))) return false;
+    return line[43] == 'I' || line[43] == 'R' || line[43] == 'C' || line[43] == 'L';
+}
 
 Wavefunction read_fchk(std::string_view text, const std::string& name, const ReadOptions& options) {
     const FchkFile f(text, name);
