@@ -125,19 +125,15 @@ NewtonSearch newton_search(const DensityField& field, const Vec3& start, double 
     return r;
 }
 
-CriticalPoint find_bond_critical_point(const DensityField& field, const Molecule& mol,
-                                       std::size_t a, std::size_t b) {
-    using wfn::distance;
+namespace {
+
+// The search's result judged: the (3,-1) point it converged to, or NoBondPath saying what it
+// found instead.
+CriticalPoint judged_bcp(const DensityField& field, const Molecule& mol, std::size_t a,
+                         std::size_t b, const NewtonSearch& n) {
     using wfn::norm;
     const std::string pair = mol.atoms.at(a).label + " and " + mol.atoms.at(b).label;
     const std::string no_bcp = "no bond critical point between " + pair + ": ";
-    const Vec3 mid = 0.5 * (mol.atoms[a].position + mol.atoms[b].position);
-    // A bcp lies near its bond, even a strained, curved one; a search that wanders further
-    // off has found the valley of some other stationary point. Far from a critical point the
-    // quadratic model of the density is poor, and a full Newton step can jump into a
-    // neighbouring basin: steps are clipped to a tenth of the bond.
-    const double bond = distance(mol.atoms[a].position, mol.atoms[b].position);
-    const NewtonSearch n = newton_search(field, mid, 0.1 * bond, mid, 0.5 * bond + 1.0);
     const Vec3& x = n.position;
     const DensityPoint& p = n.property;
     const int iterations = n.iterations;
@@ -186,6 +182,45 @@ CriticalPoint find_bond_critical_point(const DensityField& field, const Molecule
     if (positive != 1)
         throw NoBondPath(no_bcp + "found " + kinds[positive] + " between them, at " + where(x));
     return CriticalPoint{x, p, eigen, iterations};
+}
+
+}  // namespace
+
+CriticalPoint find_bond_critical_point(const DensityField& field, const Molecule& mol,
+                                       std::size_t a, std::size_t b) {
+    using wfn::distance;
+    const Vec3& ra = mol.atoms.at(a).position;
+    const Vec3& rb = mol.atoms.at(b).position;
+    const Vec3 mid = 0.5 * (ra + rb);
+    // A bcp lies near its bond, even a strained, curved one; a search that wanders further
+    // off has found the valley of some other stationary point. Far from a critical point the
+    // quadratic model of the density is poor, and a full Newton step can jump into a
+    // neighbouring basin: steps are clipped to a tenth of the bond.
+    const double bond = distance(ra, rb);
+    try {
+        return judged_bcp(field, mol, a, b, newton_search(field, mid, 0.1 * bond, mid, 0.5 * bond + 1.0));
+    } catch (const NoBondPath&) {
+        // A second start: the lowest density on the line between the nuclei, outside their
+        // core regions. It matters where the midpoint lies in the slope of an atom without
+        // its core, whose density is hollow at the nucleus and draws the search into it.
+        const double from = arrival_radius(mol.atoms[a]) / bond;
+        const double to = 1.0 - arrival_radius(mol.atoms[b]) / bond;
+        if (!(from < to)) throw;
+        Vec3 start = mid;
+        double lowest = field.evaluate(mid).rho;
+        for (int k = 0; k <= 50; ++k) {
+            const Vec3 x = ra + (from + (to - from) * k / 50.0) * (rb - ra);
+            const double rho = field.evaluate(x).rho;
+            if (rho < lowest) lowest = rho, start = x;
+        }
+        if (distance(start, mid) < 1e-9) throw;
+        try {
+            return judged_bcp(field, mol, a, b,
+                              newton_search(field, start, 0.05 * bond, mid, 0.5 * bond + 1.0));
+        } catch (const NoBondPath&) {
+        }
+        throw;  // the first search's account
+    }
 }
 
 }  // namespace bondpath

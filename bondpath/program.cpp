@@ -97,6 +97,11 @@ int run_bondpath(const std::vector<std::string>& args, std::ostream& out, std::o
         app.add_option("--output-dir", output_dir, "folder of --all (default bonds)");
     app.add_option("--threads", threads, "threads of --all (default: one per core)")
         ->check(CLI::Range(1u, 1024u));
+    std::string density;
+    app.add_option("--density", density,
+                   "formatted checkpoints: the density to use, scf, mp2, mp3, cc or ci (default: "
+                   "the most correlated one the file holds)")
+        ->check(CLI::IsMember({"scf", "mp2", "mp3", "cc", "ci"}, CLI::ignore_case));
     app.set_version_flag("--version", std::string("bondpath ") + BONDPROFILE_VERSION);
 
     std::vector<std::string> reversed(args.rbegin(), args.rend());
@@ -137,7 +142,7 @@ int run_bondpath(const std::vector<std::string>& args, std::ostream& out, std::o
 
     const std::string part = output + ".part";
     try {
-        const wfn::Wavefunction w = wfn::read_wavefunction_file(input);
+        const wfn::Wavefunction w = wfn::read_wavefunction_file(input, wfn::ReadOptions{density});
         const Molecule mol = molecule_of(w);
         const std::size_t a = resolve_atom(mol, atom1, input);
         const std::size_t b = resolve_atom(mol, atom2, input);

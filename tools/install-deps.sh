@@ -7,9 +7,9 @@
 set -euo pipefail
 
 if [ "${1:-}" = programs ]; then
-  packages=(cmake make g++ libcli11-dev)
+  packages=(cmake make g++ libcli11-dev libeigen3-dev)
 else
-  packages=(cmake make g++ googletest libgtest-dev libcli11-dev gnuplot-nox help2man
+  packages=(cmake make g++ googletest libgtest-dev libcli11-dev libeigen3-dev gnuplot-nox help2man
             g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth)
 fi
 if [ "${1:-}" = dev ]; then

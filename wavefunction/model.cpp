@@ -86,8 +86,9 @@ void check_model(const Wavefunction& w, const std::string& name) {
         if (o.coefficients.size() != w.primitives.size())
             bad("an orbital has " + std::to_string(o.coefficients.size()) + " coefficients for " +
                 std::to_string(w.primitives.size()) + " primitives");
-        if (!(o.occupation >= -0.01 && o.occupation <= 2.0 + 1e-6))
-            bad("an orbital occupation outside 0 to 2");  // natural orbitals may dip just below 0
+        // Natural orbitals of a relaxed correlated density may stray just outside 0 to 2.
+        if (!(o.occupation >= -0.01 && o.occupation <= 2.01))
+            bad("an orbital occupation outside 0 to 2");
         if (o.occupation > 0.0) occupied = true;
         for (double c : o.coefficients)
             if (!std::isfinite(c)) bad("an orbital coefficient is not a finite number");

@@ -24,7 +24,15 @@ std::string_view extension(std::string_view name) {
 }  // namespace
 
 Format detect_format(std::string_view text, std::string_view name) {
-    // Only the head of the file decides: every format announces itself early.
+    // Only the head of the file decides: every format announces itself early. A formatted
+    // checkpoint has a free title and a job line, then field lines from the third line on.
+    {
+        TextCursor in(text.substr(0, 4096), "");
+        in.next();
+        in.next();
+        if (const auto third = in.next())
+            if (fchk_field_line(*third)) return Format::fchk;
+    }
     const std::string head = lower(text.substr(0, 4096));
     if (contains(head, "<number of nuclei>") || contains(head, "<keywords>") ||
         contains(head, "<title>"))
@@ -41,10 +49,11 @@ Format detect_format(std::string_view text, std::string_view name) {
     if (ext == "wfn") return Format::wfn;
     if (ext == "wfx") return Format::wfx;
     if (ext == "molden" || ext == "mold" || ext == "molf") return Format::molden;
+    if (ext == "fchk" || ext == "fch") return Format::fchk;
     return Format::unknown;
 }
 
-Wavefunction read_wavefunction_file(const std::string& path) {
+Wavefunction read_wavefunction_file(const std::string& path, const ReadOptions& options) {
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
     if (!f) throw FormatError(path + ": cannot open: " + std::strerror(errno));
     std::string text;
@@ -55,12 +64,17 @@ Wavefunction read_wavefunction_file(const std::string& path) {
         if (got < sizeof buf) break;
     }
     if (std::ferror(f.get())) throw FormatError(path + ": cannot read: " + std::strerror(errno));
-    return read_wavefunction(text, path);
+    return read_wavefunction(text, path, options);
 }
 
-Wavefunction read_wavefunction(std::string_view text, const std::string& name) {
+Wavefunction read_wavefunction(std::string_view text, const std::string& name,
+                               const ReadOptions& options) {
     Wavefunction w;
-    switch (detect_format(text, name)) {
+    const Format format = detect_format(text, name);
+    if (!options.density.empty() && format != Format::fchk && format != Format::unknown)
+        throw FormatError(name + ": holds one density only; the choice of a density ('" +
+                          options.density + "') applies to formatted checkpoint files");
+    switch (format) {
         case Format::wfn:
             w = read_wfn(text, name);
             break;
@@ -70,9 +84,13 @@ Wavefunction read_wavefunction(std::string_view text, const std::string& name) {
         case Format::molden:
             w = read_molden(text, name);
             break;
+        case Format::fchk:
+            w = read_fchk(text, name, options);
+            break;
         case Format::unknown:
             throw FormatError(name +
-                              ": unknown format, expected an AIM .wfn, a .wfx or a Molden file");
+                              ": unknown format, expected an AIM .wfn, a .wfx, a Molden file or a "
+                              "formatted checkpoint (.fchk)");
     }
     self_check(w, name);
     return w;

@@ -32,6 +32,7 @@
 #include <tuple>
 #include <vector>
 
+#include "basis.hpp"
 #include "molden_dialects.hpp"
 #include "read.hpp"
 #include "self_check.hpp"
@@ -43,8 +44,6 @@ namespace {
 
 constexpr double bohr_per_angstrom = 1.0 / 0.529177210903;  // CODATA 2018
 constexpr double pi = 3.14159265358979323846;
-
-using Powers = std::array<int, 3>;
 
 // Cartesian components of a shell in Molden's order.
 const std::vector<Powers>& cartesian_order(int l) {
@@ -84,81 +83,19 @@ const std::vector<Powers>& cartesian_order(int l) {
     return order[l];
 }
 
-std::size_t cartesian_count(int l) { return static_cast<std::size_t>((l + 1) * (l + 2) / 2); }
 
-double double_factorial(int n) {  // (2k-1)!!, with (-1)!! = 1
-    double r = 1.0;
-    for (int k = n; k > 1; k -= 2) r *= k;
-    return r;
-}
-
-double factorial(int n) {
-    double r = 1.0;
-    for (int k = 2; k <= n; ++k) r *= k;
-    return r;
-}
-
-double binomial(int n, int k) {
-    if (k < 0 || k > n) return 0.0;
-    return factorial(n) / (factorial(k) * factorial(n - k));
-}
-
-std::size_t cartesian_index(int l, const Powers& p) {
-    const auto& order = cartesian_order(l);
-    for (std::size_t i = 0; i < order.size(); ++i)
-        if (order[i] == p) return i;
-    return 0;  // not reached: every power set of degree l is listed
-}
-
-// Rows: functions of a shell; columns: its Cartesian components in Molden's order. A basis
-// function is N(a, l) exp(-a r^2) sum_c row[c] x^a y^b z^c.
-using Transform = std::vector<std::vector<double>>;
-
-// Real solid harmonics S_lm in Molden's m order (0, +1, -1, ..., +l, -l).
-Transform spherical_transform(int l) {
-    Transform rows;
-    for (int k = 0; k <= 2 * l; ++k) {
-        const int m = k == 0 ? 0 : (k % 2 == 1 ? (k + 1) / 2 : -k / 2);
-        const int am = std::abs(m);
-        std::vector<double> row(cartesian_count(l), 0.0);
-        const double norm =
-            std::sqrt(2.0 * factorial(l + am) * factorial(l - am) / (m == 0 ? 2.0 : 1.0)) /
-            (std::pow(2.0, am) * factorial(l));
-        const int w_first = m < 0 ? 1 : 0;  // w = 2v: even for cosine-like, odd for sine-like
-        for (int t = 0; t <= (l - am) / 2; ++t)
-            for (int u = 0; u <= t; ++u)
-                for (int w = w_first; w <= am; w += 2) {
-                    const int sign = ((t + (w - w_first) / 2) % 2 == 0) ? 1 : -1;
-                    const double c = sign * std::pow(0.25, t) * binomial(l, t) *
-                                     binomial(l - t, am + t) * binomial(t, u) * binomial(am, w);
-                    const Powers p = {2 * t + am - 2 * u - w, 2 * u + w, l - 2 * t - am};
-                    row[cartesian_index(l, p)] += norm * c;
-                }
-        rows.push_back(std::move(row));
-    }
-    return rows;
-}
+// Real solid harmonics S_lm in Molden's m order (0, +1, -1, ..., +l, -l) over Molden's
+// Cartesian order.
+Transform spherical_transform(int l) { return wfn::spherical_transform(l, cartesian_order(l)); }
 
 // Cartesian functions: each component normalised on its own (`own_norm`), or all of them
 // carrying the norm factor of x^l.
 Transform cartesian_transform(int l, bool own_norm) {
     const auto& order = cartesian_order(l);
     Transform rows(order.size(), std::vector<double>(order.size(), 0.0));
-    for (std::size_t i = 0; i < order.size(); ++i) {
-        const Powers& p = order[i];
-        rows[i][i] = own_norm
-                         ? std::sqrt(double_factorial(2 * l - 1) / (double_factorial(2 * p[0] - 1) *
-                                                                    double_factorial(2 * p[1] - 1) *
-                                                                    double_factorial(2 * p[2] - 1)))
-                         : 1.0;
-    }
+    for (std::size_t i = 0; i < order.size(); ++i)
+        rows[i][i] = own_norm ? cartesian_component_norm(order[i]) : 1.0;
     return rows;
-}
-
-// Norm factor of x^l exp(-a r^2).
-double axial_norm(double a, int l) {
-    return std::pow(2.0 * a / pi, 0.75) * std::pow(4.0 * a, 0.5 * l) /
-           std::sqrt(double_factorial(2 * l - 1));
 }
 
 struct Shell {
@@ -552,20 +489,7 @@ std::string apply_core_charges(const std::vector<CoreLine>& lines, const std::st
 
 // --- the basis under one convention, and the check that picks the convention ---
 
-// 1D overlaps of (x-A)^i exp(-a (x-A)^2) and (x-B)^j exp(-b (x-B)^2), i, j <= max_power,
-// without the factor exp(-ab/(a+b) (A-B)^2) sqrt(pi/(a+b)), which the caller applies once per
-// pair (Obara-Saika recurrence).
 constexpr int table = max_power + 1;
-void overlap_1d(double pa, double pb, double p, double s[table][table]) {
-    const double half = 0.5 / p;
-    s[0][0] = 1.0;
-    for (int i = 0; i < table; ++i) {
-        if (i > 0) s[i][0] = pa * s[i - 1][0] + (i > 1 ? (i - 1) * half * s[i - 2][0] : 0.0);
-        for (int j = 1; j < table; ++j)
-            s[i][j] = pb * s[i][j - 1] + (i > 0 ? i * half * s[i - 1][j - 1] : 0.0) +
-                      (j > 1 ? (j - 1) * half * s[i][j - 2] : 0.0);
-    }
-}
 
 // Coefficients of unnormalised primitives giving x^l exp(-a r^2) contractions of unit norm;
 // empty when the contraction has no norm (all zero, or overflowing).

@@ -19,20 +19,6 @@ namespace {
 constexpr double pi = 3.14159265358979323846;
 constexpr int table = max_power + 1;
 
-// 1D overlaps of (x-A)^i exp(-a (x-A)^2) and (x-B)^j exp(-b (x-B)^2) for i <= li, j <= lj
-// (at most max_power), without the factor exp(-ab/p (A-B)^2) sqrt(pi/p), p = a + b.
-void overlap_1d(double pa, double pb, double p, double s[table][table], int li = max_power,
-                int lj = max_power) {
-    const double half = 0.5 / p;
-    s[0][0] = 1.0;
-    for (int i = 0; i <= li; ++i) {
-        if (i > 0) s[i][0] = pa * s[i - 1][0] + (i > 1 ? (i - 1) * half * s[i - 2][0] : 0.0);
-        for (int j = 1; j <= lj; ++j)
-            s[i][j] = pb * s[i][j - 1] + (i > 0 ? i * half * s[i - 1][j - 1] : 0.0) +
-                      (j > 1 ? (j - 1) * half * s[i][j - 2] : 0.0);
-    }
-}
-
 // Integral over all space of x^l y^m z^n exp(-a r^2).
 double primitive_integral(const Primitive& p) {
     double r = std::pow(pi / p.exponent, 1.5);
@@ -150,6 +136,18 @@ void judge(const std::vector<double>& m, const std::vector<std::size_t>& occupie
 }
 
 }  // namespace
+
+void overlap_1d(double pa, double pb, double p, double s[max_power + 1][max_power + 1], int li,
+                int lj) {
+    const double half = 0.5 / p;
+    s[0][0] = 1.0;
+    for (int i = 0; i <= li; ++i) {
+        if (i > 0) s[i][0] = pa * s[i - 1][0] + (i > 1 ? (i - 1) * half * s[i - 2][0] : 0.0);
+        for (int j = 1; j <= lj; ++j)
+            s[i][j] = pb * s[i][j - 1] + (i > 0 ? i * half * s[i - 1][j - 1] : 0.0) +
+                      (j > 1 ? (j - 1) * half * s[i][j - 2] : 0.0);
+    }
+}
 
 double primitive_overlap(const Primitive& p, const Vec3& a, const Primitive& q, const Vec3& b) {
     const double sum = p.exponent + q.exponent;

@@ -26,6 +26,12 @@ struct CheckResult {
     double nuclear_charge = 0.0;  // sum of the nuclear charges as the file gives them
 };
 
+// 1D overlaps s[i][j] of (x-A)^i exp(-a (x-A)^2) and (x-B)^j exp(-b (x-B)^2) for i, j up to
+// max_power, without the factor exp(-ab/p (A-B)^2) sqrt(pi/p), p = a + b (Obara-Saika
+// recurrence); pa = P - A and pb = P - B, P = (aA + bB)/p.
+void overlap_1d(double pa, double pb, double p, double s[max_power + 1][max_power + 1],
+                int li = max_power, int lj = max_power);
+
 // Overlap of two primitives centred at `a` and `b` (bohr).
 double primitive_overlap(const Primitive& p, const Vec3& a, const Primitive& q, const Vec3& b);
 

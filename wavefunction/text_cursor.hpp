@@ -44,6 +44,8 @@ class TextCursor {
     // Number of the line last returned by next() (1-based; 0 before the first).
     std::size_t line_number() const { return line_; }
     const std::string& name() const { return name_; }
+    // Offset in the text of the next line next() returns.
+    std::size_t offset() const { return pos_; }
     bool at_end() const { return pos_ >= text_.size(); }
 
     // "NAME:LINE: expected WHAT" (at the end of the text: "NAME: unexpected end of file,

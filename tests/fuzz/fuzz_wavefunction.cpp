@@ -1,5 +1,6 @@
-// Fuzz target over the three wavefunction readers, in-process. The first byte picks the
-// reader (0: by content with the self-check, as the programs do, 1: .wfn, 2: .wfx, 3: Molden); the
+// Fuzz target over the wavefunction readers, in-process. The first byte picks the reader (0:
+// by content with the self-check, as the programs do, 1: .wfn, 2: .wfx, 3: Molden, 4:
+// formatted checkpoint with its default density, 5: formatted checkpoint, SCF density); the
 // rest is the file. Asserted: a reader either returns a model that passes the model check, or
 // throws FormatError with a message that names the file; nothing else escapes. A model that reads
 // is evaluated once, at its first nucleus shifted off the centre, and must give a finite
@@ -30,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string name = "fuzz.input";
     try {
         wfn::Wavefunction w;
-        switch (data[0] % 4) {
+        switch (data[0] % 6) {
             case 0:  // as the programs read: by content, then the self-check
                 w = wfn::read_wavefunction(text, name);
                 break;
@@ -40,8 +41,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             case 2:
                 w = wfn::read_wfx(text, name);
                 break;
-            default:
+            case 3:
                 w = wfn::read_molden(text, name);
+                break;
+            case 4:
+                w = wfn::read_fchk(text, name);
+                break;
+            default:
+                w = wfn::read_fchk(text, name, wfn::ReadOptions{"scf"});
                 break;
         }
         wfn::check_model(w, name);

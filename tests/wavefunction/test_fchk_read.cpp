@@ -1,0 +1,372 @@
+// Formatted checkpoint reader: Psi4's files (Cartesian g in Psi4's order, pure d to h, UHF and
+// ROHF) against the density Psi4 itself computed at fixed points; the Gaussian and Q-Chem files
+// of ../shared/other-programs (read, electrons, orthonormality, a bond critical point, and two
+// of them against Psi4's density of the same calculation); natural orbitals of a density
+// matrix against the orbitals it came from; the choice of a correlated density; broken files.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bondpath/critical_point.hpp"
+#include "example_files.hpp"
+#include "wavefunction/density.hpp"
+#include "wavefunction/read.hpp"
+#include "wavefunction/self_check.hpp"
+
+namespace {
+
+using testdata::file_text;
+using wfn::Vec3;
+
+std::string fchk_path(const std::string& file) { return std::string(FCHK_DIR) + "/" + file; }
+std::string other_path(const std::string& file) {
+    return std::string(OTHER_PROGRAMS_DIR) + "/" + file;
+}
+bool have_other_programs() { return std::filesystem::is_directory(OTHER_PROGRAMS_DIR); }
+
+struct RhoPoint {
+    Vec3 x;
+    double rho;
+};
+
+// NAME.rho beside the files: "x y z rho" lines that Psi4 wrote (make-psi4-files.sh).
+std::vector<RhoPoint> psi4_density(const std::string& file) {
+    std::vector<RhoPoint> out;
+    std::istringstream in(file_text(fchk_path(file)));
+    RhoPoint p;
+    while (in >> p.x[0] >> p.x[1] >> p.x[2] >> p.rho) out.push_back(p);
+    return out;
+}
+
+void expect_density(const wfn::Wavefunction& w, const std::vector<RhoPoint>& reference,
+                    double relative) {
+    ASSERT_FALSE(reference.empty());
+    const wfn::OrbitalDensity field(w);
+    for (const RhoPoint& p : reference)
+        EXPECT_NEAR(field.evaluate(p.x).rho, p.rho, relative * p.rho)
+            << "at " << p.x[0] << " " << p.x[1] << " " << p.x[2];
+}
+
+// The text with one array field rewritten by `edit` (its values as words; N= follows them), or
+// dropped when `edit` is empty.
+std::string with_array(const std::string& text, const std::string& label,
+                       const std::function<void(std::vector<std::string>&)>& edit) {
+    const std::size_t start = text.find("\n" + label + " ") + 1;
+    EXPECT_NE(start, std::string::npos + 1) << label;
+    const std::size_t header_end = text.find('\n', start) + 1;
+    const std::string header = text.substr(start, header_end - start);
+    const std::size_t count = std::stoul(header.substr(header.find("N=") + 2));
+    std::vector<std::string> values;
+    std::size_t end = header_end;
+    while (values.size() < count) {  // whole lines, as many values as they hold
+        const std::size_t next = text.find('\n', end) + 1;
+        std::istringstream line(text.substr(end, next - end));
+        for (std::string v; line >> v;) values.push_back(v);
+        end = next;
+    }
+    if (!edit) return text.substr(0, start) + text.substr(end);
+    edit(values);
+    char n[32];
+    std::snprintf(n, sizeof n, "N=%12zu\n", values.size());
+    std::string out = text.substr(0, start) + header.substr(0, header.find("N=")) + n;
+    for (std::size_t k = 0; k < values.size(); ++k)
+        out += " " + values[k] + ((k % 5 == 4 || k + 1 == values.size()) ? "\n" : "");
+    return out + text.substr(end);
+}
+
+std::string without(const std::string& text, const std::vector<std::string>& labels) {
+    std::string out = text;
+    for (const std::string& label : labels) out = with_array(out, label, nullptr);
+    return out;
+}
+
+double electrons(const wfn::Wavefunction& w) { return wfn::measure_orbitals(w).electrons; }
+
+TEST(FchkRead, Psi4FilesGiveTheDensityPsi4Computed) {
+    const struct {
+        const char* file;
+        const char* conventions;
+        double electrons;
+    } cases[] = {
+        {"water_cation_cartesian_g_psi4",
+         "unrestricted; Cartesian d-h components each normalised; "
+         "Cartesian g in Molden's order",
+         9},
+        {"water_pure_h_psi4", "restricted", 10},
+        {"water_cation_rohf_psi4", "unrestricted; Cartesian d-h components each normalised", 9},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const wfn::Wavefunction w =
+            wfn::read_wavefunction_file(fchk_path(std::string(c.file) + ".fchk"));
+        EXPECT_EQ(w.conventions,
+                  std::string("formatted checkpoint written by Psi4; ") + c.conventions);
+        EXPECT_EQ(w.density_kind, "SCF");
+        EXPECT_NEAR(electrons(w), c.electrons, 1e-9);
+        // The file prints eight digits; Psi4 computed from its own unrounded orbitals.
+        expect_density(w, psi4_density(std::string(c.file) + ".rho"), 1e-7);
+    }
+}
+
+// Psi4 writes the one set of ROHF orbitals twice, as alpha and beta; without the beta set the
+// file is what a restricted open-shell file is: doubly and singly occupied orbitals.
+TEST(FchkRead, RestrictedOpenShellHasDoublyAndSinglyOccupiedOrbitals) {
+    const std::string text =
+        without(file_text(fchk_path("water_cation_rohf_psi4.fchk")),
+                {"Beta Orbital Energies", "Beta MO coefficients", "Spin SCF Density"});
+    const wfn::Wavefunction w = wfn::read_wavefunction(text, "rohf.fchk");
+    ASSERT_EQ(w.orbitals.size(), 5u);
+    for (std::size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(w.orbitals[i].occupation, i < 4 ? 2.0 : 1.0);
+        EXPECT_EQ(w.orbitals[i].spin, wfn::Spin::both);
+    }
+    EXPECT_NE(w.conventions.find("restricted open shell"), std::string::npos) << w.conventions;
+    expect_density(w, psi4_density("water_cation_rohf_psi4.rho"), 1e-7);
+}
+
+// Orbitals of NBasis coefficients, NIndep of them: dropping the last three (virtual) orbitals
+// and saying so must leave the density as it was.
+TEST(FchkRead, FewerIndependentFunctionsThanBasisFunctions) {
+    const std::string good = file_text(fchk_path("water_pure_h_psi4.fchk"));
+    const wfn::Wavefunction full = wfn::read_wavefunction(good, "full.fchk");
+    std::string text = with_array(good, "Alpha MO coefficients", [&](auto& v) {
+        v.resize(v.size() - 3 * static_cast<std::size_t>(std::sqrt(v.size())));
+    });
+    text = with_array(text, "Alpha Orbital Energies", [](auto& v) { v.resize(v.size() - 3); });
+    const std::string label = "Number of independent functions";
+    const std::size_t at = text.find(label), end = text.find('\n', at);
+    const int n = std::stoi(text.substr(end - 6, 6));
+    text.replace(at, end - at,
+                 label + std::string(12, ' ') + "I" + std::string(15, ' ') + std::to_string(n - 3));
+    const wfn::Wavefunction w = wfn::read_wavefunction(text, "fewer.fchk");
+    expect_density(w, psi4_density("water_pure_h_psi4.rho"), 1e-7);
+    EXPECT_EQ(w.orbitals.size(), full.orbitals.size());
+    // The same text with NIndep left at NBasis: the orbital array is too short for it.
+    EXPECT_THROW(wfn::read_wavefunction(with_array(good, "Alpha MO coefficients",
+                                                   [](auto& v) { v.resize(v.size() - 3); }),
+                                        "short.fchk"),
+                 wfn::FormatError);
+}
+
+// Without orbitals, the SCF density matrix is all there is: its natural orbitals must give the
+// density of the orbitals it was made from (lower triangle, overlap and its square root).
+TEST(FchkRead, NaturalOrbitalsOfTheScfDensityMatrixGiveTheOrbitalDensity) {
+    std::vector<std::string> files = {fchk_path("water_cation_cartesian_g_psi4.fchk"),
+                                      fchk_path("water_pure_h_psi4.fchk")};
+    if (have_other_programs()) files.push_back(other_path("nitrogen-mp2.fchk"));
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        const std::string good = file_text(file);
+        const wfn::Wavefunction orbitals =
+            wfn::read_wavefunction(good, file, wfn::ReadOptions{"scf"});
+        std::vector<std::string> drop = {"Alpha MO coefficients"};
+        if (good.find("\nBeta MO coefficients") != std::string::npos)
+            drop.push_back("Beta MO coefficients");
+        const wfn::Wavefunction natural =
+            wfn::read_wavefunction(without(good, drop), file, wfn::ReadOptions{"scf"});
+        EXPECT_EQ(natural.density_kind, "SCF");
+        EXPECT_NE(natural.conventions.find("natural orbitals of the SCF density"),
+                  std::string::npos);
+        EXPECT_NEAR(electrons(natural), electrons(orbitals), 1e-6);
+        const wfn::OrbitalDensity a(orbitals), b(natural);
+        for (const Vec3& x : {Vec3{0.1, 0.2, 0.3}, Vec3{0.5, -0.8, 0.2}, Vec3{-0.4, 1.1, -0.9}}) {
+            const wfn::DensityPoint p = a.evaluate(x), q = b.evaluate(x);
+            EXPECT_NEAR(q.rho, p.rho, 1e-7 * p.rho);
+            EXPECT_NEAR(q.hessian[0][1], p.hessian[0][1], 1e-7 * std::abs(p.hessian[0][0]));
+        }
+    }
+}
+
+// A basis with a function twice over has a singular overlap matrix: the natural orbitals must
+// still come out, over the independent part of the basis, with the same density.
+TEST(FchkRead, NaturalOrbitalsOfALinearlyDependentBasis) {
+    const std::string good = file_text(fchk_path("water_cation_rohf_psi4.fchk"));
+    const wfn::Wavefunction orbitals = wfn::read_wavefunction(good, "rohf.fchk");
+    // The last shell (s on the second H, three primitives) once more, with no density on it.
+    const auto repeat_last = [](std::size_t count) {
+        return [count](std::vector<std::string>& v) {
+            const std::vector<std::string> last(v.end() - static_cast<std::ptrdiff_t>(count),
+                                                v.end());
+            v.insert(v.end(), last.begin(), last.end());
+        };
+    };
+    std::string text = without(good, {"Alpha MO coefficients", "Beta MO coefficients"});
+    text = with_array(text, "Shell types", repeat_last(1));
+    text = with_array(text, "Number of primitives per shell", repeat_last(1));
+    text = with_array(text, "Shell to atom map", repeat_last(1));
+    text = with_array(text, "Primitive exponents", repeat_last(3));
+    text = with_array(text, "Contraction coefficients", repeat_last(3));
+    text = with_array(text, "Total SCF Density", [](auto& v) { v.resize(v.size() + 14, "0.0"); });
+    const std::string from = "Number of basis functions                  I               13";
+    text.replace(text.find(from), from.size(), from.substr(0, from.size() - 2) + "14");
+    const wfn::Wavefunction natural = wfn::read_wavefunction(text, "dependent.fchk");
+    EXPECT_NEAR(electrons(natural), 9.0, 1e-6);
+    expect_density(natural, psi4_density("water_cation_rohf_psi4.rho"), 1e-7);
+}
+
+TEST(FchkRead, MostCorrelatedDensityByDefaultAndTheOthersByName) {
+    if (!have_other_programs()) GTEST_SKIP() << OTHER_PROGRAMS_DIR << " is absent";
+    const std::string path = other_path("nitrogen-mp2.fchk");
+    const wfn::Wavefunction mp2 = wfn::read_wavefunction_file(path);
+    const wfn::Wavefunction scf = wfn::read_wavefunction_file(path, wfn::ReadOptions{"SCF"});
+    const wfn::Wavefunction asked = wfn::read_wavefunction_file(path, wfn::ReadOptions{"mp2"});
+    EXPECT_EQ(mp2.density_kind, "MP2");
+    EXPECT_EQ(asked.density_kind, "MP2");
+    EXPECT_EQ(scf.density_kind, "SCF");
+    EXPECT_NEAR(electrons(mp2), 7.0, 1e-6);
+    // UMP2 natural orbitals: fractional occupations, the SCF ones are whole.
+    EXPECT_GT(mp2.orbitals.size(), scf.orbitals.size());
+    EXPECT_LT(mp2.orbitals[1].occupation, 1.999);
+    const wfn::OrbitalDensity a(mp2), b(scf);
+    for (const Vec3& x : {Vec3{0.3, 0.0, 0.0}, Vec3{0.9, 0.4, -0.2}, Vec3{1.5, 1.0, 0.5}}) {
+        const double relative = std::abs(a.evaluate(x).rho / b.evaluate(x).rho - 1.0);
+        EXPECT_GT(relative, 1e-5);  // correlation moves density ...
+        EXPECT_LT(relative, 0.05);  // ... but only a little
+    }
+    try {
+        wfn::read_wavefunction_file(path, wfn::ReadOptions{"cc"});
+        ADD_FAILURE() << "no error";
+    } catch (const wfn::FormatError& e) {
+        EXPECT_EQ(std::string(e.what()), path + ": holds no cc density; it holds scf, mp2");
+    }
+    // Other formats hold one density only.
+    EXPECT_THROW(
+        wfn::read_wavefunction_file(testdata::example_path("ethene.wfn"), wfn::ReadOptions{"mp2"}),
+        wfn::FormatError);
+}
+
+TEST(FchkRead, FilesOfOtherProgramsReadAndHaveTheirBondCriticalPoints) {
+    if (!have_other_programs()) GTEST_SKIP() << OTHER_PROGRAMS_DIR << " is absent";
+    const struct {
+        const char* file;
+        std::size_t nuclei;
+        double electrons;
+        const char* conventions;
+        std::size_t a, b;          // O and H of a bond (0-based), a == b: none
+        const char* psi4_density;  // the same calculation by Psi4, "" when there is none
+    } cases[] = {
+        {"water_sto3g_hf_g03.fchk", 3, 10, "formatted checkpoint; restricted", 0, 1,
+         "water_sto3g_hf_g03.psi4.rho"},
+        {"water_ccpvdz_pure_hf_g03.fchk", 3, 10, "formatted checkpoint; restricted", 0, 1,
+         "water_ccpvdz_pure_hf_g03.psi4.rho"},
+        {"water_hf_sto3g_qchem5.2.fchk", 3, 10,
+         "formatted checkpoint written by Q-Chem; restricted", 0, 1, ""},
+        {"nitrogen-mp2.fchk", 1, 7,
+         "formatted checkpoint; unrestricted; natural orbitals of the MP2 density", 0, 0, ""},
+        {"monosilicic_acid_hf_lan.fchk", 9, 40,
+         "formatted checkpoint; ECP on Si1: the density there is valence-only; restricted", 1, 5,
+         ""},
+        {"water_dimer_ghost.fchk", 6, 10,
+         "formatted checkpoint; ghost atoms (no nucleus): H4 O5 H6; restricted", 1, 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const wfn::Wavefunction w = wfn::read_wavefunction_file(other_path(c.file));
+        EXPECT_EQ(w.nuclei.size(), c.nuclei);
+        EXPECT_EQ(w.conventions, c.conventions);
+        const wfn::CheckResult r = wfn::measure_orbitals(w);
+        EXPECT_NEAR(r.electrons, c.electrons, 1e-6);
+        EXPECT_LT(r.orthonormality_error, 1e-6);
+        if (*c.psi4_density) expect_density(w, psi4_density(c.psi4_density), 1e-6);
+        if (c.a == c.b) continue;
+        const wfn::OrbitalDensity field(w);
+        const bondpath::Molecule mol = bondpath::molecule_of(w);
+        const bondpath::CriticalPoint cp = bondpath::find_bond_critical_point(field, mol, c.a, c.b);
+        EXPECT_LT(wfn::norm(cp.property.gradient), 1e-8);
+        // O-H: the bond critical point lies nearer the less electronegative atom.
+        EXPECT_LT(wfn::distance(cp.position, mol.atoms[c.b].position),
+                  wfn::distance(cp.position, mol.atoms[c.a].position));
+        std::printf("    %s %s-%s: rho %.6f, ellipticity %.6f\n", c.file,
+                    mol.atoms[c.a].label.c_str(), mol.atoms[c.b].label.c_str(), cp.property.rho,
+                    bondpath::ellipticity(cp.eigen.values));
+    }
+}
+
+TEST(FchkRead, GhostAtomsKeepTheirPlaceWithoutCharge) {
+    if (!have_other_programs()) GTEST_SKIP() << OTHER_PROGRAMS_DIR << " is absent";
+    const wfn::Wavefunction w = wfn::read_wavefunction_file(other_path("water_dimer_ghost.fchk"));
+    const char* symbols[] = {"H", "O", "H", "H", "O", "H"};
+    for (std::size_t i = 0; i < 6; ++i) {
+        EXPECT_EQ(w.nuclei[i].symbol, symbols[i]);
+        EXPECT_EQ(w.nuclei[i].charge, i < 3 ? (i == 1 ? 8.0 : 1.0) : 0.0);
+        EXPECT_EQ(w.nuclei[i].atomic_number, i < 3 ? (i == 1 ? 8 : 1) : 0);
+    }
+    // The ghosts' basis functions are used: the density at a ghost's place is not zero.
+    const wfn::OrbitalDensity field(w);
+    EXPECT_GT(field.evaluate(w.nuclei[4].position).rho, 1e-6);
+}
+
+TEST(FchkRead, BrokenFilesFailWithTheLineAndWhatWasExpected) {
+    const std::string good = file_text(fchk_path("water_cation_rohf_psi4.fchk"));
+    const std::string n = "rohf.fchk";
+    const std::vector<testdata::BrokenFile> cases = {
+        {"truncated array", "", "Alpha MO coefficients                      R   N=         169\n",
+         n + ": unexpected end of file, expected the 169 values of 'Alpha MO coefficients' (line "
+             "54)"},
+        {"array cut short by the next field",
+         "  3.80389000e-01  5.03315130e+00  1.16959610e+00  3.80389000e-01  9.00000000e-01\n", "",
+         n + ":38: expected the 16 values of 'Primitive exponents' (line 34), found 'Contraction'"},
+        {"more values than the count",
+         "Primitive exponents                        R   N=          16",
+         "Primitive exponents                        R   N=          15",
+         n + ":38: expected a field line"},
+        {"basis functions and shells disagree",
+         "Number of basis functions                  I               13",
+         "Number of basis functions                  I               14",
+         n + ":9: expected as many basis functions as the shells hold (13), found 14"},
+        {"shell arrays disagree",
+         "Number of primitives per shell             I   N=           6\n"
+         "           3           3           3           1           3           3",
+         "Number of primitives per shell             I   N=           5\n"
+         "           3           3           3           1           3",
+         n + ":30: expected 'Number of primitives per shell' with N= 6, found N= 5"},
+        {"electrons disagree", "Number of electrons                        I                9",
+         "Number of electrons                        I               10",
+         n + ":6: expected as many electrons as alpha and beta together (9)"},
+        {"unknown shell type", "           0           0           1           2           0",
+         "           0           0           1           7           0",
+         n + ":28: expected shell types from -5 (pure h) to 5 (Cartesian h), found 7 for shell 4"},
+        {"NaN", "  1.30709320e+02", "             NaN",
+         n + ":35: expected the 16 values of 'Primitive exponents' (line 34), found 'NaN'"},
+        {"overflow", "  1.30709320e+02", "  1.30709320e+999",
+         n + ":35: expected value 1 of 'Primitive exponents' as a finite real number, found "
+             "'1.30709320e+999'"},
+        {"shell on no atom",
+         "           1           1           1           1           2           3",
+         "           1           1           1           1           2           4",
+         n + ":32: expected atom numbers from 1 to 3 for shell 6, found 4"},
+        {"negative nuclear charge", "  8.00000000e+00  1.00000000e+00",
+         " -8.00000000e+00  1.00000000e+00",
+         n + ":13: expected nuclear charges from 0 to the atomic number (atom 1)"},
+        {"no field line", "Number of atoms                            I                3",
+         "Number of atoms", n + ":3: expected a field line"},
+        {"a count the text cannot hold",
+         "Alpha MO coefficients                      R   N=         169",
+         "Alpha MO coefficients                      R   N=  999999999",
+         n + ":89: expected the 999999999 values of 'Alpha MO coefficients' (line 54), found "
+             "'Total'"},
+        {"field missing", "Shell types", "Shell typos", n + ": expected the field 'Shell types'"},
+    };
+    testdata::expect_failures(
+        good, cases,
+        [](std::string_view text, const std::string& name) { return wfn::read_fchk(text, name); },
+        n);
+}
+
+TEST(FchkRead, ContentMakesAFormattedCheckpointAndTheExtensionHints) {
+    const std::string good = file_text(fchk_path("water_cation_rohf_psi4.fchk"));
+    EXPECT_EQ(wfn::detect_format(good, "water.txt"), wfn::Format::fchk);
+    EXPECT_EQ(wfn::detect_format(good, "water.wfn"), wfn::Format::fchk);
+    EXPECT_EQ(wfn::detect_format("title\njob\n", "water.fch"), wfn::Format::fchk);
+    EXPECT_EQ(wfn::detect_format("title\njob\n", "water.FCHK"), wfn::Format::fchk);
+    EXPECT_EQ(wfn::detect_format("title\njob\n", "water.dat"), wfn::Format::unknown);
+    EXPECT_EQ(wfn::detect_format(file_text(testdata::example_path("ethene.wfn")), "x.fchk"),
+              wfn::Format::wfn);
+}
+
+}  // namespace
