@@ -197,30 +197,8 @@ CriticalPoint find_bond_critical_point(const DensityField& field, const Molecule
     // quadratic model of the density is poor, and a full Newton step can jump into a
     // neighbouring basin: steps are clipped to a tenth of the bond.
     const double bond = distance(ra, rb);
-    try {
-        return judged_bcp(field, mol, a, b, newton_search(field, mid, 0.1 * bond, mid, 0.5 * bond + 1.0));
-    } catch (const NoBondPath&) {
-        // A second start: the lowest density on the line between the nuclei, outside their
-        // core regions. It matters where the midpoint lies in the slope of an atom without
-        // its core, whose density is hollow at the nucleus and draws the search into it.
-        const double from = arrival_radius(mol.atoms[a]) / bond;
-        const double to = 1.0 - arrival_radius(mol.atoms[b]) / bond;
-        if (!(from < to)) throw;
-        Vec3 start = mid;
-        double lowest = field.evaluate(mid).rho;
-        for (int k = 0; k <= 50; ++k) {
-            const Vec3 x = ra + (from + (to - from) * k / 50.0) * (rb - ra);
-            const double rho = field.evaluate(x).rho;
-            if (rho < lowest) lowest = rho, start = x;
-        }
-        if (distance(start, mid) < 1e-9) throw;
-        try {
-            return judged_bcp(field, mol, a, b,
-                              newton_search(field, start, 0.05 * bond, mid, 0.5 * bond + 1.0));
-        } catch (const NoBondPath&) {
-        }
-        throw;  // the first search's account
-    }
+    return judged_bcp(field, mol, a, b,
+                      newton_search(field, mid, 0.1 * bond, mid, 0.5 * bond + 1.0));
 }
 
 }  // namespace bondpath

@@ -12,6 +12,7 @@
 #include <system_error>
 #include <vector>
 
+#include "wavefunction/core_density.hpp"
 #include "wavefunction/read.hpp"
 
 #ifndef BONDPROFILE_VERSION
@@ -341,36 +342,6 @@ void write_text(const fs::path& path, const std::string& text) {
 
 }  // namespace
 
-// The bond's atoms whose core electrons an effective core potential removed, "Si1" or
-// "Si1 and Ge2"; empty for an all-electron bond.
-std::string valence_atoms(const Molecule& mol, std::size_t a, std::size_t b) {
-    std::string out;
-    for (const std::size_t i : {a, b})
-        if (mol.atoms[i].core_electrons > 0)
-            out += (out.empty() ? "" : " and ") + mol.atoms[i].label;
-    return out;
-}
-
-namespace {
-
-// The report's word on a density without the cores of the bond's atoms.
-std::string valence_only_note(const Molecule& mol, std::size_t a, std::size_t b) {
-    std::string out;
-    for (const std::size_t i : {a, b}) {
-        const Atom& atom = mol.atoms[i];
-        if (atom.core_electrons == 0) continue;
-        char radius[32];
-        std::snprintf(radius, sizeof radius, "%.2f", atom.core_radius);
-        out += std::string(out.empty() ? "" : "; ") + "the density lacks the " +
-               std::to_string(atom.core_electrons) + " core electrons of " + atom.label +
-               " (effective core potential); its path ends at its core region, " + radius +
-               " bohr from the nucleus";
-    }
-    return out;
-}
-
-}  // namespace
-
 ReportText bond_report_text(const wfn::Wavefunction& w, const wfn::OrbitalDensity& field,
                             const Molecule& mol, std::size_t a, std::size_t b,
                             const std::string& input) {
@@ -389,15 +360,19 @@ ReportText bond_report_text(const wfn::Wavefunction& w, const wfn::OrbitalDensit
                    " Wavefunction: " + input + ", title: " + w.title.substr(0, 80), counts.str(),
                    " Density    : " + w.density_kind};
     if (!w.conventions.empty()) text.header.push_back(" Read as    : " + w.conventions);
-    const std::string valence = valence_only_note(mol, a, b);
-    if (!valence.empty()) text.header.push_back(" Valence only: " + valence);
+    if (!w.cores_added.empty())
+        text.header.push_back(" Core added : " + w.cores_added +
+                              ": the file's density lacks these cores (effective core "
+                              "potentials); a spherical model core (Slater's rules) stands in");
     text.program = "bondpath";
     return text;
 }
 
 int run_all_bonds(const AllBondsRequest& request, std::ostream& out, std::ostream& err) {
     try {
-        const wfn::Wavefunction w = wfn::read_wavefunction_file(request.input);
+        wfn::Wavefunction w =
+            wfn::read_wavefunction_file(request.input, wfn::ReadOptions{request.density});
+        wfn::add_core_densities(w);
         const Molecule mol = molecule_of(w);
         const wfn::OrbitalDensity field(w);
         GraphOptions options;

@@ -25,6 +25,7 @@ struct AllBondsRequest {
     UnitStyle units = UnitStyle::atomic;
     bool crlf = false;     // CR LF line ends (the Windows program's own files)
     unsigned threads = 0;  // 0: one per core
+    std::string density;   // as --density; empty: the file's most correlated
 };
 
 inline constexpr std::string_view bonds_csv_header =
@@ -44,12 +45,9 @@ std::string bonds_text(const MolecularGraph& g, const Molecule& mol, const std::
 
 // The banner and header lines of the report of bond a-b of the file `input` (both the
 // two-atom call and --all write them): the job, the basis, the density used, the conventions
-// the reader applied, and the atoms whose core the density lacks.
+// the reader applied, and the cores added to a valence-only density.
 ReportText bond_report_text(const wfn::Wavefunction& w, const wfn::OrbitalDensity& field,
                             const Molecule& mol, std::size_t a, std::size_t b,
                             const std::string& input);
-// The bond's atoms whose core electrons an effective core potential removed ("Si1", "Si1 and
-// Ge2"); empty for an all-electron bond.
-std::string valence_atoms(const Molecule& mol, std::size_t a, std::size_t b);
 
 }  // namespace bondpath

@@ -13,6 +13,7 @@
 #include "critical_point.hpp"
 #include "graph_writer.hpp"
 #include "report_writer.hpp"
+#include "wavefunction/core_density.hpp"
 #include "wavefunction/density.hpp"
 #include "wavefunction/read.hpp"
 #include "wavefunction/text_cursor.hpp"
@@ -137,12 +138,14 @@ int run_bondpath(const std::vector<std::string>& args, std::ostream& out, std::o
                                           : UnitStyle::atomic;
         request.crlf = native_crlf;
         request.threads = threads;
+        request.density = density;
         return run_all_bonds(request, out, err);
     }
 
     const std::string part = output + ".part";
     try {
-        const wfn::Wavefunction w = wfn::read_wavefunction_file(input, wfn::ReadOptions{density});
+        wfn::Wavefunction w = wfn::read_wavefunction_file(input, wfn::ReadOptions{density});
+        wfn::add_core_densities(w);
         const Molecule mol = molecule_of(w);
         const std::size_t a = resolve_atom(mol, atom1, input);
         const std::size_t b = resolve_atom(mol, atom2, input);
@@ -200,9 +203,7 @@ int run_bondpath(const std::vector<std::string>& args, std::ostream& out, std::o
                       cp.position[1], cp.position[2], cp.property.rho,
                       cp.eigen.values[0] + cp.eigen.values[1] + cp.eigen.values[2],
                       ellipticity(cp.eigen.values), w.density_kind.c_str(),
-                      valence_atoms(mol, a, b).empty()
-                          ? ""
-                          : (", valence only near " + valence_atoms(mol, a, b)).c_str(),
+                      w.cores_added.empty() ? "" : (", core added at " + w.cores_added).c_str(),
                       summary.back_points, summary.forward_points, output.c_str());
         out << line;
         return 0;

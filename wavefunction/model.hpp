@@ -59,6 +59,9 @@ struct Wavefunction {
     // atoms whose core electrons the density lacks (an ECP without a core density).
     std::string conventions;
     std::string density_kind = "SCF";
+    // Atoms whose core electrons an effective core potential removed and add_core_densities
+    // put back as a model density: "Si1 (10 electrons)"; empty when none.
+    std::string cores_added;
 };
 
 // The AIM primitive type numbers 1..56 of .wfn and .wfx files and their powers: 1 s; 2-4 p

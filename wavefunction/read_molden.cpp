@@ -83,7 +83,6 @@ const std::vector<Powers>& cartesian_order(int l) {
     return order[l];
 }
 
-
 // Real solid harmonics S_lm in Molden's m order (0, +1, -1, ..., +l, -l) over Molden's
 // Cartesian order.
 Transform spherical_transform(int l) { return wfn::spherical_transform(l, cartesian_order(l)); }

@@ -168,7 +168,13 @@ void count_electrons(const Wavefunction& w, CheckResult& r) {
     for (const Orbital& o : w.orbitals) r.electrons += o.occupation;
     for (std::size_t k = 0; k < w.edf_primitives.size(); ++k)
         r.electrons += w.edf_coefficients[k] * primitive_integral(w.edf_primitives[k]);
-    for (const Nucleus& n : w.nuclei) r.nuclear_charge += n.charge;
+    // An extra density stands for the cores that effective core potentials removed: with it,
+    // those atoms count whole.
+    for (const Nucleus& n : w.nuclei)
+        r.nuclear_charge +=
+            !w.edf_primitives.empty() && n.charge > 0.0 && n.charge < n.atomic_number
+                ? n.atomic_number
+                : n.charge;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "bondpath/graph.hpp"
 #include "bondpath/program.hpp"
+#include "wavefunction/core_density.hpp"
 #include "wavefunction/density.hpp"
 #include "wavefunction/read.hpp"
 #include "wavefunction/self_check.hpp"
@@ -30,7 +31,10 @@ struct Case {
 
 // The bcp densities are bracketed by what such bonds have at these levels. The geometries are
 // the files' own: the three ammonia files share one with a short N-H bond (0.80 Angstrom),
-// so they must agree with each other; CuH's proton sits 0.62 Angstrom from the copper, inside
+// so they must agree with each other; the two water files have short (0.86 Angstrom) and
+// long (1.2 Angstrom) O-H bonds; monosilicic acid gets its silicon's 10 core electrons back
+// as a model core when bondpath reads it, and its Si-O bond the small density and positive
+// Laplacian of a polar bond; CuH's proton sits 0.62 Angstrom from the copper, inside
 // its core density, and has no maximum of its own, so there is no bcp (rho_max 0).
 const Case cases[] = {
     {"h2o_sto3g.wfn", 3, 10, "O1", "H2", 0.30, 0.40},
@@ -43,10 +47,10 @@ const Case cases[] = {
     {"nh3_molpro2012.molden", 4, 10, "N1", "H2", 0.5773, 0.5775},
     {"psi4_cuh_cc_pvqz_pure.molden", 2, 30, "Cu1", "H2", 0, 0},
     {"water_sto3g_hf_g03.fchk", 3, 10, "O1", "H2", 0.25, 0.40},
-    {"water_ccpvdz_pure_hf_g03.fchk", 3, 10, "O1", "H2", 0.30, 0.42},
-    {"water_hf_sto3g_qchem5.2.fchk", 3, 10, "O1", "H2", 0.25, 0.40},
+    {"water_ccpvdz_pure_hf_g03.fchk", 3, 10, "O1", "H2", 0.44, 0.50},
+    {"water_hf_sto3g_qchem5.2.fchk", 3, 10, "O1", "H2", 0.18, 0.24},
     {"nitrogen-mp2.fchk", 1, 7, nullptr, nullptr, 0, 0},
-    {"monosilicic_acid_hf_lan.fchk", 9, 40, "Si1", "O2", 0.05, 0.25},
+    {"monosilicic_acid_hf_lan.fchk", 9, 40, "Si1", "O2", 0.08, 0.14},
     {"water_dimer_ghost.fchk", 6, 10, "O2", "H1", 0.25, 0.40},
 };
 
@@ -138,4 +142,26 @@ TEST(OtherPrograms, MolecularGraphsOfMinimalBasisFilesHaveTheirHydrogens) {
         EXPECT_EQ(g.non_nuclear_maxima(), 0u);
         EXPECT_EQ(g.poincare_hopf_sum(), 1);
     }
+}
+
+// A valence-only density is hollow at its nucleus; the model core puts the electrons back
+// (the count comes out whole and right) and makes the nucleus a maximum again.
+TEST(OtherPrograms, AModelCoreMakesAValenceOnlyAtomWhole) {
+    const std::string path = other_program_file("monosilicic_acid_hf_lan.fchk");
+    if (!fs::exists(path)) GTEST_SKIP() << "no " << path;
+    wfn::Wavefunction w = wfn::read_wavefunction_file(path);
+    const wfn::Vec3 si = w.nuclei[0].position;
+    const auto hollow = [&](const wfn::Wavefunction& model) {
+        const wfn::OrbitalDensity field(model);
+        return field.evaluate(si).rho < field.evaluate({si[0] + 0.3, si[1], si[2]}).rho;
+    };
+    EXPECT_TRUE(hollow(w));
+    EXPECT_EQ(wfn::add_core_densities(w), "Si1 (10 electrons)");
+    EXPECT_EQ(w.nuclei[0].charge, 14.0);
+    const wfn::CheckResult check = wfn::measure_orbitals(w);
+    EXPECT_NEAR(check.electrons, 50.0, 1e-6);
+    EXPECT_NEAR(check.nuclear_charge, 50.0, 1e-12);
+    EXPECT_FALSE(hollow(w));
+    const wfn::OrbitalDensity field(w);
+    EXPECT_LT(wfn::norm(field.evaluate(si).gradient), 1e-6 * field.evaluate(si).rho);
 }
