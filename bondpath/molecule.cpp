@@ -39,7 +39,7 @@ Molecule molecule_of(const wfn::Wavefunction& w) {
         const std::string symbol = n.symbol.empty() ? "X" : n.symbol;
         Atom atom{symbol + std::to_string(i + 1), n.atomic_number, standard_mass(n.atomic_number),
                   covalent_radius_angstrom(n.atomic_number) / angstrom_per_bohr, n.position};
-        atom.ghost = n.atomic_number > 0 && n.charge == 0.0;
+        atom.ghost = n.charge == 0.0;
         const double core = n.atomic_number - n.charge;
         if (!atom.ghost && core > 0.5) {
             atom.core_electrons = static_cast<int>(std::lround(core));

@@ -165,3 +165,15 @@ TEST(OtherPrograms, AModelCoreMakesAValenceOnlyAtomWhole) {
     const wfn::OrbitalDensity field(w);
     EXPECT_LT(wfn::norm(field.evaluate(si).gradient), 1e-6 * field.evaluate(si).rho);
 }
+
+// The water dimer's second molecule is there as basis functions alone (ghost atoms, charge 0):
+// naming one of its atoms is an error that says so.
+TEST(OtherPrograms, NamingAGhostAtomIsAnError) {
+    const std::string path = other_program_file("water_dimer_ghost.fchk");
+    if (!fs::exists(path)) GTEST_SKIP() << "no " << path;
+    std::ostringstream out, err;
+    EXPECT_EQ(bondpath::run_bondpath({path, "O5", "H4", "--output", "never-written.out"}, out, err),
+              1);
+    EXPECT_NE(err.str().find("O5 in " + path + " is a ghost atom"), std::string::npos) << err.str();
+    EXPECT_FALSE(fs::exists("never-written.out"));
+}
