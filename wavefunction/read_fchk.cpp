@@ -15,8 +15,15 @@
 //    Gaussian's AIM files. Pure order m = 0, +1, -1, +2, -2, ... (real solid harmonics).
 //  - contraction coefficients multiply normalised primitives; each contracted function is
 //    normalised. Cartesian d to h components: Gaussian normalises each on its own (xy as well
-//    as xx); Psi4 1.3 gives all components the norm of x^l. The orbitals decide: the first
-//    convention under which the occupied orbitals come out orthonormal is taken.
+//    as xx), and Psi4 1.3's writer rescales its own functions (all with the norm of x^l) to
+//    that; the norm of x^l for all components is the other candidate. Psi4 1.3 writes
+//    Cartesian g in Molden's order (xxxx yyyy zzzz xxxy ...). The orbitals decide: of these
+//    few candidates, the first under which the occupied orbital that leans most on the
+//    components in question comes out normalised is taken; the self-check of every orbital
+//    follows in read_wavefunction.
+//  - densities: by default the most correlated one: CC, then CI, MP3, MP2, SCF (the SCF one
+//    from the orbitals where the file has them). Other "Total NAME Density" fields (CI
+//    Rho(1), ...) only when asked for by name.
 //  - coordinates in bohr; MO arrays hold "Number of independent functions" orbitals of
 //    "Number of basis functions" coefficients each; density matrices are the lower triangle,
 //    row by row.
