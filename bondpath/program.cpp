@@ -61,9 +61,12 @@ struct FileCloser {
 int run_bondpath(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     CLI::App app{
         "Writes the bond-path report of one bond (the file that bondprofile reads) from a\n"
-        "wavefunction file: AIM .wfn, .wfx or Molden, told apart by their content. It finds the\n"
-        "bond critical point between ATOM1 and ATOM2 and follows the gradient path of the\n"
-        "density from it to both nuclei, writing density, gradient and Hessian at every point.\n"
+        "wavefunction file: formatted checkpoint (.fchk), Molden, AIM .wfn or .wfx, told apart\n"
+        "by their content; every file must pass a self-check (orthonormal occupied orbitals,\n"
+        "the right electron count) or it is refused. It finds the bond critical point between\n"
+        "ATOM1 and ATOM2 and follows the gradient path of the density from it to both nuclei,\n"
+        "writing density, gradient and Hessian at every point. Atoms without their core (an\n"
+        "effective core potential) get a spherical model core back.\n"
         "Atoms are named as the report's atom table names them: element symbol and position in\n"
         "the file (C1, H3), in any letter case, or by the position alone.\n"
         "Exit status: 0 done, 1 error (the output file is left as it was), 2 usage error.",
@@ -72,7 +75,8 @@ int run_bondpath(const std::vector<std::string>& args, std::ostream& out, std::o
     app.allow_windows_style_options(false);
     std::string input, atom1, atom2, output = "qx_pro.out", units = "au";
     double step = 0.05;
-    app.add_option("WAVEFUNCTION", input, "wavefunction file (.wfn, .wfx, Molden)")->required();
+    app.add_option("WAVEFUNCTION", input, "wavefunction file (.fchk, Molden, .wfn, .wfx)")
+        ->required();
     app.add_option("ATOM1", atom1, "first atom; the back profile runs toward it");
     app.add_option("ATOM2", atom2, "second atom; the forward profile runs toward it");
     app.add_option("--step", step, "distance between points along the path, bohr (default 0.05)")
