@@ -113,7 +113,7 @@ std::optional<CriticalPoint> newton(const DensityField& field, const Vec3& seed,
 // The nucleus a path at `x` has arrived at, if any.
 std::size_t nucleus_near(const Molecule& mol, const Vec3& x) {
     for (std::size_t i = 0; i < mol.atoms.size(); ++i)
-        if (distance(x, mol.atoms[i].position) < arrival_radius(mol.atoms[i])) return i;
+        if (distance(x, mol.atoms[i].position) < path_end_distance) return i;
     return no_index;
 }
 

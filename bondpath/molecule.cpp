@@ -8,7 +8,6 @@
 #include <cmath>
 #include <string>
 
-#include "path.hpp"
 #include "report_writer.hpp"
 
 namespace bondpath {
@@ -40,21 +39,10 @@ Molecule molecule_of(const wfn::Wavefunction& w) {
         Atom atom{symbol + std::to_string(i + 1), n.atomic_number, standard_mass(n.atomic_number),
                   covalent_radius_angstrom(n.atomic_number) / angstrom_per_bohr, n.position};
         atom.ghost = n.charge == 0.0;
-        const double core = n.atomic_number - n.charge;
-        if (!atom.ghost && core > 0.5) {
-            atom.core_electrons = static_cast<int>(std::lround(core));
-            // The valence shells of a heavy atom begin some way out: half its covalent radius,
-            // and no less than a bohr, is inside them and outside the removed core.
-            atom.core_radius = std::max(1.0, 0.5 * atom.radius);
-        }
         mol.atoms.push_back(std::move(atom));
     }
     return mol;
 }
-
-double arrival_radius(const Atom& atom) { return std::max(path_end_distance, atom.core_radius); }
-
-double attractor_radius(const Atom& atom) { return std::max(0.5, atom.core_radius); }
 
 std::size_t atom_of_maximum(const Molecule& mol, const Vec3& x) {
     std::size_t nearest = mol.atoms.size();
@@ -63,7 +51,7 @@ std::size_t atom_of_maximum(const Molecule& mol, const Vec3& x) {
             distance(x, mol.atoms[i].position) < distance(x, mol.atoms[nearest].position))
             nearest = i;
     if (nearest < mol.atoms.size() &&
-        distance(x, mol.atoms[nearest].position) <= attractor_radius(mol.atoms[nearest]))
+        distance(x, mol.atoms[nearest].position) <= nuclear_attractor_radius)
         return nearest;
     return mol.atoms.size();
 }

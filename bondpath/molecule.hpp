@@ -30,26 +30,19 @@ struct Atom {
     double mass = 0.0;      // g/mol, 0 when unknown
     double radius = 0.0;    // covalent radius, bohr; 0 when unknown
     Vec3 position{};        // bohr
-    // Electrons an effective core potential took out of the density at this atom (0 for an
-    // all-electron atom). The valence density has no maximum at such a nucleus: a gradient
-    // path that enters its core region, `core_radius` about it, has reached it.
-    int core_electrons = 0;
-    double core_radius = 0.0;  // bohr; 0 for an all-electron atom
-    bool ghost = false;        // a centre of basis functions without a nucleus (charge 0)
+    bool ghost = false;     // a centre of basis functions without a nucleus (charge 0)
 };
 
 struct Molecule {
     std::vector<Atom> atoms;
 };
 
-// Distance from a nucleus within which a gradient path has reached it (bohr).
-double arrival_radius(const Atom& atom);
 // Distance from a nucleus within which a maximum of the density is that nucleus's own (bohr):
 // a Gaussian basis, a minimal one above all, may put a hydrogen's maximum a few tenths of a
-// bohr off its nucleus; an atom without its core has its maxima in the valence shell.
-double attractor_radius(const Atom& atom);
+// bohr off its nucleus.
+inline constexpr double nuclear_attractor_radius = 0.5;
 // The atom whose own maximum a maximum of the density at `x` is: the nearest nucleus, when
-// within its attractor_radius; mol.atoms.size() when none.
+// within nuclear_attractor_radius; mol.atoms.size() when none.
 std::size_t atom_of_maximum(const Molecule& mol, const Vec3& x);
 
 // The atoms of a wavefunction as the report names them: element symbol and 1-based position

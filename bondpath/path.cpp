@@ -77,8 +77,7 @@ constexpr int max_attempts_per_station = 10000;
 
 // The path has stopped making headway near `x`: it sits at a maximum of the density. Returns
 // when that maximum is the target's own attractor (a nuclear maximum a little off the
-// nucleus, as minimal bases give, or the valence shell of an atom without its core);
-// throws otherwise, saying where the path ends.
+// nucleus, as minimal bases give); throws otherwise, saying where the path ends.
 void end_at_maximum(const DensityField& field, const Molecule& mol, std::size_t target,
                     const Vec3& x, const std::string& failure) {
     const Atom& goal = mol.atoms[target];
@@ -155,7 +154,7 @@ std::size_t trace_bond_path(const DensityField& field, const Molecule& mol,
                 s = last ? next : s + try_h;
                 // A hydrogen's density maximum can lie 0.07 bohr off its nucleus, short of the
                 // next station: the path must end on arrival, not crawl on toward the station.
-                if (distance(x, goal.position) < arrival_radius(goal)) return count;
+                if (distance(x, goal.position) < path_end_distance) return count;
             } else if (try_h <= 1e-9) {
                 // The direction turns round within a nanobohr: a maximum of the density.
                 stalled = true;
@@ -164,9 +163,9 @@ std::size_t trace_bond_path(const DensityField& field, const Molecule& mol,
             const double factor = error > 0.0 ? 0.9 * std::pow(tolerance / error, 0.2) : 5.0;
             h = std::clamp(try_h * std::clamp(factor, 0.2, 5.0), 1e-9, step);
         }
-        if (!stalled && distance(x, goal.position) < arrival_radius(goal)) return count;
+        if (!stalled && distance(x, goal.position) < path_end_distance) return count;
         for (std::size_t i = 0; i < mol.atoms.size(); ++i)
-            if (i != target && distance(x, mol.atoms[i].position) < arrival_radius(mol.atoms[i]))
+            if (i != target && distance(x, mol.atoms[i].position) < path_end_distance)
                 throw NoBondPath(tracer.failure +
                                  "the gradient path from their critical point toward " +
                                  goal.label + " ends at " + mol.atoms[i].label);

@@ -1,6 +1,6 @@
 // The path tracer on model densities whose maxima are placed by hand: a nuclear maximum a
 // little off its nucleus (as minimal Gaussian bases give) is where the path arrives; a
-// maximum far from any nucleus, or at the wrong one, ends the path with a message. Every case
+// maximum far from any nucleus ends the path with a message. Every case
 // answers at once: a path that runs into a maximum must not creep on at ever smaller steps.
 #include <gtest/gtest.h>
 
@@ -105,28 +105,6 @@ TEST(PathTracer, EndsAtAMaximumNearItsNucleusAndSaysWhereAnyOtherMaximumIs) {
             EXPECT_NEAR(static_cast<double>(forward.points), 1.0 + arc / 0.05, 1e-3);
         }
     }
-}
-
-TEST(PathTracer, AnAtomWithoutItsCoreIsReachedAtItsCoreRegion) {
-    // A valence-only atom: its density is a shell around the nucleus, hollow at the centre,
-    // so the path meets the shell's near side and stops there.
-    Molecule mol = two_atoms();
-    mol.atoms[1].core_electrons = 10;
-    mol.atoms[1].core_radius = 1.0;
-    const Blobs field({{{0.0, 0.0, -1.5}, 2.0, 1.0},
-                       {{0.0, 0.0, 0.7}, 8.0, 0.6},
-                       {{0.0, 0.0, 2.3}, 8.0, 0.6},
-                       {{0.0, 0.8, 1.5}, 8.0, 0.6},
-                       {{0.0, -0.8, 1.5}, 8.0, 0.6},
-                       {{0.8, 0.0, 1.5}, 8.0, 0.6},
-                       {{-0.8, 0.0, 1.5}, 8.0, 0.6}});
-    const Traced forward = trace(field, mol, 1);
-    EXPECT_EQ(forward.error, "");
-    EXPECT_LT(wfn::distance(forward.last, mol.atoms[1].position), 1.0 + 0.05 + 1e-9);
-    // Without the core note the same density has no path to B2.
-    const Traced all_electron = trace(field, two_atoms(), 1);
-    EXPECT_NE(all_electron.error.find("(a non-nuclear attractor)"), std::string::npos)
-        << all_electron.error;
 }
 
 }  // namespace
