@@ -132,14 +132,15 @@ int run_bondpath(const std::vector<std::string>& args, std::ostream& out, std::o
         return 2;
     }
 
+    const UnitStyle unit_style = units == "eang"   ? UnitStyle::angstrom
+                                 : units == "none" ? UnitStyle::none
+                                                   : UnitStyle::atomic;
     if (all) {
         AllBondsRequest request;
         request.input = input;
         request.output_dir = output_dir;
         request.spacing = step;
-        request.units = units == "eang"   ? UnitStyle::angstrom
-                        : units == "none" ? UnitStyle::none
-                                          : UnitStyle::atomic;
+        request.units = unit_style;
         request.crlf = native_crlf;
         request.threads = threads;
         request.density = density;
@@ -165,9 +166,7 @@ int run_bondpath(const std::vector<std::string>& args, std::ostream& out, std::o
         options.first_atom = a;
         options.second_atom = b;
         options.spacing = step;
-        options.units = units == "eang"   ? UnitStyle::angstrom
-                        : units == "none" ? UnitStyle::none
-                                          : UnitStyle::atomic;
+        options.units = unit_style;
         options.crlf = native_crlf;
         const ReportText text = bond_report_text(w, field, mol, a, b, input);
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bondpath/program.hpp"
 #include "wavefunction/read.hpp"
 
 namespace testdata {
@@ -82,6 +83,18 @@ inline void expect_failures(const std::string& good, const std::vector<BrokenFil
             EXPECT_EQ(std::string(e.what()).substr(0, c.message.size()), c.message) << e.what();
         }
     }
+}
+
+// What one call of the bondpath program did.
+struct Outcome {
+    int status;
+    std::string out, err;
+};
+
+inline Outcome run_bondpath(const std::vector<std::string>& args) {
+    std::ostringstream out, err;
+    const int status = bondpath::run_bondpath(args, out, err);
+    return {status, out.str(), err.str()};
 }
 
 }  // namespace testdata

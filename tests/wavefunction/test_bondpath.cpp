@@ -124,16 +124,9 @@ class Scratch {
     fs::path path_;
 };
 
-struct Outcome {
-    int status;
-    std::string out, err;
-};
+using testdata::Outcome;
 
-Outcome run(const std::vector<std::string>& args) {
-    std::ostringstream out, err;
-    const int status = bondpath::run_bondpath(args, out, err);
-    return {status, out.str(), err.str()};
-}
+Outcome run(const std::vector<std::string>& args) { return testdata::run_bondpath(args); }
 
 TEST(BondpathProgram, WritesTheReportAndReplacesAnOldOne) {
     Scratch dir;

@@ -204,16 +204,9 @@ class Folder {
     fs::path path_;
 };
 
-struct Outcome {
-    int status;
-    std::string out, err;
-};
+using testdata::Outcome;
 
-Outcome run(const std::vector<std::string>& args) {
-    std::ostringstream out, err;
-    const int status = bondpath::run_bondpath(args, out, err);
-    return {status, out.str(), err.str()};
-}
+Outcome run(const std::vector<std::string>& args) { return testdata::run_bondpath(args); }
 
 // Lines without their ends, LF or CR LF (the Windows program writes the latter).
 std::vector<std::string> lines_of(const std::string& text) {
