@@ -8,10 +8,9 @@
 #include <cstring>
 #include <string>
 
-#include "driver/data.hpp"
 #include "host/host.hpp"
 #include "input/numbers.hpp"
-#include "profile/assembly.hpp"
+#include "model/data.hpp"
 
 namespace {
 
@@ -215,7 +214,7 @@ void read_atom_pass(LineSource& report, Data& d) {
     if (counted_points <= 1) EXIT("No profiles found in QX_PRO.OUT- is verbose level > 1 ?");
 }
 
-PointPass read_point_pass(LineSource& report, Data& d) {
+PointPass read_point_pass(LineSource& report, Data& d, PointSteps& steps) {
     static const Phrase point(point_phrase);
     report.rewind();
     d.NPOINT = 0;
@@ -242,7 +241,7 @@ PointPass read_point_pass(LineSource& report, Data& d) {
         d.ptxyz(1, n) = xyz[0];
         d.ptxyz(2, n) = xyz[1];
         d.ptxyz(3, n) = xyz[2];
-        distance_step(d, pass, n);
+        steps.point_read(d, n);
 
         // The block of point n, up to its "decomposition of the Hessian" line.
         for (;;) {
@@ -267,7 +266,7 @@ PointPass read_point_pass(LineSource& report, Data& d) {
                     drop_point();
                     break;
                 }
-                hessian_step(d, pass.HESS, n);
+                steps.hessian_read(d, pass.HESS, n);
             }
         }
     }

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "driver/data.hpp"
+#include "model/data.hpp"
 #include "host/host.hpp"
 #include "host/out_file.hpp"
 #include "output/free_form.hpp"

@@ -6,13 +6,18 @@
 
 #include <string>
 
-#include "input/reader.hpp"
-
 struct Data;
+
+// The distance step's state along the point pass: the starting points found
+// so far and the sign factor of the next distance (-3, then -1, then +1).
+struct StartingPoints {
+    int NSTART = 0;
+    float SGN = -3.0f;
+};
 
 // Distance step for point n: starting-point test (NSTART, SGN, ISTART) and
 // PTDIST(n).
-void distance_step(Data& d, PointPass& pass, int n);
+void distance_step(Data& d, StartingPoints& starts, int n);
 
 // Hessian step for point n from the Hessian rows: EIGVAL, EIGVEC, ELLIP, LAPL.
 void hessian_step(Data& d, const double (&HESS)[3][3], int n);

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/data.hpp"
+#include "model/data.hpp"
 #include "host/host.hpp"
 #include "platform/dialog_model.hpp"
 #include "platform/platform.hpp"

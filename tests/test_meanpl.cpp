@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/data.hpp"
+#include "model/data.hpp"
 #include "refvec/meanpl.hpp"
 #include "tests/test_platform.hpp"
 

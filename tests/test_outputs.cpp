@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/data.hpp"
+#include "model/data.hpp"
 #include "host/out_file.hpp"
 #include "output/coords.hpp"
 #include "output/data_files.hpp"

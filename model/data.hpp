@@ -1,7 +1,8 @@
 // The module DATA: the model of one run (counts, per-point and per-atom
 // arrays, bcp, bond names, flags and the reference vector) and the distance
-// DIST. One Data is made by the entry point and handed by reference to every
-// step; scratch of a single pass lives in that pass, not here.
+// DIST. It sits below every step and knows none of them: one Data is made by
+// the entry point and handed by reference to every step; scratch of a single
+// pass lives in that pass, not here.
 // Arrays are stored 0-based and read through 1-based accessors that follow
 // the index order of the names (EIGVEC(k,c,n): eigenvector k, component c).
 #pragma once
