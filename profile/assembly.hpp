@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "text/units.hpp"
+
 struct Data;
 
 // The distance step's state along the point pass: the starting points found
@@ -35,7 +37,7 @@ void send_profile_summary(const Data& d);
 // of blanks; twenty asterisks when it does not fit.
 std::string three_decimals(double value);
 
-// Unit constants.
-inline constexpr double BOHR = 0.529177249;           // Angstrom per bohr
-inline constexpr double BOHR3 = 0.14818474347690475;  // e/bohr^3 -> e/Angstrom^3
-inline constexpr double BOHR5 = 0.04149596045712854;  // e/bohr^5 -> e/Angstrom^5
+// Unit constants, under the names the profile gives them (text/units.hpp).
+inline constexpr double BOHR = units::angstrom_per_bohr;    // Angstrom per bohr
+inline constexpr double BOHR3 = units::bohr3_in_angstrom3;  // e/bohr^3 -> e/Angstrom^3
+inline constexpr double BOHR5 = units::bohr5_in_angstrom5;  // e/bohr^5 -> e/Angstrom^5

@@ -36,13 +36,14 @@
 #include "molden_dialects.hpp"
 #include "read.hpp"
 #include "self_check.hpp"
+#include "text/units.hpp"
 #include "text_cursor.hpp"
 
 namespace wfn {
 
 namespace {
 
-constexpr double bohr_per_angstrom = 1.0 / 0.529177210903;  // CODATA 2018
+constexpr double bohr_per_angstrom = 1.0 / units::file_angstrom_per_bohr;  // CODATA 2018
 constexpr double pi = 3.14159265358979323846;
 
 // Cartesian components of a shell in Molden's order.
