@@ -10,6 +10,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "atomic_file.hpp"
 #include "critical_point.hpp"
 #include "graph_writer.hpp"
 #include "report_writer.hpp"
@@ -51,10 +52,6 @@ std::size_t resolve_atom(const Molecule& mol, const std::string& name, const std
     if (mol.atoms.size() > 40) list += " ...";
     throw Failure("no atom '" + name + "' in " + file + " (its atoms are" + list + ")");
 }
-
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
 
 }  // namespace
 
@@ -146,7 +143,6 @@ int run_bondpath(const std::vector<std::string>& args, std::ostream& out, std::o
         return run_all_bonds(request, out, err);
     }
 
-    const std::string part = output + ".part";
     try {
         wfn::Wavefunction w = wfn::read_wavefunction_file(input, wfn::ReadOptions{density});
         wfn::add_core_densities(w);
@@ -171,32 +167,10 @@ int run_bondpath(const std::vector<std::string>& args, std::ostream& out, std::o
         options.crlf = native_crlf;
         const ReportText text = bond_report_text(w, field, mol, a, b, input);
 
-        std::unique_ptr<std::FILE, FileCloser> file(std::fopen(part.c_str(), "wb"));
-        if (!file) throw Failure("cannot create " + part);
-        bool write_failed = false;
         ReportSummary summary;
-        try {
-            summary = write_report(field, mol, options, text, [&](std::string_view chunk) {
-                if (!write_failed &&
-                    std::fwrite(chunk.data(), 1, chunk.size(), file.get()) != chunk.size())
-                    write_failed = true;
-            });
-        } catch (...) {
-            file.reset();
-            std::remove(part.c_str());
-            throw;
-        }
-        const bool close_failed = std::fclose(file.release()) != 0;
-        if (write_failed || close_failed) {
-            std::remove(part.c_str());
-            throw Failure("cannot write " + output);
-        }
-        std::error_code ec;
-        std::filesystem::rename(part, output, ec);
-        if (ec) {
-            std::remove(part.c_str());
-            throw Failure("cannot replace " + output + ": " + ec.message());
-        }
+        write_atomically(output, [&](const ReportSink& sink) {
+            summary = write_report(field, mol, options, text, sink);
+        });
         const CriticalPoint& cp = summary.bcp;
         char line[512];
         std::snprintf(line, sizeof line,
