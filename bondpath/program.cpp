@@ -106,6 +106,8 @@ int run_bondpath(const std::vector<std::string>& args, std::ostream& out, std::o
         ->check(CLI::IsMember({"scf", "mp2", "mp3", "cc", "ci"}, CLI::ignore_case));
     app.set_version_flag("--version", std::string("bondpath ") + BONDPROFILE_VERSION);
 
+    // CLI11's parse of a vector takes the arguments last first (it pops them off the back as
+    // it goes), so the command line's order is turned round once here.
     std::vector<std::string> reversed(args.rbegin(), args.rend());
     try {
         app.parse(reversed);

@@ -7,8 +7,7 @@
 // is the eigenvector of eigenvalue j.
 // bondpath has its own 3x3 solver (symmetric_eigen, bondpath/critical_point.hpp) on
 // purpose: the profile's eigenvalues and vectors, and so every profile file, depend on
-// this JACOBI's exact sequence of rotations bit for bit, and bondpath's writer needs a
-// solver that cannot end the run.
+// this JACOBI's exact sequence of rotations bit for bit.
 #pragma once
 
 // On failure to converge within 50 sweeps the run ends through EXIT with

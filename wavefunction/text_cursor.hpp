@@ -50,7 +50,6 @@ class TextCursor {
     const std::string& name() const { return name_; }
     // Offset in the text of the next line next() returns.
     std::size_t offset() const { return pos_; }
-    bool at_end() const { return pos_ >= text_.size(); }
 
     // "NAME:LINE: expected WHAT" (at the end of the text: "NAME: unexpected end of file,
     // expected WHAT").
