@@ -36,6 +36,7 @@
 #include "molden_dialects.hpp"
 #include "read.hpp"
 #include "self_check.hpp"
+#include "text/text.hpp"
 #include "text/units.hpp"
 #include "text_cursor.hpp"
 
@@ -126,14 +127,9 @@ struct Flags {
     bool spherical[max_power + 1] = {false, false, false, false, false, false};
 };
 
-// The hot loops' own trim: std::string_view's find_first_not_of calls memchr per character.
-bool blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-std::string_view trim_blanks(std::string_view s) {
-    std::size_t b = 0, e = s.size();
-    while (b < e && blank(s[b])) ++b;
-    while (e > b && blank(s[e - 1])) --e;
-    return s.substr(b, e - b);
-}
+// The hot loops' trim: text/'s white-space rule, inline.
+bool blank(char c) { return ::is_white(c); }
+std::string_view trim_blanks(std::string_view s) { return ::trim_white(s); }
 
 [[noreturn]] void fail_at(const std::string& name, std::size_t line, const std::string& what) {
     throw FormatError(name + ":" + std::to_string(line) + ": expected " + what);

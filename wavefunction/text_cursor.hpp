@@ -27,7 +27,7 @@ std::optional<int> parse_int(std::string_view token);
 // Tokens separated by blanks, tabs or (when `commas`) commas.
 std::vector<std::string_view> split_tokens(std::string_view text, bool commas = false);
 
-// Blanks, tabs, CRs and LFs off both ends; ASCII lower case (both on the text/ rules).
+// Blanks, tabs, CRs and LFs off both ends (text/'s trim_white); ASCII lower case.
 std::string_view trim(std::string_view s);
 std::string lower(std::string_view s);
 // True when `phrase` stands anywhere in `line`.
