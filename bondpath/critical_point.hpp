@@ -14,6 +14,8 @@ namespace bondpath {
 
 // Eigen-decomposition of a symmetric 3x3 matrix by cyclic Jacobi rotations.
 // values ascending; vectors[i] is the unit eigenvector of values[i].
+// bondprofile's JACOBI (profile/jacobi.hpp) stays separate: the profile files depend on its
+// exact rotations bit for bit, and it ends the run when it does not converge.
 struct SymmetricEigen {
     Vec3 values;
     Mat3 vectors;

@@ -22,18 +22,7 @@ namespace bondpath {
 
 namespace {
 
-// Van der Waals radii in angstrom for H to Kr (Bondi, J. Phys. Chem. 68 (1964) 441; Mantina et
-// al., J. Phys. Chem. A 113 (2009) 5806 for the main-group elements Bondi left out); 2.0 for
-// the transition metals without a value and every other element.
-double vdw_radius_angstrom(int z) {
-    static constexpr double table[] = {
-        1.20, 1.40, 1.82, 1.53, 1.92, 1.70, 1.55, 1.52, 1.47, 1.54, 2.27, 1.73,
-        1.84, 2.10, 1.80, 1.80, 1.75, 1.88, 2.75, 2.31, 2.0,  2.0,  2.0,  2.0,
-        2.0,  2.0,  2.0,  1.63, 1.40, 1.39, 1.87, 2.11, 1.85, 1.90, 1.85, 2.02,
-    };
-    constexpr int known = static_cast<int>(sizeof table / sizeof table[0]);
-    return z >= 1 && z <= known ? table[z - 1] : 2.0;
-}
+using wfn::vdw_radius_angstrom;
 
 // Pairs are seeded up to the sum of their van der Waals radii and this much more: bond paths
 // of weak contacts reach a little beyond that sum.

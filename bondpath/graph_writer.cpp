@@ -12,6 +12,7 @@
 #include <system_error>
 #include <vector>
 
+#include "atomic_file.hpp"
 #include "wavefunction/core_density.hpp"
 #include "wavefunction/read.hpp"
 
@@ -29,43 +30,6 @@ class Failure : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;
 };
-
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
-// Writes `path` through `fill` (which hands text to the given sink) into path.part, renamed
-// over `path` only when everything is written.
-void write_atomically(const fs::path& path, const std::function<void(const ReportSink&)>& fill) {
-    const fs::path part = path.string() + ".part";
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(part.string().c_str(), "wb"));
-    if (!file) throw Failure("cannot create " + part.string());
-    bool write_failed = false;
-    try {
-        fill([&](std::string_view chunk) {
-            if (!write_failed &&
-                std::fwrite(chunk.data(), 1, chunk.size(), file.get()) != chunk.size())
-                write_failed = true;
-        });
-    } catch (...) {
-        file.reset();
-        std::error_code ignored;
-        fs::remove(part, ignored);
-        throw;
-    }
-    const bool close_failed = std::fclose(file.release()) != 0;
-    std::error_code ec;
-    if (write_failed || close_failed) {
-        fs::remove(part, ec);
-        throw Failure("cannot write " + path.string());
-    }
-    fs::rename(part, path, ec);
-    if (ec) {
-        std::error_code ignored;
-        fs::remove(part, ignored);
-        throw Failure("cannot replace " + path.string() + ": " + ec.message());
-    }
-}
 
 // Text with the line ends of the platform's own files.
 class Text {

@@ -51,7 +51,8 @@ Molecule molecule_of(const wfn::Wavefunction& w);
 
 // Standard atomic weight (g/mol) and covalent radius (Angstrom) of elements H to Kr; 0 for
 // any other atomic number.
-double standard_mass(int atomic_number);
-double covalent_radius_angstrom(int atomic_number);
+// (wavefunction/elements.hpp).
+using wfn::covalent_radius_angstrom;
+using wfn::standard_mass;
 
 }  // namespace bondpath

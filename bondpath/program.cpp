@@ -7,9 +7,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <sstream>
+#include <string>
 #include <system_error>
 
+#include "atomic_file.hpp"
 #include "critical_point.hpp"
 #include "graph_writer.hpp"
 #include "report_writer.hpp"
@@ -52,13 +55,25 @@ std::size_t resolve_atom(const Molecule& mol, const std::string& name, const std
     throw Failure("no atom '" + name + "' in " + file + " (its atoms are" + list + ")");
 }
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
+// What the command line asks for.
+struct Request {
+    std::string input, atom1, atom2, output = "qx_pro.out", units = "au", density;
+    double step = 0.05;
+    bool all = false;
+    std::string output_dir = "bonds";
+    unsigned threads = 0;
 };
 
-}  // namespace
+UnitStyle unit_style(const std::string& units) {
+    return units == "eang"   ? UnitStyle::angstrom
+           : units == "none" ? UnitStyle::none
+                             : UnitStyle::atomic;
+}
 
-int run_bondpath(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+// The command line into r, as the user gave it and checked. Returns the exit status when the
+// run ends here (--help, --version: 0; a usage error: 2), nothing when it goes on.
+std::optional<int> parse_command_line(const std::vector<std::string>& args, Request& r,
+                                      std::ostream& out, std::ostream& err) {
     CLI::App app{
         "Writes the bond-path report of one bond (the file that bondprofile reads) from a\n"
         "wavefunction file: formatted checkpoint (.fchk), Molden, AIM .wfn or .wfx, told apart\n"
@@ -73,13 +88,11 @@ int run_bondpath(const std::vector<std::string>& args, std::ostream& out, std::o
         "bondpath"};
     // A path such as /data/x.wfn is a file, never a Windows-style /option.
     app.allow_windows_style_options(false);
-    std::string input, atom1, atom2, output = "qx_pro.out", units = "au";
-    double step = 0.05;
-    app.add_option("WAVEFUNCTION", input, "wavefunction file (.fchk, Molden, .wfn, .wfx)")
+    app.add_option("WAVEFUNCTION", r.input, "wavefunction file (.fchk, Molden, .wfn, .wfx)")
         ->required();
-    app.add_option("ATOM1", atom1, "first atom; the back profile runs toward it");
-    app.add_option("ATOM2", atom2, "second atom; the forward profile runs toward it");
-    app.add_option("--step", step, "distance between points along the path, bohr (default 0.05)")
+    app.add_option("ATOM1", r.atom1, "first atom; the back profile runs toward it");
+    app.add_option("ATOM2", r.atom2, "second atom; the forward profile runs toward it");
+    app.add_option("--step", r.step, "distance between points along the path, bohr (default 0.05)")
         ->check(CLI::Validator(
             [](std::string& text) {
                 double value = 0.0;
@@ -88,39 +101,37 @@ int run_bondpath(const std::vector<std::string>& args, std::ostream& out, std::o
                 return in ? std::string() : "Value " + text + " not in range 1e-08 to 0.2";
             },
             "FLOAT in range 1e-08 to 0.2"));
-    app.add_option("--units", units, "units the report states and uses (default au)")
+    app.add_option("--units", r.units, "units the report states and uses (default au)")
         ->check(CLI::IsMember({"au", "eang", "none"}));
-    app.add_option("--output", output, "report file to write (default qx_pro.out)");
-    bool all = false;
-    std::string output_dir = "bonds";
-    unsigned threads = 0;
-    app.add_flag("--all", all,
+    app.add_option("--output", r.output, "report file to write (default qx_pro.out)");
+    app.add_flag("--all", r.all,
                  "instead of ATOM1 ATOM2: every critical point and bond of the molecule, with\n"
                  "bonds.txt, bonds.csv, critical_points.csv, graph.dat and a folder with the\n"
                  "report of each bond (A-B/qx_pro.out) in the output folder");
     auto* dir_option =
-        app.add_option("--output-dir", output_dir, "folder of --all (default bonds)");
-    app.add_option("--threads", threads, "threads of --all (default: one per core)")
+        app.add_option("--output-dir", r.output_dir, "folder of --all (default bonds)");
+    app.add_option("--threads", r.threads, "threads of --all (default: one per core)")
         ->check(CLI::Range(1u, 1024u));
-    std::string density;
-    app.add_option("--density", density,
+    app.add_option("--density", r.density,
                    "formatted checkpoints: the density to use, scf, mp2, mp3, cc or ci (default: "
                    "the most correlated one the file holds)")
         ->check(CLI::IsMember({"scf", "mp2", "mp3", "cc", "ci"}, CLI::ignore_case));
     app.set_version_flag("--version", std::string("bondpath ") + BONDPROFILE_VERSION);
 
+    // CLI11's parse of a vector takes the arguments last first (it pops them off the back as
+    // it goes), so the command line's order is turned round once here.
     std::vector<std::string> reversed(args.rbegin(), args.rend());
     try {
         app.parse(reversed);
-        if (all && !atom1.empty()) throw CLI::ValidationError("--all takes no atoms");
-        if (all && app.count("--output") > 0)
+        if (r.all && !r.atom1.empty()) throw CLI::ValidationError("--all takes no atoms");
+        if (r.all && app.count("--output") > 0)
             throw CLI::ValidationError("--all writes into --output-dir, not --output");
-        if (!all && dir_option->count() > 0)
+        if (!r.all && dir_option->count() > 0)
             throw CLI::ValidationError("--output-dir goes with --all");
-        if (!all && atom1.empty())
+        if (!r.all && r.atom1.empty())
             throw CLI::RequiredError("ATOM1 is required (or --all for every bond)",
                                      CLI::ExitCodes::RequiredError);
-        if (!all && atom2.empty()) throw CLI::RequiredError("ATOM2");
+        if (!r.all && r.atom2.empty()) throw CLI::RequiredError("ATOM2");
     } catch (const CLI::CallForHelp&) {
         out << app.help();
         return 0;
@@ -132,83 +143,85 @@ int run_bondpath(const std::vector<std::string>& args, std::ostream& out, std::o
         return 2;
     }
 
-    const UnitStyle unit_style = units == "eang"   ? UnitStyle::angstrom
-                                 : units == "none" ? UnitStyle::none
-                                                   : UnitStyle::atomic;
-    if (all) {
+    return std::nullopt;
+}
+
+// The wavefunction with its model cores, its atoms and the bond's two atoms (0-based).
+struct LoadedBond {
+    wfn::Wavefunction w;
+    Molecule mol;
+    std::size_t a = 0, b = 0;
+};
+
+// Reads and checks the file and names the bond; throws with the message for the user.
+LoadedBond load_bond(const Request& r) {
+    LoadedBond l;
+    l.w = wfn::read_wavefunction_file(r.input, wfn::ReadOptions{r.density});
+    wfn::add_core_densities(l.w);
+    l.mol = molecule_of(l.w);
+    l.a = resolve_atom(l.mol, r.atom1, r.input);
+    l.b = resolve_atom(l.mol, r.atom2, r.input);
+    if (l.a == l.b) throw Failure("ATOM1 and ATOM2 name the same atom, " + l.mol.atoms[l.a].label);
+    for (const std::size_t i : {l.a, l.b})
+        if (l.mol.atoms[i].ghost)
+            throw Failure(l.mol.atoms[i].label + " in " + r.input +
+                          " is a ghost atom: it carries basis functions but no nucleus, so "
+                          "no bond path ends there");
+    return l;
+}
+
+// The one line that tells what was written.
+std::string summary_line(const LoadedBond& l, const ReportSummary& summary,
+                         const std::string& output) {
+    const CriticalPoint& cp = summary.bcp;
+    char line[512];
+    std::snprintf(line, sizeof line,
+                  "bondpath: %s-%s: bcp at (%.6f, %.6f, %.6f) bohr, rho = %.6f e/bohr^3, "
+                  "Laplacian = %.6f e/bohr^5, ellipticity = %.4f; %s density%s; %zu + %zu "
+                  "points in %s\n",
+                  l.mol.atoms[l.a].label.c_str(), l.mol.atoms[l.b].label.c_str(), cp.position[0],
+                  cp.position[1], cp.position[2], cp.property.rho,
+                  cp.eigen.values[0] + cp.eigen.values[1] + cp.eigen.values[2],
+                  ellipticity(cp.eigen.values), l.w.density_kind.c_str(),
+                  l.w.cores_added.empty() ? "" : (", core added at " + l.w.cores_added).c_str(),
+                  summary.back_points, summary.forward_points, output.c_str());
+    return line;
+}
+
+}  // namespace
+
+int run_bondpath(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    Request r;
+    if (const std::optional<int> status = parse_command_line(args, r, out, err)) return *status;
+
+    if (r.all) {
         AllBondsRequest request;
-        request.input = input;
-        request.output_dir = output_dir;
-        request.spacing = step;
-        request.units = unit_style;
+        request.input = r.input;
+        request.output_dir = r.output_dir;
+        request.spacing = r.step;
+        request.units = unit_style(r.units);
         request.crlf = native_crlf;
-        request.threads = threads;
-        request.density = density;
+        request.threads = r.threads;
+        request.density = r.density;
         return run_all_bonds(request, out, err);
     }
 
-    const std::string part = output + ".part";
     try {
-        wfn::Wavefunction w = wfn::read_wavefunction_file(input, wfn::ReadOptions{density});
-        wfn::add_core_densities(w);
-        const Molecule mol = molecule_of(w);
-        const std::size_t a = resolve_atom(mol, atom1, input);
-        const std::size_t b = resolve_atom(mol, atom2, input);
-        if (a == b) throw Failure("ATOM1 and ATOM2 name the same atom, " + mol.atoms[a].label);
-        for (const std::size_t i : {a, b})
-            if (mol.atoms[i].ghost)
-                throw Failure(mol.atoms[i].label + " in " + input +
-                              " is a ghost atom: it carries basis functions but no nucleus, so "
-                              "no bond path ends there");
-        const wfn::OrbitalDensity field(w);
-
+        const LoadedBond l = load_bond(r);
+        const wfn::OrbitalDensity field(l.w);
         ReportOptions options;
-        options.first_atom = a;
-        options.second_atom = b;
-        options.spacing = step;
-        options.units = unit_style;
+        options.first_atom = l.a;
+        options.second_atom = l.b;
+        options.spacing = r.step;
+        options.units = unit_style(r.units);
         options.crlf = native_crlf;
-        const ReportText text = bond_report_text(w, field, mol, a, b, input);
+        const ReportText text = bond_report_text(l.w, field, l.mol, l.a, l.b, r.input);
 
-        std::unique_ptr<std::FILE, FileCloser> file(std::fopen(part.c_str(), "wb"));
-        if (!file) throw Failure("cannot create " + part);
-        bool write_failed = false;
         ReportSummary summary;
-        try {
-            summary = write_report(field, mol, options, text, [&](std::string_view chunk) {
-                if (!write_failed &&
-                    std::fwrite(chunk.data(), 1, chunk.size(), file.get()) != chunk.size())
-                    write_failed = true;
-            });
-        } catch (...) {
-            file.reset();
-            std::remove(part.c_str());
-            throw;
-        }
-        const bool close_failed = std::fclose(file.release()) != 0;
-        if (write_failed || close_failed) {
-            std::remove(part.c_str());
-            throw Failure("cannot write " + output);
-        }
-        std::error_code ec;
-        std::filesystem::rename(part, output, ec);
-        if (ec) {
-            std::remove(part.c_str());
-            throw Failure("cannot replace " + output + ": " + ec.message());
-        }
-        const CriticalPoint& cp = summary.bcp;
-        char line[512];
-        std::snprintf(line, sizeof line,
-                      "bondpath: %s-%s: bcp at (%.6f, %.6f, %.6f) bohr, rho = %.6f e/bohr^3, "
-                      "Laplacian = %.6f e/bohr^5, ellipticity = %.4f; %s density%s; %zu + %zu "
-                      "points in %s\n",
-                      mol.atoms[a].label.c_str(), mol.atoms[b].label.c_str(), cp.position[0],
-                      cp.position[1], cp.position[2], cp.property.rho,
-                      cp.eigen.values[0] + cp.eigen.values[1] + cp.eigen.values[2],
-                      ellipticity(cp.eigen.values), w.density_kind.c_str(),
-                      w.cores_added.empty() ? "" : (", core added at " + w.cores_added).c_str(),
-                      summary.back_points, summary.forward_points, output.c_str());
-        out << line;
+        write_atomically(r.output, [&](const ReportSink& sink) {
+            summary = write_report(field, l.mol, options, text, sink);
+        });
+        out << summary_line(l, summary, r.output);
         return 0;
     } catch (const std::exception& e) {
         // FormatError messages start with the file name; the others need the program's.

@@ -13,10 +13,21 @@
 
 #include "fixed_format.hpp"
 #include "path.hpp"
+#include "text/report_format.hpp"
 
 namespace bondpath {
 
 namespace {
+
+namespace rf = report_format;
+
+// The phrases a reader looks for, with the writer's own words around them.
+std::string phrase_line(std::string_view before, std::string_view phrase, std::string_view after) {
+    std::string out(before);
+    out += phrase;
+    out += after;
+    return out;
+}
 
 constexpr std::size_t flush_size = std::size_t{1} << 20;
 
@@ -120,10 +131,13 @@ class ReportWriter {
         end_line();
         switch (options_.units) {
             case UnitStyle::atomic:
-                line(" Quantities are in atomic units (lengths in bohr, density in e/bohr**3)");
+                line(phrase_line(" ", rf::units_phrase,
+                                 " atomic units (lengths in bohr, density in e/bohr**3)"));
                 break;
             case UnitStyle::angstrom:
-                line(" Quantities are in e/Ang units (lengths in Angstrom, density in e/Ang**3)");
+                line(phrase_line(" ", rf::units_phrase,
+                                 phrase_line(" ", rf::angstrom_phrase,
+                                             " units (lengths in Angstrom, density in e/Ang**3)")));
                 break;
             case UnitStyle::none:
                 line(
@@ -139,15 +153,19 @@ class ReportWriter {
         line(" ---- ---------- ------- ------- ------- ----------- ----------- -----------");
         for (std::size_t i = 0; i < mol_.atoms.size(); ++i) {
             const Atom& atom = mol_.atoms[i];
-            put_int(buf_, static_cast<long long>(i + 1), 6);     // columns 1-6
-            buf_ += ' ';                                         // column 7
-            put_text(buf_, atom.label, 10);                      // columns 8-17
-            put_fixed(buf_, atom.atomic_number, 8, 4);           // columns 18-25
-            put_fixed(buf_, atom.mass, 8, 4);                    // columns 26-33
-            put_fixed(buf_, atom.radius * units_.length, 8, 4);  // columns 34-41
-            buf_ += "   ";                                       // columns 42-44
-            for (double c : atom.position)
-                put_fixed(buf_, c * units_.length, 12, 6);  // columns 45-56, 57-68, 69-80
+            static_assert(rf::atom_name.first == rf::atom_number.width + 2 &&
+                          rf::atom_reals[0].first == rf::atom_name.first + rf::atom_name.width &&
+                          rf::atom_xyz[0].first == rf::atom_reals[2].first + 8 + 3);
+            put_int(buf_, static_cast<long long>(i + 1), rf::atom_number.width);  // columns 1-6
+            buf_ += ' ';                                                          // column 7
+            put_text(buf_, atom.label, rf::atom_name.width);                      // columns 8-17
+            put_fixed(buf_, atom.atomic_number, rf::atom_reals[0].width, 4);      // columns 18-25
+            put_fixed(buf_, atom.mass, rf::atom_reals[1].width, 4);               // columns 26-33
+            put_fixed(buf_, atom.radius * units_.length, rf::atom_reals[2].width,
+                      4);                // columns 34-41
+            buf_ += "   ";               // columns 42-44
+            for (int c = 0; c < 3; ++c)  // columns 45-56, 57-68, 69-80
+                put_fixed(buf_, atom.position[c] * units_.length, rf::atom_xyz[c].width, 6);
             end_line();
         }
         line("");
@@ -168,21 +186,23 @@ class ReportWriter {
         put_fixed(buf_, distance(bcp_->position, b.position) * units_.length, 10, 6);
         end_line();
         line("");
-        line(" Bond Path Analysis for " + bond_ + ":");
+        line(phrase_line(" ", rf::title_phrase, " " + bond_ + ":"));
         line("");
     }
 
     void critical_point_summary() {
-        line(" Summary of CPs:");
+        line(phrase_line(" ", rf::summary_phrase, ""));
         line("   CP  Type          Bond                         X          Y          Z");
         line("       (rank,sign.)");
         line(" ----- ------------- ----------------- ---------- ---------- ----------");
-        put_int(buf_, 1, 6);  // columns 1-6
+        put_int(buf_, 1, rf::cp_number.width);  // columns 1-6
         // Columns 7-40. The letters in columns 16-18 keep this row from reading as an atom row.
-        put_text(buf_, " (3,-1)  bcp  " + bond_, 34);
+        put_text(buf_, " (3,-1)  bcp  " + bond_, rf::cp_xyz[0].first - 1 - rf::cp_number.width);
         for (const std::string& t : bcp_text_) {  // columns 41-51, 52-62, 63-73
-            if (t.size() > 11) throw std::length_error("critical point coordinate too long: " + t);
-            buf_.append(11 - t.size(), ' ');
+            constexpr std::size_t width = rf::cp_xyz[0].width;
+            if (t.size() > width)
+                throw std::length_error("critical point coordinate too long: " + t);
+            buf_.append(width - t.size(), ' ');
             buf_ += t;
         }
         end_line();
@@ -199,7 +219,9 @@ class ReportWriter {
 
     void point_line(const Vec3& x, bool at_bcp) {
         const int width = decimals_ + 6;
-        buf_ += "The point is ";  // the coordinates are read from column 14 on
+        buf_ += rf::point_phrase;  // the coordinates are read from column 14 on
+        buf_ += ' ';
+        static_assert(rf::point_phrase.size() + 2 == rf::point_numbers_column);
         for (int i = 0; i < 3; ++i) {
             if (at_bcp) {
                 // The very text of the summary row, so both read back to the same numbers.
@@ -226,16 +248,17 @@ class ReportWriter {
             for (double g : p.gradient) put_sci(buf_, g * units_.gradient, 18, 10);
             end_line();
         }
-        buf_ += " Property Rho        :";
+        buf_ += phrase_line(" ", rf::density_phrase, " Rho        :");
         put_sci(buf_, p.rho * units_.density, 18, 10);
         end_line();
         for (int r = 0; r < 3; ++r) {
-            put_text(buf_, r == 0 ? " Hessian of Rho" : "", 18);  // columns 1-18
-            for (double h : p.hessian[r])
-                put_sci(buf_, h * units_.hessian, 18, 10);  // columns 19-36, 37-54, 55-72
+            put_text(buf_, r == 0 ? phrase_line(" ", rf::hessian_phrase, " of Rho") : "",
+                     rf::hessian_row[0].first - 1);  // columns 1-18
+            for (int c = 0; c < 3; ++c)              // columns 19-36, 37-54, 55-72
+                put_sci(buf_, p.hessian[r][c] * units_.hessian, rf::hessian_row[c].width, 10);
             end_line();
         }
-        line(" Eigenvalue decomposition of the Hessian:");
+        line(phrase_line(" Eigenvalue ", rf::block_end_phrase, ":"));
         if (options_.lean) return;
         const SymmetricEigen e = at_bcp ? bcp_->eigen : symmetric_eigen(p.hessian);
         buf_ += "   Eigenvalues       :";
@@ -319,10 +342,7 @@ std::string neutral_text(std::string_view line) {
     std::string out(line);
     for (char& c : out)
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
-    static constexpr std::string_view phrases[] = {
-        "Bond Path Analysis for",       "Summary of CPs:", "The point is", "Quantities are in",
-        "decomposition of the Hessian", "Property",        "Hessian",      "e/Ang"};
-    for (std::string_view phrase : phrases) {
+    for (std::string_view phrase : rf::key_phrases) {
         // Breaking the phrase after its first character is enough: the reader matches whole
         // phrases, letter for letter.
         for (std::size_t at = out.find(phrase); at != std::string::npos;

@@ -13,6 +13,7 @@
 
 #include "critical_point.hpp"
 #include "molecule.hpp"
+#include "text/units.hpp"
 
 namespace bondpath {
 
@@ -50,10 +51,10 @@ struct ReportSummary {
 using ReportSink = std::function<void(std::string_view)>;
 
 // Bohr to Angstrom, and the powers of it that convert densities and their derivatives: the
-// factors the profile program uses to read the report back.
-inline constexpr double angstrom_per_bohr = 0.529177249;
-inline constexpr double bohr3_in_angstrom3 = 0.14818474347690475;
-inline constexpr double bohr5_in_angstrom5 = 0.04149596045712854;
+// factors the profile program uses to read the report back (one home: text/units.hpp).
+using units::angstrom_per_bohr;
+using units::bohr3_in_angstrom3;
+using units::bohr5_in_angstrom5;
 
 // Smallest and largest accepted point spacing (bohr).
 inline constexpr double min_spacing = 1e-8;

@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <system_error>
 
-#include "driver/data.hpp"
 #include "host/host.hpp"
 #include "input/line_source.hpp"
 #include "input/reader.hpp"
+#include "model/data.hpp"
 #include "output/coords.hpp"
 #include "output/data_files.hpp"
 #include "output/dplot.hpp"
@@ -17,6 +17,19 @@
 #include "profile/angles.hpp"
 #include "profile/assembly.hpp"
 #include "refvec/meanpl.hpp"
+
+namespace {
+
+// The per-point steps of the profile, run on each point as the reader reads it.
+struct ProfilePointSteps final : PointSteps {
+    StartingPoints starts;
+    void point_read(Data& d, int n) override { distance_step(d, starts, n); }
+    void hessian_read(Data& d, const double (&HESS)[3][3], int n) override {
+        hessian_step(d, HESS, n);
+    }
+};
+
+}  // namespace
 
 void MAIN(Data& d, const std::optional<platform::ReferenceAnswers>& given) {
     d.NPOINT = 0;
@@ -42,7 +55,8 @@ void MAIN(Data& d, const std::optional<platform::ReferenceAnswers>& given) {
         if (!d.allocate(static_cast<std::size_t>(d.NPOINT), static_cast<std::size_t>(d.NATOM)))
             EXIT("Cannot allocate memory");
         read_atom_pass(report, d);
-        points = read_point_pass(report, d);
+        ProfilePointSteps steps;
+        points = read_point_pass(report, d, steps);
         read_units_pass(report, d);
     }
     send_saved_points_message(d, points);

@@ -13,8 +13,11 @@ std::optional<int> read_int_field(const char* field, int width);
 
 // A real field: optional sign, digits with an optional decimal point (none
 // means a whole number), optional exponent with E or D in either case (or,
-// as Fortran writes three-digit exponents, a bare signed exponent). A value
-// too large for a double is unreadable; one too small reads as zero.
+// as Fortran writes three-digit exponents, a bare signed exponent: 0.12-100).
+// A value too large for a double is unreadable; one too small reads as zero.
+// The report's fields never touch, so the bare exponent is safe here; the
+// wavefunction readers' parse_real (wavefunction/text_cursor.hpp) refuses it
+// because .wfn fields do touch.
 std::optional<double> read_real_field(const char* field, int width);
 
 // Reads count numbers from the start of text into values. false when an

@@ -8,31 +8,32 @@
 #include <cstring>
 #include <string>
 
-#include "driver/data.hpp"
 #include "host/host.hpp"
 #include "input/numbers.hpp"
-#include "profile/assembly.hpp"
+#include "model/data.hpp"
+#include "text/report_format.hpp"
 
 namespace {
 
-constexpr std::string_view title_phrase = "Bond Path Analysis for";
-constexpr std::string_view summary_phrase = "Summary of CPs:";
-constexpr std::string_view point_phrase = "The point is";
-constexpr std::string_view block_end_phrase = "decomposition of the Hessian";
-constexpr std::string_view density_phrase = "Property";
-constexpr std::string_view hessian_phrase = "Hessian";
-constexpr std::string_view units_phrase = "Quantities are in";
-constexpr std::string_view angstrom_phrase = "e/Ang";
+using report_format::angstrom_phrase;
+using report_format::block_end_phrase;
+using report_format::density_phrase;
+using report_format::Field;
+using report_format::hessian_phrase;
+using report_format::point_phrase;
+using report_format::summary_phrase;
+using report_format::title_phrase;
+using report_format::units_phrase;
 
 constexpr const char* more_than_one_profile =
     "More than one profile in QX_PRO.OUT : cannot process file.";
 
-// Columns are 1-based, as a report's layout is described.
+// Columns are 1-based (report_format.hpp).
 const char* column(const Line& line, int first) { return line.data() + (first - 1); }
 
-bool read_reals(const Line& line, const int (*fields)[2], int count, double* out) {
+bool read_reals(const Line& line, const Field* fields, int count, double* out) {
     for (int k = 0; k < count; ++k) {
-        const auto value = read_real_field(column(line, fields[k][0]), fields[k][1]);
+        const auto value = read_real_field(column(line, fields[k].first), fields[k].width);
         if (!value) return false;
         out[k] = *value;
     }
@@ -41,8 +42,7 @@ bool read_reals(const Line& line, const int (*fields)[2], int count, double* out
 
 // A Hessian row: three reals in columns 19-36, 37-54, 55-72.
 bool read_hessian_row(const Line& line, double* row) {
-    static constexpr int fields[3][2] = {{19, 18}, {37, 18}, {55, 18}};
-    return read_reals(line, fields, 3, row);
+    return read_reals(line, report_format::hessian_row, 3, row);
 }
 
 // The density: the first free-form number after the first colon.
@@ -103,11 +103,11 @@ void GETNAM(const Line& title, Name names[2]) {
 }
 
 std::optional<CpRow> read_cp_row(const Line& line) {
-    static constexpr int fields[3][2] = {{41, 11}, {52, 11}, {63, 11}};
-    const auto n = read_int_field(column(line, 1), 6);
+    using report_format::cp_number;
+    const auto n = read_int_field(column(line, cp_number.first), cp_number.width);
     if (!n) return std::nullopt;
     CpRow row;
-    if (!read_reals(line, fields, 3, row.xyz)) return std::nullopt;
+    if (!read_reals(line, report_format::cp_xyz, 3, row.xyz)) return std::nullopt;
     row.number = *n;
     return row;
 }
@@ -116,16 +116,16 @@ std::optional<AtomRow> read_atom_row(const Line& line, int expected) {
     // Columns 18-41: three reals that must be readable but are not used;
     // columns 45-80: the Cartesian coordinates. The number is tested first:
     // most lines of a report fail there, cheaply.
-    static constexpr int fields[6][2] = {{18, 8}, {26, 8}, {34, 8}, {45, 12}, {57, 12}, {69, 12}};
-    const auto n = read_int_field(column(line, 1), 6);
+    using report_format::atom_name;
+    using report_format::atom_number;
+    const auto n = read_int_field(column(line, atom_number.first), atom_number.width);
     if (!n || *n != expected) return std::nullopt;
-    double values[6];
-    if (!read_reals(line, fields, 6, values)) return std::nullopt;
+    double unused[3];
     AtomRow row;
-    row.xyz[0] = values[3];
-    row.xyz[1] = values[4];
-    row.xyz[2] = values[5];
-    set_name(row.name, view(line).substr(7, 10));
+    if (!read_reals(line, report_format::atom_reals, 3, unused) ||
+        !read_reals(line, report_format::atom_xyz, 3, row.xyz))
+        return std::nullopt;
+    set_name(row.name, view(line).substr(atom_name.first - 1, atom_name.width));
     return row;
 }
 
@@ -215,7 +215,7 @@ void read_atom_pass(LineSource& report, Data& d) {
     if (counted_points <= 1) EXIT("No profiles found in QX_PRO.OUT- is verbose level > 1 ?");
 }
 
-PointPass read_point_pass(LineSource& report, Data& d) {
+PointPass read_point_pass(LineSource& report, Data& d, PointSteps& steps) {
     static const Phrase point(point_phrase);
     report.rewind();
     d.NPOINT = 0;
@@ -229,7 +229,9 @@ PointPass read_point_pass(LineSource& report, Data& d) {
     std::string_view line;
     Line row_line;
     while (report.next_with(point, line)) {  // scanning for a point line
-        const std::string_view numbers = line.size() > 13 ? line.substr(13) : std::string_view();
+        constexpr std::size_t first = report_format::point_numbers_column - 1;
+        const std::string_view numbers =
+            line.size() > first ? line.substr(first) : std::string_view();
         double xyz[3];
         if (!read_free_form(numbers, xyz, 3)) {
             ++pass.NERR;
@@ -242,7 +244,7 @@ PointPass read_point_pass(LineSource& report, Data& d) {
         d.ptxyz(1, n) = xyz[0];
         d.ptxyz(2, n) = xyz[1];
         d.ptxyz(3, n) = xyz[2];
-        distance_step(d, pass, n);
+        steps.point_read(d, n);
 
         // The block of point n, up to its "decomposition of the Hessian" line.
         for (;;) {
@@ -267,7 +269,7 @@ PointPass read_point_pass(LineSource& report, Data& d) {
                     drop_point();
                     break;
                 }
-                hessian_step(d, pass.HESS, n);
+                steps.hessian_read(d, pass.HESS, n);
             }
         }
     }

@@ -1,7 +1,7 @@
 // WRCOORDS and its label rule.
 #include "output/coords.hpp"
 
-#include "driver/data.hpp"
+#include "model/data.hpp"
 #include "host/out_file.hpp"
 
 std::string coords_label(const Name& name) {

@@ -5,7 +5,7 @@
 
 #include <array>
 
-#include "driver/data.hpp"
+#include "model/data.hpp"
 
 // One data file: its name and the quantity it holds at point p.
 struct DataFile {

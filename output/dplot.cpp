@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <string>
 
-#include "driver/data.hpp"
 #include "host/host.hpp"
 #include "host/out_file.hpp"
+#include "model/data.hpp"
 #include "output/free_form.hpp"
 #include "output/plotter.hpp"
 
@@ -56,7 +56,7 @@ std::string scale_line(double x, double y) {
     return fixed_field(x, 12, 2) + "," + fixed_field(y, 12, 2);
 }
 
-std::string legend_line(const Name& first, const Name& second, int reverse) {
+std::string legend_line(const Name& first, const Name& second, Reverse reverse) {
     const Name& a = reverse == REVERSE_ON ? second : first;
     const Name& b = reverse == REVERSE_ON ? first : second;
     std::string line(trim_right(view(a)));

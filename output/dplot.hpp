@@ -7,9 +7,8 @@
 
 #include <string>
 
+#include "model/data.hpp"
 #include "text/text.hpp"
-
-struct Data;
 
 inline constexpr const char* GRAPH_FILE_NAME = "dplot_prof.grf";
 
@@ -19,6 +18,6 @@ std::string scale_line(double x, double y);
 
 // The legend: first name, the arrow group "{\s" 0xAE "}", second name;
 // names without their trailing blanks, exchanged when reverse is 1.
-std::string legend_line(const Name& first, const Name& second, int reverse);
+std::string legend_line(const Name& first, const Name& second, Reverse reverse);
 
 void WRDPLOT(const Data& d);

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/data.hpp"
+#include "model/data.hpp"
 #include "host/host.hpp"
 #include "host/out_file.hpp"
 #include "output/free_form.hpp"

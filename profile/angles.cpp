@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "driver/data.hpp"
+#include "model/data.hpp"
 
 void VECANG(const double* a, const double* b, double& angle) {
     const double pi = 4.0 * std::atan(1.0);

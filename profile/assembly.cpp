@@ -4,19 +4,19 @@
 
 #include <string>
 
-#include "driver/data.hpp"
 #include "host/host.hpp"
+#include "model/data.hpp"
 #include "profile/jacobi.hpp"
 
-void distance_step(Data& d, PointPass& pass, int n) {
+void distance_step(Data& d, StartingPoints& starts, int n) {
     const double XPT[3] = {d.ptxyz(1, n), d.ptxyz(2, n), d.ptxyz(3, n)};
     if (DIST(d.BCP, XPT) < 1e-10) {
-        ++pass.NSTART;
-        if (pass.NSTART > 2) EXIT("More than two bcp starting points in list ? ");
-        pass.SGN += 2.0f;
-        d.ISTART[pass.NSTART - 1] = n;
+        ++starts.NSTART;
+        if (starts.NSTART > 2) EXIT("More than two bcp starting points in list ? ");
+        starts.SGN += 2.0f;
+        d.ISTART[starts.NSTART - 1] = n;
     }
-    d.ptdist(n) = static_cast<float>(DIST(d.BCP, XPT) * pass.SGN);
+    d.ptdist(n) = static_cast<float>(DIST(d.BCP, XPT) * starts.SGN);
 }
 
 void hessian_step(Data& d, const double (&HESS)[3][3], int n) {

@@ -6,13 +6,20 @@
 
 #include <string>
 
-#include "input/reader.hpp"
+#include "text/units.hpp"
 
 struct Data;
 
+// The distance step's state along the point pass: the starting points found
+// so far and the sign factor of the next distance (-3, then -1, then +1).
+struct StartingPoints {
+    int NSTART = 0;
+    float SGN = -3.0f;
+};
+
 // Distance step for point n: starting-point test (NSTART, SGN, ISTART) and
 // PTDIST(n).
-void distance_step(Data& d, PointPass& pass, int n);
+void distance_step(Data& d, StartingPoints& starts, int n);
 
 // Hessian step for point n from the Hessian rows: EIGVAL, EIGVEC, ELLIP, LAPL.
 void hessian_step(Data& d, const double (&HESS)[3][3], int n);
@@ -30,7 +37,7 @@ void send_profile_summary(const Data& d);
 // of blanks; twenty asterisks when it does not fit.
 std::string three_decimals(double value);
 
-// Unit constants.
-inline constexpr double BOHR = 0.529177249;           // Angstrom per bohr
-inline constexpr double BOHR3 = 0.14818474347690475;  // e/bohr^3 -> e/Angstrom^3
-inline constexpr double BOHR5 = 0.04149596045712854;  // e/bohr^5 -> e/Angstrom^5
+// Unit constants, under the names the profile gives them (text/units.hpp).
+inline constexpr double BOHR = units::angstrom_per_bohr;    // Angstrom per bohr
+inline constexpr double BOHR3 = units::bohr3_in_angstrom3;  // e/bohr^3 -> e/Angstrom^3
+inline constexpr double BOHR5 = units::bohr5_in_angstrom5;  // e/bohr^5 -> e/Angstrom^5

@@ -5,6 +5,9 @@
 // Storage is row-major with row dimension np: element (r,c), 1-based, is
 // a[(r-1)*np + (c-1)]; the same for the eigenvector matrix v, whose column j
 // is the eigenvector of eigenvalue j.
+// bondpath has its own 3x3 solver (symmetric_eigen, bondpath/critical_point.hpp) on
+// purpose: the profile's eigenvalues and vectors, and so every profile file, depend on
+// this JACOBI's exact sequence of rotations bit for bit.
 #pragma once
 
 // On failure to converge within 50 sweeps the run ends through EXIT with

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <limits>
 
-#include "driver/data.hpp"
+#include "model/data.hpp"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/data.hpp"
 #include "host/host.hpp"
+#include "model/data.hpp"
 #include "platform/dialog_model.hpp"
 #include "platform/platform.hpp"
 #include "profile/jacobi.hpp"
@@ -237,7 +237,7 @@ NameList split_names(std::string_view line) {
     return list;
 }
 
-void MEANPL(const Data& d, double* refvec, int& reverse,
+void MEANPL(const Data& d, double* refvec, Reverse& reverse,
             const std::optional<platform::ReferenceAnswers>& given) {
     // One weight per atom, all 1.0, for this call only.
     std::unique_ptr<double[]> weights(new (std::nothrow) double[d.NATOM > 0 ? d.NATOM : 1]);
@@ -261,8 +261,9 @@ void MEANPL(const Data& d, double* refvec, int& reverse,
         std::string notice;
         for (int asked = 1;; ++asked) {
             typed.fill(' ');
-            reverse = REVERSE_OFF;
-            const int outcome = run_reference_dialog(d, typed, reverse, notice);
+            int box = REVERSE_OFF;  // the check box fills an int
+            const int outcome = run_reference_dialog(d, typed, box, notice);
+            reverse = static_cast<Reverse>(box);
             if (outcome == 0 || outcome == 2) EXIT("User halts program");
             choice = look_up(d, view(typed), false);
             const auto problem = find_problem(d, choice, false);

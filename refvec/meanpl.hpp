@@ -11,10 +11,9 @@
 #include <optional>
 #include <string_view>
 
+#include "model/data.hpp"
 #include "platform/platform.hpp"
 #include "text/text.hpp"
-
-struct Data;
 
 struct NameList {
     std::array<Name, 20> names;  // blank where no entry stands
@@ -31,5 +30,5 @@ NameList split_names(std::string_view line);
 // some are not found. With given answers (the command line) nothing is asked,
 // atoms may also be named by their position, and a list that gives no
 // reference or names an atom twice ends the run with status 2.
-void MEANPL(const Data& d, double* refvec, int& reverse,
+void MEANPL(const Data& d, double* refvec, Reverse& reverse,
             const std::optional<platform::ReferenceAnswers>& given = std::nullopt);

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "driver/data.hpp"
+#include "model/data.hpp"
 #include "profile/angles.hpp"
 
 namespace {

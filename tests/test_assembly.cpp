@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/data.hpp"
+#include "model/data.hpp"
 #include "profile/assembly.hpp"
 #include "tests/report_builder.hpp"
 #include "tests/test_platform.hpp"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/data.hpp"
+#include "model/data.hpp"
 #include "refvec/meanpl.hpp"
 #include "tests/test_platform.hpp"
 
@@ -66,7 +66,7 @@ struct Outcome {
     int status = -1;  // -1: MEANPL returned
     std::vector<std::string> lines;
     double refvec[3];
-    int reverse;
+    Reverse reverse;
     std::vector<std::string> warnings;
     int dialogs_shown = 0;
 };
@@ -83,7 +83,7 @@ Outcome meanpl(const Data& atoms, const std::string& typed, bool reverse = false
         out.refvec[0] = 0.25;
         out.refvec[1] = 0.5;
         out.refvec[2] = 0.75;
-        out.reverse = 7;
+        out.reverse = static_cast<Reverse>(7);
         MEANPL(atoms, out.refvec, out.reverse, given);
     });
     out.status = r.status;

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/data.hpp"
 #include "host/out_file.hpp"
+#include "model/data.hpp"
 #include "output/coords.hpp"
 #include "output/data_files.hpp"
 #include "output/dplot.hpp"
@@ -39,7 +39,7 @@ struct P {
     double ellip, phi;
 };
 
-Data profile(const std::vector<P>& points, int reverse = REVERSE_OFF) {
+Data profile(const std::vector<P>& points, Reverse reverse = REVERSE_OFF) {
     test_platform.reset();
     Data d;
     EXPECT_TRUE(d.allocate(std::max<std::size_t>(points.size(), 1), 1));
@@ -205,18 +205,18 @@ TEST(GraphFile, ExactTextBothDirections) {
     const std::vector<P> points = {
         {-0.0f, 0.5, 0}, {-0.5f, 0.25, 10}, {0.0f, 0.5, 0}, {0.75f, 0.125, 80}};
     struct Case {
-        int reverse;
+        Reverse reverse;
         std::vector<std::string> rows_el, rows_phi;
         std::string legend;
         std::string scales[4];
     } cases[] = {
-        {0,
+        {REVERSE_OFF,
          {"-0,0.5", "0,0.5", "0.75,0.125"},
          {"-0,0", "0,0", "0.75,80"},
          "C(1)" + arrow + "O(2)",
          {"       -0.00,        0.12", "        0.75,        0.52", "       -0.00,        0.00",
           "        0.75,       84.00"}},
-        {1,
+        {REVERSE_ON,
          {"-0.75,0.125", "-0,0.5", "0,0.5"},
          {"-0.75,80", "-0,0", "0,0"},
          "O(2)" + arrow + "C(1)",

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/data.hpp"
+#include "model/data.hpp"
 #include "platform/dialog_model.hpp"
 #include "tests/scratch_dir.hpp"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/data.hpp"
+#include "model/data.hpp"
 #include "input/reader.hpp"
 #include "tests/report_builder.hpp"
 #include "tests/test_platform.hpp"

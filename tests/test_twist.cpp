@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "driver/data.hpp"
+#include "model/data.hpp"
 #include "profile/angles.hpp"
 #include "profile/twist.hpp"
 

@@ -27,6 +27,17 @@ std::string_view trim(std::string_view text);
 // texts, where tabs and CRs count as white space too).
 std::string_view trim_any(std::string_view text, std::string_view characters);
 
+// The other trim rule, for wavefunction files: blanks, tabs, CRs and LFs are
+// all white space. Inline and a plain loop: the Molden reader trims every line
+// (find_first_not_of would call memchr per character).
+inline bool is_white(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+inline std::string_view trim_white(std::string_view text) {
+    std::size_t b = 0, e = text.size();
+    while (b < e && is_white(text[b])) ++b;
+    while (e > b && is_white(text[e - 1])) --e;
+    return text.substr(b, e - b);
+}
+
 // Blank: nothing but blanks; an empty text is blank.
 bool is_blank(std::string_view text);
 

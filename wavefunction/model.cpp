@@ -1,4 +1,4 @@
-// AIM primitive types, the element table and the model's consistency check.
+// AIM primitive types and the model's consistency check (the element table: elements.cpp).
 #include <cmath>
 #include <cstddef>
 
@@ -26,33 +26,12 @@ constexpr int aim_powers[56][3] = {
     {3, 0, 2}, {3, 1, 1}, {3, 2, 0}, {4, 0, 1}, {4, 1, 0}, {5, 0, 0},  //
 };
 
-constexpr const char* symbols[] = {
-    "H",  "He", "Li", "Be", "B",  "C",  "N",  "O",  "F",  "Ne", "Na", "Mg", "Al", "Si", "P",
-    "S",  "Cl", "Ar", "K",  "Ca", "Sc", "Ti", "V",  "Cr", "Mn", "Fe", "Co", "Ni", "Cu", "Zn",
-    "Ga", "Ge", "As", "Se", "Br", "Kr", "Rb", "Sr", "Y",  "Zr", "Nb", "Mo", "Tc", "Ru", "Rh",
-    "Pd", "Ag", "Cd", "In", "Sn", "Sb", "Te", "I",  "Xe", "Cs", "Ba", "La", "Ce", "Pr", "Nd",
-    "Pm", "Sm", "Eu", "Gd", "Tb", "Dy", "Ho", "Er", "Tm", "Yb", "Lu", "Hf", "Ta", "W",  "Re",
-    "Os", "Ir", "Pt", "Au", "Hg", "Tl", "Pb", "Bi", "Po", "At", "Rn", "Fr", "Ra", "Ac", "Th",
-    "Pa", "U",  "Np", "Pu", "Am", "Cm", "Bk", "Cf", "Es", "Fm", "Md", "No", "Lr", "Rf", "Db",
-    "Sg", "Bh", "Hs", "Mt", "Ds", "Rg", "Cn", "Nh", "Fl", "Mc", "Lv", "Ts", "Og",
-};
-constexpr int element_count = static_cast<int>(sizeof symbols / sizeof symbols[0]);
-
 }  // namespace
 
 bool aim_type_powers(int type, std::array<int, 3>& powers) {
     if (type < 1 || type > 56) return false;
     for (int k = 0; k < 3; ++k) powers[static_cast<std::size_t>(k)] = aim_powers[type - 1][k];
     return true;
-}
-
-std::string element_symbol(int z) { return z >= 1 && z <= element_count ? symbols[z - 1] : ""; }
-
-int atomic_number(std::string symbol) {
-    const std::string wanted = lower(symbol);
-    for (int z = 1; z <= element_count; ++z)
-        if (lower(symbols[z - 1]) == wanted) return z;
-    return 0;
 }
 
 void check_model(const Wavefunction& w, const std::string& name) {

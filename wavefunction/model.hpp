@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "elements.hpp"
 #include "vec3.hpp"
 
 namespace wfn {
@@ -70,10 +71,5 @@ struct Wavefunction {
 // 36-56 h in the same pattern (zzzzz yzzzz ... xxxxy xxxxx: the power of x rising slowest).
 // Returns false for a number outside 1..56.
 bool aim_type_powers(int type, std::array<int, 3>& powers);
-
-// Element symbol of atomic number z (1..118), "" otherwise; atomic number of a symbol in any
-// letter case, 0 when unknown.
-std::string element_symbol(int z);
-int atomic_number(std::string symbol);
 
 }  // namespace wfn

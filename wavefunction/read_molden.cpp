@@ -36,13 +36,15 @@
 #include "molden_dialects.hpp"
 #include "read.hpp"
 #include "self_check.hpp"
+#include "text/text.hpp"
+#include "text/units.hpp"
 #include "text_cursor.hpp"
 
 namespace wfn {
 
 namespace {
 
-constexpr double bohr_per_angstrom = 1.0 / 0.529177210903;  // CODATA 2018
+constexpr double bohr_per_angstrom = 1.0 / units::file_angstrom_per_bohr;  // CODATA 2018
 constexpr double pi = 3.14159265358979323846;
 
 // Cartesian components of a shell in Molden's order.
@@ -125,14 +127,9 @@ struct Flags {
     bool spherical[max_power + 1] = {false, false, false, false, false, false};
 };
 
-// The hot loops' own trim: std::string_view's find_first_not_of calls memchr per character.
-bool blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-std::string_view trim_blanks(std::string_view s) {
-    std::size_t b = 0, e = s.size();
-    while (b < e && blank(s[b])) ++b;
-    while (e > b && blank(s[e - 1])) --e;
-    return s.substr(b, e - b);
-}
+// The hot loops' trim: text/'s white-space rule, inline.
+bool blank(char c) { return ::is_white(c); }
+std::string_view trim_blanks(std::string_view s) { return ::trim_white(s); }
 
 [[noreturn]] void fail_at(const std::string& name, std::size_t line, const std::string& what) {
     throw FormatError(name + ":" + std::to_string(line) + ": expected " + what);
@@ -147,6 +144,28 @@ std::string section_name(std::string_view trimmed) {
 // The flags of the whole file, wherever they stand and however many share a line ("[5D]
 // [9G]", "[5D][7F]"), applied in the order they appear. h shells follow g unless [11H] or
 // [21H] says otherwise: the writers of pure h shells (Psi4, ORCA) flag only [9G].
+// Each flag section, the shell it sets spherical (true) or Cartesian (false), and for the
+// [5D...] forms the f shells as well.
+struct ShellFlag {
+    std::string_view section;
+    int l;
+    bool spherical;
+    bool also_f = false;
+    bool f_spherical = false;
+};
+constexpr ShellFlag shell_flags[] = {
+    {"5d", 2, true, true, true},
+    {"5d7f", 2, true, true, true},
+    {"5d10f", 2, true, true, false},
+    {"7f", 3, true},
+    {"6d", 2, false},
+    {"10f", 3, false},
+    {"9g", 4, true},
+    {"15g", 4, false},
+    {"11h", 5, true},
+    {"21h", 5, false},
+};
+
 Flags scan_flags(std::string_view text) {
     Flags f;
     bool h_flagged = false;
@@ -159,22 +178,13 @@ Flags scan_flags(std::string_view text) {
             if (close == std::string_view::npos) break;
             const std::string s = section_name(rest.substr(0, close + 1));
             rest = trim(rest.substr(close + 1));
-            if (s == "5d" || s == "5d7f")
-                f.spherical[2] = f.spherical[3] = true;
-            else if (s == "5d10f")
-                f.spherical[2] = true, f.spherical[3] = false;
-            else if (s == "7f")
-                f.spherical[3] = true;
-            else if (s == "6d")
-                f.spherical[2] = false;
-            else if (s == "10f")
-                f.spherical[3] = false;
-            else if (s == "9g")
-                f.spherical[4] = true;
-            else if (s == "15g")
-                f.spherical[4] = false;
-            else if (s == "11h" || s == "21h")
-                f.spherical[5] = s == "11h", h_flagged = true;
+            for (const ShellFlag& flag : shell_flags) {
+                if (s != flag.section) continue;
+                f.spherical[flag.l] = flag.spherical;
+                if (flag.also_f) f.spherical[3] = flag.f_spherical;
+                if (flag.l == 5) h_flagged = true;
+                break;
+            }
         }
     }
     if (!h_flagged) f.spherical[5] = f.spherical[4];
@@ -256,19 +266,11 @@ void read_gto(TextCursor& in, const Flags& flags, std::vector<Shell>& shells) {
         if (parse_real(tokens[0])) in.fail(shell_what + " or an atom line 'atom_number 0'");
         if (atom == 0) in.fail("an atom line 'atom_number 0' before the shells");
         const std::string label = lower(tokens[0]);
-        int l = -1;
-        if (label == "s")
-            l = 0;
-        else if (label == "p")
-            l = 1;
-        else if (label == "d")
-            l = 2;
-        else if (label == "f")
-            l = 3;
-        else if (label == "g")
-            l = 4;
-        else if (label == "h")
-            l = 5;
+        // A one-letter shell type: its place in "spdfgh" is its l.
+        constexpr std::string_view shell_letters = "spdfgh";
+        const std::size_t letter =
+            label.size() == 1 ? shell_letters.find(label[0]) : std::string_view::npos;
+        const int l = letter == std::string_view::npos ? -1 : static_cast<int>(letter);
         const bool sp = label == "sp";
         if (l < 0 && !sp)
             in.fail(shell_what + " (a shell type s, p, d, f, g, h or sp, found '" +

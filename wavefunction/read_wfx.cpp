@@ -223,6 +223,20 @@ std::vector<Primitive> make_primitives(const std::string& name, const Section<in
     return out;
 }
 
+// A section's tag (folded to lower case) and where its values go.
+template <typename T>
+struct TagSection {
+    std::string_view key;
+    Section<T>* section;
+};
+
+template <typename T, std::size_t N>
+Section<T>* find_section(const TagSection<T> (&table)[N], std::string_view key) {
+    for (const TagSection<T>& t : table)
+        if (t.key == key) return t.section;
+    return nullptr;
+}
+
 }  // namespace
 
 Wavefunction read_wfx(std::string_view text, const std::string& name) {
@@ -237,6 +251,31 @@ Wavefunction read_wfx(std::string_view text, const std::string& name) {
     bool have_blocks = false;
     std::size_t edf_open = 0;  // line of an open EDF block, 0 outside one
     const std::string edf_tag = "Additional Electron Density Function (EDF)";
+    // The sections read as they stand, by their tag in lower case.
+    const TagSection<int> int_sections[] = {
+        {"number of nuclei", &nuclei_count},
+        {"number of primitives", &primitive_count},
+        {"number of occupied molecular orbitals", &orbital_count},
+        {"atomic numbers", &atomic_numbers},
+        {"primitive centers", &centres},
+        {"primitive types", &types},
+        {"number of edf primitives", &edf_count},
+        {"edf primitive centers", &edf_centres},
+        {"edf primitive types", &edf_types},
+    };
+    const TagSection<double> real_sections[] = {
+        {"nuclear charges", &charges},
+        {"nuclear cartesian coordinates", &coordinates},
+        {"primitive exponents", &exponents},
+        {"edf primitive exponents", &edf_exponents},
+        {"edf primitive coefficients", &edf_coefficients},
+        {"net charge", &net_charge},
+        {"molecular orbital occupation numbers", &occupations},
+    };
+    const TagSection<std::string_view> word_sections[] = {
+        {"nuclear names", &names},
+        {"molecular orbital spin types", &spin_words},
+    };
 
     while (const auto item = r.next()) {
         if (item->kind == TagReader::Kind::value)
@@ -261,42 +300,12 @@ Wavefunction read_wfx(std::string_view text, const std::string& name) {
                 title.append(t);
             });
             w.title = title;
-        } else if (key == "number of nuclei") {
-            read_ints(r, tag, nuclei_count);
-        } else if (key == "number of primitives") {
-            read_ints(r, tag, primitive_count);
-        } else if (key == "number of occupied molecular orbitals") {
-            read_ints(r, tag, orbital_count);
-        } else if (key == "nuclear names") {
-            read_words(r, tag, names);
-        } else if (key == "atomic numbers") {
-            read_ints(r, tag, atomic_numbers);
-        } else if (key == "nuclear charges") {
-            read_reals(r, tag, charges);
-        } else if (key == "nuclear cartesian coordinates") {
-            read_reals(r, tag, coordinates);
-        } else if (key == "primitive centers") {
-            read_ints(r, tag, centres);
-        } else if (key == "primitive types") {
-            read_ints(r, tag, types);
-        } else if (key == "primitive exponents") {
-            read_reals(r, tag, exponents);
-        } else if (key == "number of edf primitives") {
-            read_ints(r, tag, edf_count);
-        } else if (key == "edf primitive centers") {
-            read_ints(r, tag, edf_centres);
-        } else if (key == "edf primitive types") {
-            read_ints(r, tag, edf_types);
-        } else if (key == "edf primitive exponents") {
-            read_reals(r, tag, edf_exponents);
-        } else if (key == "edf primitive coefficients") {
-            read_reals(r, tag, edf_coefficients);
-        } else if (key == "net charge") {
-            read_reals(r, tag, net_charge);
-        } else if (key == "molecular orbital spin types") {
-            read_words(r, tag, spin_words);
-        } else if (key == "molecular orbital occupation numbers") {
-            read_reals(r, tag, occupations);
+        } else if (Section<int>* ints = find_section(int_sections, key)) {
+            read_ints(r, tag, *ints);
+        } else if (Section<double>* reals = find_section(real_sections, key)) {
+            read_reals(r, tag, *reals);
+        } else if (Section<std::string_view>* words = find_section(word_sections, key)) {
+            read_words(r, tag, *words);
         } else if (key == "molecular orbital primitive coefficients") {
             if (have_blocks) r.fail("one <" + std::string(tag) + "> section only");
             have_blocks = true;

@@ -51,7 +51,7 @@ std::vector<std::string_view> split_tokens(std::string_view text, bool commas) {
     return out;
 }
 
-std::string_view trim(std::string_view s) { return ::trim_any(s, " \t\r\n"); }
+std::string_view trim(std::string_view s) { return ::trim_white(s); }
 
 std::string lower(std::string_view s) {
     std::string out(s);

@@ -15,7 +15,11 @@
 namespace wfn {
 
 // Real in plain, E or D notation; the whole token must be a number. Infinite or NaN values,
-// and values that overflow a double, are rejected.
+// and values that overflow a double, are rejected. Unlike the report's reader
+// (input/numbers.hpp), a bare signed exponent (1.0-100, Fortran's three-digit exponent
+// without its letter) is not a number here: in .wfn files fields touch ("-12.34567890-10.0"
+// is two coordinates), so a sign inside a token must end the number, never start an
+// exponent.
 std::optional<double> parse_real(std::string_view token);
 // Integer of at most 9 digits (with an optional sign); the whole token must be digits.
 std::optional<int> parse_int(std::string_view token);
@@ -23,7 +27,7 @@ std::optional<int> parse_int(std::string_view token);
 // Tokens separated by blanks, tabs or (when `commas`) commas.
 std::vector<std::string_view> split_tokens(std::string_view text, bool commas = false);
 
-// Blanks, tabs, CRs and LFs off both ends; ASCII lower case (both on the text/ rules).
+// Blanks, tabs, CRs and LFs off both ends (text/'s trim_white); ASCII lower case.
 std::string_view trim(std::string_view s);
 std::string lower(std::string_view s);
 // True when `phrase` stands anywhere in `line`.
@@ -46,7 +50,6 @@ class TextCursor {
     const std::string& name() const { return name_; }
     // Offset in the text of the next line next() returns.
     std::size_t offset() const { return pos_; }
-    bool at_end() const { return pos_ >= text_.size(); }
 
     // "NAME:LINE: expected WHAT" (at the end of the text: "NAME: unexpected end of file,
     // expected WHAT").

@@ -8,10 +8,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "bondpath/atomic_file.hpp"
 #include "bondpath/critical_point.hpp"
 #include "bondpath/program.hpp"
 #include "bondpath/report_writer.hpp"
@@ -235,3 +238,43 @@ TEST(BondpathProgram, BadInputEndsWithAMessageAndLeavesTheOldReport) {
 }
 
 }  // namespace
+
+// The atomic writer: a finished file replaces the old one whole; a fill that throws, or a
+// file that cannot be created, leaves the old one and no .part file behind.
+TEST(AtomicFile, ReplacesOnlyWhenComplete) {
+    const fs::path dir = fs::temp_directory_path() / "bondpath-atomic-file-test";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path target = dir / "qx_pro.out";
+    auto text_of = [](const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    { std::ofstream(target, std::ios::binary) << "old"; }
+
+    EXPECT_THROW(bondpath::write_atomically(target,
+                                            [](const bondpath::ReportSink& sink) {
+                                                sink("half of a new ");
+                                                throw std::runtime_error("stopped");
+                                            }),
+                 std::runtime_error);
+    EXPECT_EQ(text_of(target), "old");
+    EXPECT_FALSE(fs::exists(dir / "qx_pro.out.part"));
+
+    try {
+        bondpath::write_atomically(dir / "no-folder" / "x.out",
+                                   [](const bondpath::ReportSink& sink) { sink("x"); });
+        ADD_FAILURE() << "no error for a file in a missing folder";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "cannot create " + (dir / "no-folder" / "x.out.part").string());
+    }
+
+    bondpath::write_atomically(target, [](const bondpath::ReportSink& sink) {
+        sink("new ");
+        sink("report");
+    });
+    EXPECT_EQ(text_of(target), "new report");
+    EXPECT_FALSE(fs::exists(dir / "qx_pro.out.part"));
+    fs::remove_all(dir);
+}

@@ -1,7 +1,7 @@
 // DATA's allocation and DIST.
 // Allocation sizes are checked for overflow before anything is requested, and
 // a failed request leaves no partial arrays behind.
-#include "driver/data.hpp"
+#include "model/data.hpp"
 
 #include <algorithm>
 #include <cmath>

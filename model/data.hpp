@@ -1,7 +1,8 @@
 // The module DATA: the model of one run (counts, per-point and per-atom
 // arrays, bcp, bond names, flags and the reference vector) and the distance
-// DIST. One Data is made by the entry point and handed by reference to every
-// step; scratch of a single pass lives in that pass, not here.
+// DIST. It sits below every step and knows none of them: one Data is made by
+// the entry point and handed by reference to every step; scratch of a single
+// pass lives in that pass, not here.
 // Arrays are stored 0-based and read through 1-based accessors that follow
 // the index order of the names (EIGVEC(k,c,n): eigenvector k, component c).
 #pragma once
@@ -27,14 +28,20 @@ struct ArrayAllocator {
 template <typename T>
 using Array = std::vector<T, ArrayAllocator<T>>;
 
-// The values of the three flags. They are printed and compared as the
-// numbers 0 and 1, so they stay ints.
-inline constexpr int UNITLN_ABSENT = 0;  // the report has no "Quantities are in" line
-inline constexpr int UNITLN_PRESENT = 1;
-inline constexpr int AUNITS_ANGSTROM = 0;  // lengths in Angstrom, densities per Angstrom^3
-inline constexpr int AUNITS_ATOMIC = 1;    // lengths in bohr, densities per bohr^3
-inline constexpr int REVERSE_OFF = 0;      // the graph runs from the first bond atom
-inline constexpr int REVERSE_ON = 1;       // mirrored: it runs from the second
+// The three flags, with the values 0 and 1 that they have always had (the
+// dialog's check box still fills an int 0 or 1 for REVERSE).
+enum Unitln : int {
+    UNITLN_ABSENT = 0,  // the report has no "Quantities are in" line
+    UNITLN_PRESENT = 1,
+};
+enum Aunits : int {
+    AUNITS_ANGSTROM = 0,  // lengths in Angstrom, densities per Angstrom^3
+    AUNITS_ATOMIC = 1,    // lengths in bohr, densities per bohr^3
+};
+enum Reverse : int {
+    REVERSE_OFF = 0,  // the graph runs from the first bond atom
+    REVERSE_ON = 1,   // mirrored: it runs from the second
+};
 
 struct Data {
     // Counts and flags
@@ -42,9 +49,9 @@ struct Data {
     int NPOINT = 0;
     int NPROF = 0;
     int ISTART[2] = {0, 0};
-    int UNITLN = UNITLN_ABSENT;
-    int AUNITS = AUNITS_ATOMIC;
-    int REVERSE = REVERSE_OFF;
+    Unitln UNITLN = UNITLN_ABSENT;
+    Aunits AUNITS = AUNITS_ATOMIC;
+    Reverse REVERSE = REVERSE_OFF;
 
     // Per-point arrays (allocated after the counting pass)
     Array<double> PTXYZ;   // 3 x points
