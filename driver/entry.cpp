@@ -2,8 +2,8 @@
 // which answers --help and --version where there is a terminal to answer on, and may give
 // the reference-atom dialog's answers, so that nothing is asked.
 // The run's Data outlives the run: the process ends without taking its arrays apart.
-#include "model/data.hpp"
 #include "driver/main_program.hpp"
+#include "model/data.hpp"
 #include "platform/platform.hpp"
 
 int main(int argc, char** argv) {

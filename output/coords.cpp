@@ -1,8 +1,8 @@
 // WRCOORDS and its label rule.
 #include "output/coords.hpp"
 
-#include "model/data.hpp"
 #include "host/out_file.hpp"
+#include "model/data.hpp"
 
 std::string coords_label(const Name& name) {
     Name work = name;

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "model/data.hpp"
 #include "host/host.hpp"
 #include "host/out_file.hpp"
+#include "model/data.hpp"
 #include "output/free_form.hpp"
 #include "profile/twist.hpp"
 

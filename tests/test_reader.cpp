@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "model/data.hpp"
 #include "input/reader.hpp"
+#include "model/data.hpp"
 #include "tests/report_builder.hpp"
 #include "tests/test_platform.hpp"
 
