@@ -490,8 +490,6 @@ std::string apply_core_charges(const std::vector<CoreLine>& lines, const std::st
 
 // --- the basis under one convention, and the check that picks the convention ---
 
-constexpr int table = max_power + 1;
-
 // Coefficients of unnormalised primitives giving x^l exp(-a r^2) contractions of unit norm;
 // empty when the contraction has no norm (all zero, or overflowing).
 std::vector<double> unit_radial(const Shell& s, bool norms_in_coefficients) {
@@ -569,50 +567,15 @@ struct Basis {
 // Cartesian components (component-major: amp[c * n + k]).
 std::vector<double> orbital_overlaps(const Basis& b, const std::vector<double>& amp,
                                      std::size_t n) {
-    std::vector<double> sa(amp.size(), 0.0);
-    double s1[3][table][table];
-    std::vector<char> used(b.primitives.size(), 0);
-    for (std::size_t P = 0; P < b.primitives.size(); ++P)
-        for (std::size_t x = 0; x < cartesian_count(b.primitives[P].l) && !used[P]; ++x)
-            for (std::size_t k = 0; k < n; ++k)
-                if (amp[(b.primitives[P].offset + x) * n + k] != 0.0) used[P] = 1;
-    for (std::size_t P = 0; P < b.primitives.size(); ++P) {
-        if (!used[P]) continue;
-        for (std::size_t Q = P; Q < b.primitives.size(); ++Q) {
-            if (!used[Q]) continue;
-            const auto& pp = b.primitives[P];
-            const auto& pq = b.primitives[Q];
-            const Vec3& A = b.nuclei[static_cast<std::size_t>(pp.atom)].position;
-            const Vec3& B = b.nuclei[static_cast<std::size_t>(pq.atom)].position;
-            const double a = pp.exponent, e = pq.exponent, p = a + e;
-            const double mu_r2 = a * e / p * dot(A - B, A - B);
-            if (mu_r2 > 40.0) continue;
-            const double pre = std::exp(-mu_r2) * std::pow(pi / p, 1.5);
-            for (std::size_t d = 0; d < 3; ++d) {
-                const double centre = (a * A[d] + e * B[d]) / p;
-                overlap_1d(centre - A[d], centre - B[d], p, s1[d]);
-            }
-            const auto& ci = cartesian_order(pp.l);
-            const auto& cj = cartesian_order(pq.l);
-            for (std::size_t u = 0; u < ci.size(); ++u)
-                for (std::size_t v = 0; v < cj.size(); ++v) {
-                    const double s = pre * s1[0][ci[u][0]][cj[v][0]] * s1[1][ci[u][1]][cj[v][1]] *
-                                     s1[2][ci[u][2]][cj[v][2]];
-                    const std::size_t cu = pp.offset + u, cv = pq.offset + v;
-                    for (std::size_t k = 0; k < n; ++k) sa[cu * n + k] += s * amp[cv * n + k];
-                    if (P != Q)
-                        for (std::size_t k = 0; k < n; ++k) sa[cv * n + k] += s * amp[cu * n + k];
-                }
-        }
+    std::vector<GaussianGroup> groups;
+    for (const Basis::PrimitiveShell& p : b.primitives) {
+        GaussianGroup g{b.nuclei[static_cast<std::size_t>(p.atom)].position, p.exponent, {}, p.l};
+        const auto& order = cartesian_order(p.l);
+        for (std::size_t x = 0; x < order.size(); ++x)
+            g.members.emplace_back(p.offset + x, order[x]);
+        groups.push_back(std::move(g));
     }
-    std::vector<double> m(n * n, 0.0);
-    for (std::size_t c = 0; c < b.cartesian; ++c)
-        for (std::size_t k = 0; k < n; ++k) {
-            const double v = amp[c * n + k];
-            if (v == 0.0) continue;
-            for (std::size_t l = 0; l < n; ++l) m[k * n + l] += v * sa[c * n + l];
-        }
-    return m;
+    return amplitude_overlaps(groups, amp, b.cartesian, n);
 }
 
 struct Trial {

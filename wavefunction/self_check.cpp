@@ -43,13 +43,7 @@ bool same_set(Spin a, Spin b) {
 std::vector<double> orbital_overlaps(const Wavefunction& w,
                                      const std::vector<std::size_t>& occupied) {
     const std::size_t n = occupied.size();
-    struct Group {
-        int centre;
-        double exponent;
-        std::vector<std::size_t> members;
-        int max_l = 0;
-    };
-    std::vector<Group> groups;
+    std::vector<GaussianGroup> groups;
     std::map<std::tuple<int, double>, std::size_t> where;
     for (std::size_t p = 0; p < w.primitives.size(); ++p) {
         const Primitive& prim = w.primitives[p];
@@ -57,59 +51,18 @@ std::vector<double> orbital_overlaps(const Wavefunction& w,
         auto it = where.find(key);
         if (it == where.end()) {
             it = where.emplace(key, groups.size()).first;
-            groups.push_back(Group{prim.center, prim.exponent, {}});
+            groups.push_back(GaussianGroup{
+                w.nuclei[static_cast<std::size_t>(prim.center)].position, prim.exponent, {}});
         }
-        Group& g = groups[it->second];
-        g.members.push_back(p);
+        GaussianGroup& g = groups[it->second];
+        g.members.emplace_back(p, prim.powers);
         g.max_l = std::max(g.max_l, prim.powers[0] + prim.powers[1] + prim.powers[2]);
     }
-    // c[p * n + k]: coefficient of primitive p in occupied orbital k; t = S c.
-    std::vector<double> c(w.primitives.size() * n), t(w.primitives.size() * n, 0.0);
+    std::vector<double> c(w.primitives.size() * n);
     for (std::size_t k = 0; k < n; ++k)
         for (std::size_t p = 0; p < w.primitives.size(); ++p)
             c[p * n + k] = w.orbitals[occupied[k]].coefficients[p];
-    double s1[3][table][table];
-    for (std::size_t ga = 0; ga < groups.size(); ++ga)
-        for (std::size_t gb = ga; gb < groups.size(); ++gb) {
-            const Group& A = groups[ga];
-            const Group& B = groups[gb];
-            const Vec3& ra = w.nuclei[static_cast<std::size_t>(A.centre)].position;
-            const Vec3& rb = w.nuclei[static_cast<std::size_t>(B.centre)].position;
-            const double a = A.exponent, b = B.exponent, p = a + b;
-            const double mu_r2 = a * b / p * dot(ra - rb, ra - rb);
-            if (mu_r2 > 40.0) continue;
-            const double pre = std::exp(-mu_r2) * std::pow(pi / p, 1.5);
-            for (std::size_t d = 0; d < 3; ++d) {
-                const double centre = (a * ra[d] + b * rb[d]) / p;
-                overlap_1d(centre - ra[d], centre - rb[d], p, s1[d], A.max_l, B.max_l);
-            }
-            for (std::size_t i : A.members)
-                for (std::size_t j : B.members) {
-                    if (ga == gb && j < i) continue;
-                    const auto& u = w.primitives[i].powers;
-                    const auto& v = w.primitives[j].powers;
-                    const double s =
-                        pre * s1[0][u[0]][v[0]] * s1[1][u[1]][v[1]] * s1[2][u[2]][v[2]];
-                    double* ti = &t[i * n];
-                    const double* cj = &c[j * n];
-                    for (std::size_t k = 0; k < n; ++k) ti[k] += s * cj[k];
-                    if (i != j) {
-                        double* tj = &t[j * n];
-                        const double* ci = &c[i * n];
-                        for (std::size_t k = 0; k < n; ++k) tj[k] += s * ci[k];
-                    }
-                }
-        }
-    std::vector<double> m(n * n, 0.0);
-    for (std::size_t p = 0; p < w.primitives.size(); ++p) {
-        const double* cp = &c[p * n];
-        const double* tp = &t[p * n];
-        for (std::size_t k = 0; k < n; ++k) {
-            if (cp[k] == 0.0) continue;
-            for (std::size_t l = 0; l < n; ++l) m[k * n + l] += cp[k] * tp[l];
-        }
-    }
-    return m;
+    return amplitude_overlaps(groups, c, w.primitives.size(), n);
 }
 
 std::vector<std::size_t> occupied_orbitals(const Wavefunction& w) {
@@ -147,6 +100,59 @@ void overlap_1d(double pa, double pb, double p, double s[max_power + 1][max_powe
             s[i][j] = pb * s[i][j - 1] + (i > 0 ? i * half * s[i - 1][j - 1] : 0.0) +
                       (j > 1 ? (j - 1) * half * s[i][j - 2] : 0.0);
     }
+}
+
+std::vector<double> amplitude_overlaps(const std::vector<GaussianGroup>& groups,
+                                       const std::vector<double>& amp, std::size_t rows,
+                                       std::size_t n) {
+    std::vector<char> used(groups.size(), 0);
+    for (std::size_t g = 0; g < groups.size(); ++g)
+        for (const auto& [row, powers] : groups[g].members)
+            for (std::size_t k = 0; k < n && !used[g]; ++k)
+                if (amp[row * n + k] != 0.0) used[g] = 1;
+    std::vector<double> t(rows * n, 0.0);  // S amp
+    double s1[3][table][table];
+    for (std::size_t ga = 0; ga < groups.size(); ++ga) {
+        if (!used[ga]) continue;
+        for (std::size_t gb = ga; gb < groups.size(); ++gb) {
+            if (!used[gb]) continue;
+            const GaussianGroup& A = groups[ga];
+            const GaussianGroup& B = groups[gb];
+            const double a = A.exponent, b = B.exponent, p = a + b;
+            const double mu_r2 = a * b / p * dot(A.centre - B.centre, A.centre - B.centre);
+            if (mu_r2 > 40.0) continue;
+            const double pre = std::exp(-mu_r2) * std::pow(pi / p, 1.5);
+            for (std::size_t d = 0; d < 3; ++d) {
+                const double centre = (a * A.centre[d] + b * B.centre[d]) / p;
+                overlap_1d(centre - A.centre[d], centre - B.centre[d], p, s1[d], A.max_l, B.max_l);
+            }
+            for (std::size_t x = 0; x < A.members.size(); ++x)
+                for (std::size_t y = ga == gb ? x : 0; y < B.members.size(); ++y) {
+                    const auto& [i, u] = A.members[x];
+                    const auto& [j, v] = B.members[y];
+                    const double s =
+                        pre * s1[0][u[0]][v[0]] * s1[1][u[1]][v[1]] * s1[2][u[2]][v[2]];
+                    double* ti = &t[i * n];
+                    const double* cj = &amp[j * n];
+                    for (std::size_t k = 0; k < n; ++k) ti[k] += s * cj[k];
+                    if (i != j) {
+                        double* tj = &t[j * n];
+                        const double* ci = &amp[i * n];
+                        for (std::size_t k = 0; k < n; ++k) tj[k] += s * ci[k];
+                    }
+                }
+        }
+    }
+    std::vector<double> m(n * n, 0.0);
+    for (std::size_t r = 0; r < rows; ++r) {
+        const double* cr = &amp[r * n];
+        const double* tr = &t[r * n];
+        for (std::size_t k = 0; k < n; ++k) {
+            if (cr[k] == 0.0) continue;
+            for (std::size_t l = 0; l < n; ++l) m[k * n + l] += cr[k] * tr[l];
+        }
+    }
+    return m;
 }
 
 double primitive_overlap(const Primitive& p, const Vec3& a, const Primitive& q, const Vec3& b) {

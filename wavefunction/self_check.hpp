@@ -7,6 +7,8 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "model.hpp"
 
@@ -31,6 +33,22 @@ struct CheckResult {
 // recurrence); pa = P - A and pb = P - B, P = (aA + bB)/p.
 void overlap_1d(double pa, double pb, double p, double s[max_power + 1][max_power + 1],
                 int li = max_power, int lj = max_power);
+
+// Cartesian Gaussians x^i y^j z^k exp(-exponent r^2) about one centre with one exponent; each
+// member is a row of an amplitude matrix, with its powers.
+struct GaussianGroup {
+    Vec3 centre;
+    double exponent;
+    std::vector<std::pair<std::size_t, std::array<int, 3>>> members;
+    int max_l = 0;  // largest i + j + k among the members
+};
+
+// The overlaps <k|l> of n functions given by their amplitudes on the groups' Gaussians
+// (amp[row * n + k], `rows` rows), n x n row-major: S a once, then a^T (S a). Groups whose
+// Gaussians carry no amplitude, and pairs whose product is below e^-40, are skipped.
+std::vector<double> amplitude_overlaps(const std::vector<GaussianGroup>& groups,
+                                       const std::vector<double>& amp, std::size_t rows,
+                                       std::size_t n);
 
 // Overlap of two primitives centred at `a` and `b` (bohr).
 double primitive_overlap(const Primitive& p, const Vec3& a, const Primitive& q, const Vec3& b);
