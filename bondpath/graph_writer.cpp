@@ -368,8 +368,14 @@ int run_all_bonds(const AllBondsRequest& request, std::ostream& out, std::ostrea
             report.units = request.units;
             report.crlf = request.crlf;
             const ReportText text = bond_report_text(w, field, mol, b.a, b.b, request.input);
+            // The graph has traced the bond already, with the report's own search and tracer.
+            TracedPaths traced{b.bcp, {}, {}};
+            traced.back.assign(b.path.rend() - static_cast<std::ptrdiff_t>(b.back_points),
+                               b.path.rend());
+            traced.forward.assign(b.path.begin() + static_cast<std::ptrdiff_t>(b.back_points) - 1,
+                                  b.path.end());
             write_atomically(folder / "qx_pro.out", [&](const ReportSink& sink) {
-                write_report(field, mol, report, text, sink);
+                write_report(field, mol, report, text, sink, &traced);
             });
         });
         write_text(dir / "bonds.csv", bonds_csv(g, mol, request.crlf));

@@ -63,8 +63,9 @@ int coordinate_decimals(double printed_spacing) {
 class ReportWriter {
   public:
     ReportWriter(const DensityField& field, const Molecule& mol, const ReportOptions& options,
-                 const ReportText& text, const ReportSink& sink)
-        : field_(field),
+                 const ReportText& text, const ReportSink& sink, const TracedPaths* traced)
+        : traced_(traced),
+          field_(field),
           mol_(mol),
           options_(options),
           text_(text),
@@ -79,8 +80,10 @@ class ReportWriter {
         const Atom& b = mol_.atoms[options_.second_atom];
         bond_ = a.label + "-" + b.label;
         ReportSummary summary{
-            find_bond_critical_point(field_, mol_, options_.first_atom, options_.second_atom), 0,
-            0};
+            traced_ != nullptr
+                ? traced_->bcp
+                : find_bond_critical_point(field_, mol_, options_.first_atom, options_.second_atom),
+            0, 0};
         bcp_ = &summary.bcp;
         for (int i = 0; i < 3; ++i) bcp_text_[i] = fixed_text(bcp_->position[i] * units_.length, 6);
 
@@ -288,13 +291,19 @@ class ReportWriter {
         line("");
         Vec3 last{};
         double last_arc = 0.0;
-        const std::size_t n =
-            trace_bond_path(field_, mol_, *bcp_, options_.first_atom, options_.second_atom, target,
-                            options_.spacing, [&](const PathPoint& point) {
-                                point_block(point);
-                                last = point.position;
-                                last_arc = point.arc;
-                            });
+        const auto visit = [&](const PathPoint& point) {
+            point_block(point);
+            last = point.position;
+            last_arc = point.arc;
+        };
+        std::size_t n = 0;
+        if (traced_ != nullptr) {
+            for (const PathPoint& point : forward ? traced_->forward : traced_->back) visit(point);
+            n = (forward ? traced_->forward : traced_->back).size();
+        } else {
+            n = trace_bond_path(field_, mol_, *bcp_, options_.first_atom, options_.second_atom,
+                                target, options_.spacing, visit);
+        }
         buf_ += forward ? "   end of forward profile:" : "   end of back profile:";
         put_int(buf_, static_cast<long long>(n), 9);
         buf_ += " points, arc length";
@@ -313,6 +322,8 @@ class ReportWriter {
         end_line();
         line(" Normal termination of " + text_.program);
     }
+
+    const TracedPaths* traced_;  // the bcp and paths given, or null to search and trace
 
     const DensityField& field_;
     const Molecule& mol_;
@@ -354,9 +365,9 @@ std::string neutral_text(std::string_view line) {
 
 ReportSummary write_report(const DensityField& field, const Molecule& mol,
                            const ReportOptions& options, const ReportText& text,
-                           const ReportSink& sink) {
+                           const ReportSink& sink, const TracedPaths* traced) {
     check_options(mol, options);
-    return ReportWriter(field, mol, options, text, sink).write();
+    return ReportWriter(field, mol, options, text, sink, traced).write();
 }
 
 double spacing_for_points(const DensityField& field, const Molecule& mol, std::size_t a,

@@ -13,6 +13,7 @@
 
 #include "critical_point.hpp"
 #include "molecule.hpp"
+#include "path.hpp"
 #include "text/units.hpp"
 
 namespace bondpath {
@@ -60,11 +61,20 @@ using units::bohr5_in_angstrom5;
 inline constexpr double min_spacing = 1e-8;
 inline constexpr double max_spacing = 0.2;
 
+// A bond's critical point and its two paths as trace_bond_path gives them, each from the bcp
+// outward (back: toward the first atom), for a caller that has traced them already.
+struct TracedPaths {
+    CriticalPoint bcp;
+    std::vector<PathPoint> back, forward;
+};
+
 // Writes the report; throws NoBondPath when the bond has no critical point or no path,
-// std::invalid_argument for bad options.
+// std::invalid_argument for bad options. With `traced`, the bcp and the points are those,
+// not searched and traced again (they must be what find_bond_critical_point and
+// trace_bond_path give for these options).
 ReportSummary write_report(const DensityField& field, const Molecule& mol,
                            const ReportOptions& options, const ReportText& text,
-                           const ReportSink& sink);
+                           const ReportSink& sink, const TracedPaths* traced = nullptr);
 
 // The spacing that gives a report of about `points` point blocks for the bond a-b.
 double spacing_for_points(const DensityField& field, const Molecule& mol, std::size_t a,
