@@ -155,19 +155,6 @@ std::vector<double> amplitude_overlaps(const std::vector<GaussianGroup>& groups,
     return m;
 }
 
-double primitive_overlap(const Primitive& p, const Vec3& a, const Primitive& q, const Vec3& b) {
-    const double sum = p.exponent + q.exponent;
-    double s1[3][table][table];
-    double r =
-        std::exp(-p.exponent * q.exponent / sum * dot(a - b, a - b)) * std::pow(pi / sum, 1.5);
-    for (std::size_t d = 0; d < 3; ++d) {
-        const double centre = (p.exponent * a[d] + q.exponent * b[d]) / sum;
-        overlap_1d(centre - a[d], centre - b[d], sum, s1[d]);
-        r *= s1[d][p.powers[d]][q.powers[d]];
-    }
-    return r;
-}
-
 namespace {
 
 void count_electrons(const Wavefunction& w, CheckResult& r) {
