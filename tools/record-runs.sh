@@ -4,7 +4,8 @@
 # A refactor is checked by recording before it and after it and comparing: any difference
 # in any line, status or byte shows as a diff. The runs: every report in examples/*.out
 # against a few dialog answers (none, a pair, three atoms, reversed, bad names, cancel,
-# --ref on the command line), reports made bad on purpose, and a few bondpath runs.
+# --ref on the command line), reports made bad on purpose, the saved fuzz inputs, and a few
+# bondpath runs.
 # Usage: tools/record-runs.sh record DIR [BUILD_DIR]   (default build dir: build/native)
 #        tools/record-runs.sh compare DIR_BEFORE DIR_AFTER
 set -uo pipefail
@@ -89,6 +90,18 @@ record() {
   run_case "$dir/bad/no-report" "" "$inputs/none" "$bp"
   run_case "$dir/bad/usage" "$base" /dev/null "$bp" --reverse
   run_case "$dir/bad/help" "" /dev/null "$bp" --help
+
+  # The saved fuzz inputs (the dialog's two answers, one line each, then the report): the
+  # corners of the reader that no example reaches (dropped points, repeated blocks, stray
+  # starting points), each answered through a pipe as a script would.
+  local seed k=0
+  for seed in "$top"/tests/fuzz/corpus/*; do
+    [ -f "$seed" ] || continue
+    k=$((k + 1))
+    head -n 2 "$seed" >"$inputs/seed-answers"
+    tail -n +3 "$seed" >"$inputs/seed-report"
+    run_case "$dir/fuzz/$(basename "$seed")" "$inputs/seed-report" "$inputs/seed-answers" "$bp"
+  done
 
   # bondpath: reports from wavefunction files of each format.
   local wf=$top/examples/wavefunctions
