@@ -18,19 +18,6 @@
 #include "profile/assembly.hpp"
 #include "refvec/meanpl.hpp"
 
-namespace {
-
-// The per-point steps of the profile, run on each point as the reader reads it.
-struct ProfilePointSteps final : PointSteps {
-    StartingPoints starts;
-    void point_read(Data& d, int n) override { distance_step(d, starts, n); }
-    void hessian_read(Data& d, const double (&HESS)[3][3], int n) override {
-        hessian_step(d, HESS, n);
-    }
-};
-
-}  // namespace
-
 void MAIN(Data& d, const std::optional<platform::ReferenceAnswers>& given) {
     d.NPOINT = 0;
     d.NATOM = 0;
@@ -46,7 +33,6 @@ void MAIN(Data& d, const std::optional<platform::ReferenceAnswers>& given) {
     if (file == nullptr) EXIT("Cannot open QX_PRO.OUT");
     // The table is written last: a folder without one holds no complete run.
     withdraw_profile_table();
-    PointPass points;
     {
         LineSource report(file);
         read_title_pass(report, d);
@@ -55,11 +41,11 @@ void MAIN(Data& d, const std::optional<platform::ReferenceAnswers>& given) {
         if (!d.allocate(static_cast<std::size_t>(d.NPOINT), static_cast<std::size_t>(d.NATOM)))
             EXIT("Cannot allocate memory");
         read_atom_pass(report, d);
-        ProfilePointSteps steps;
-        points = read_point_pass(report, d, steps);
+        read_point_pass(report, d);
         read_units_pass(report, d);
     }
-    send_saved_points_message(d, points);
+    derive_point_profile(d, d);
+    send_saved_points_message(d);
 
     normalise_units(d);
     if (d.UNITLN == UNITLN_PRESENT) WRCOORDS(d);

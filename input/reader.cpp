@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <string>
+#include <vector>
 
 #include "host/host.hpp"
 #include "input/numbers.hpp"
@@ -129,7 +131,7 @@ std::optional<AtomRow> read_atom_row(const Line& line, int expected) {
     return row;
 }
 
-void read_title_pass(LineSource& report, Data& d) {
+void read_title_pass(LineSource& report, Report& d) {
     static const Phrase title(title_phrase);
     std::string_view line;
     // A line holding a phrase is never blank, so the search alone decides.
@@ -144,7 +146,7 @@ void read_title_pass(LineSource& report, Data& d) {
     if (d.NPROF > 1) EXIT(more_than_one_profile);
 }
 
-void read_bcp_pass(LineSource& report, Data& d) {
+void read_bcp_pass(LineSource& report, Report& d) {
     static const Phrase summary(summary_phrase);
     report.rewind();
     d.NPROF = 0;
@@ -170,7 +172,7 @@ void read_bcp_pass(LineSource& report, Data& d) {
     if (d.NPROF != 1) EXIT("Cannot find coordinates of bcp in QX_pro.out");
 }
 
-void read_counting_pass(LineSource& report, Data& d) {
+void read_counting_pass(LineSource& report, Report& d) {
     report.rewind();
     long long points = 0;
     std::string_view line;
@@ -192,7 +194,7 @@ void read_counting_pass(LineSource& report, Data& d) {
     if (d.NPOINT == 0) d.NPOINT = 1;
 }
 
-void read_atom_pass(LineSource& report, Data& d) {
+void read_atom_pass(LineSource& report, Report& d) {
     report.rewind();
     const int counted_points = d.NPOINT;
     d.NATOM = 0;
@@ -215,26 +217,62 @@ void read_atom_pass(LineSource& report, Data& d) {
     if (counted_points <= 1) EXIT("No profiles found in QX_PRO.OUT- is verbose level > 1 ?");
 }
 
-PointPass read_point_pass(LineSource& report, Data& d, PointSteps& steps) {
-    static const Phrase point(point_phrase);
-    report.rewind();
-    d.NPOINT = 0;
-    PointPass pass;
+namespace {
 
-    auto drop_point = [&d, &pass] {
+// The readings of the slot being filled, kept until the pass moves to the
+// next slot: a slot read as one point line and one Hessian block is all in
+// the arrays, any other goes to Report::readings whole.
+class SlotReadings {
+  public:
+    explicit SlotReadings(Report& r) : r_(r) {}
+
+    void point(int slot, const double (&xyz)[3]) {
+        if (!current_.empty() && current_.front().slot != slot) close();
+        Reading& reading = current_.emplace_back();
+        reading.kind = Reading::point;
+        reading.slot = slot;
+        for (int c = 0; c < 3; ++c) reading.values[c] = xyz[c];
+    }
+
+    void hessian(int slot, const double (&upper)[6]) {
+        Reading& reading = current_.emplace_back();
+        reading.kind = Reading::hessian;
+        reading.slot = slot;
+        for (int k = 0; k < 6; ++k) reading.values[k] = upper[k];
+    }
+
+    // At the next slot and at the end of the pass.
+    void close() {
+        if (current_.empty()) return;
+        const bool plain = current_.size() == 2 && current_[0].kind == Reading::point &&
+                           current_[1].kind == Reading::hessian && current_[0].slot <= r_.NPOINT;
+        if (!plain) r_.readings.insert(r_.readings.end(), current_.begin(), current_.end());
+        current_.clear();
+    }
+
+  private:
+    Report& r_;
+    std::vector<Reading> current_;
+};
+
+// The pass proper; returns at the end of the file, wherever it comes.
+void read_points(LineSource& report, Report& d, SlotReadings& slot) {
+    static const Phrase point(point_phrase);
+    auto drop_point = [&d] {
         --d.NPOINT;
-        ++pass.NERR;
+        ++d.NERR;
     };
 
     std::string_view line;
     Line row_line;
+    double hess[3][3];                       // HESS: the rows of the Hessian being read
     while (report.next_with(point, line)) {  // scanning for a point line
         constexpr std::size_t first = report_format::point_numbers_column - 1;
         const std::string_view numbers =
             line.size() > first ? line.substr(first) : std::string_view();
         double xyz[3];
         if (!read_free_form(numbers, xyz, 3)) {
-            ++pass.NERR;
+            ++d.NERR;
             continue;
         }
         // The counting pass sized the arrays; a report that grew since is cut.
@@ -244,11 +282,11 @@ PointPass read_point_pass(LineSource& report, Data& d, PointSteps& steps) {
         d.ptxyz(1, n) = xyz[0];
         d.ptxyz(2, n) = xyz[1];
         d.ptxyz(3, n) = xyz[2];
-        steps.point_read(d, n);
+        slot.point(n, xyz);
 
         // The block of point n, up to its "decomposition of the Hessian" line.
         for (;;) {
-            if (!report.next(line)) return pass;
+            if (!report.next(line)) return;
             if (contains(line, block_end_phrase)) break;
             if (contains(line, density_phrase)) {
                 double rho = 0.0;
@@ -260,23 +298,42 @@ PointPass read_point_pass(LineSource& report, Data& d, PointSteps& steps) {
             }
             if (contains(line, hessian_phrase)) {
                 pad_line(line, row_line);
-                bool readable = read_hessian_row(row_line, pass.HESS[0]);
+                bool readable = read_hessian_row(row_line, hess[0]);
                 for (int r = 1; r < 3 && readable; ++r) {
-                    if (!report.next(row_line)) return pass;
-                    readable = read_hessian_row(row_line, pass.HESS[r]);
+                    if (!report.next(row_line)) return;
+                    readable = read_hessian_row(row_line, hess[r]);
                 }
                 if (!readable) {
                     drop_point();
                     break;
                 }
-                steps.hessian_read(d, pass.HESS, n);
+                const double upper[6] = {hess[0][0], hess[0][1], hess[0][2],
+                                         hess[1][1], hess[1][2], hess[2][2]};
+                for (int k = 0; k < 6; ++k) d.pthess(k + 1, n) = upper[k];
+                slot.hessian(n, upper);
             }
         }
     }
-    return pass;
 }
 
-void read_units_pass(LineSource& report, Data& d) {
+}  // namespace
+
+void read_point_pass(LineSource& report, Report& d) {
+    report.rewind();
+    d.NPOINT = 0;
+    d.NERR = 0;
+    d.readings.clear();
+    try {
+        SlotReadings slot(d);
+        read_points(report, d, slot);
+        slot.close();
+    } catch (const std::bad_alloc&) {
+        // Only a report made of dropped points and repeated blocks can get here.
+        EXIT("Cannot allocate memory");
+    }
+}
+
+void read_units_pass(LineSource& report, Report& d) {
     static const Phrase units(units_phrase);
     report.rewind();
     std::string_view line;
@@ -286,7 +343,7 @@ void read_units_pass(LineSource& report, Data& d) {
     }
 }
 
-void send_saved_points_message(const Data& d, const PointPass& points) {
+void send_saved_points_message(const Report& d) {
     QXTEXTIO(" Number of saved points along bond path is " + number_text(d.NPOINT) +
-             " (read errors = " + number_text(points.NERR) + ")");
+             " (read errors = " + number_text(d.NERR) + ")");
 }

@@ -10,44 +10,26 @@
 #include "input/line_source.hpp"
 #include "text/text.hpp"
 
-struct Data;
+struct Report;
 
 // Fills names[0] and names[1] from a profile title line.
 void GETNAM(const Line& title, Name names[2]);
 
-// What the point pass keeps while it reads: its read errors and the Hessian
-// rows of the point being read. Its result goes on to the saved-points
-// message.
-struct PointPass {
-    int NERR = 0;
-    double HESS[3][3] = {};  // HESS[r-1][c-1]: row r of the report's Hessian block
-};
-
-// Where the point pass hands each point on as it reads it: the coordinates
-// PTXYZ(n) once read, and each Hessian block of point n once all three rows
-// read. The reader derives nothing; the caller (the driver) gives the steps
-// that do. They run during the pass, not after it, because a point dropped
-// later in its block has already counted as a starting point and left its
-// decomposition in the slot that the next point reuses.
-struct PointSteps {
-    virtual void point_read(Data& d, int n) = 0;
-    virtual void hessian_read(Data& d, const double (&HESS)[3][3], int n) = 0;
-
-  protected:
-    ~PointSteps() = default;
-};
-
-void read_title_pass(LineSource& report, Data& d);     // pass 1: NPROF, BNAME
-void read_bcp_pass(LineSource& report, Data& d);       // pass 2: BCP
-void read_counting_pass(LineSource& report, Data& d);  // pass 3: NATOM, NPOINT; messages 1, 2
-void read_atom_pass(LineSource& report, Data& d);      // pass 4: ATNAME, ATXYZ
-// pass 5: PTXYZ and RHO, each point handed on to steps
-PointPass read_point_pass(LineSource& report, Data& d, PointSteps& steps);
-void read_units_pass(LineSource& report, Data& d);  // pass 6: UNITLN, AUNITS
+// The six passes read what the report says into the Report and derive
+// nothing: distances, eigen-decompositions and everything after them come
+// from the profile step, which takes the Report.
+void read_title_pass(LineSource& report, Report& r);     // pass 1: NPROF, BNAME
+void read_bcp_pass(LineSource& report, Report& r);       // pass 2: BCP
+void read_counting_pass(LineSource& report, Report& r);  // pass 3: NATOM, NPOINT; messages 1, 2
+void read_atom_pass(LineSource& report, Report& r);      // pass 4: ATNAME, ATXYZ
+// pass 5: NPOINT again, PTXYZ, RHO, PTHESS, NERR and the readings that a
+// dropped point or a repeated Hessian block left only there
+void read_point_pass(LineSource& report, Report& r);
+void read_units_pass(LineSource& report, Report& r);  // pass 6: UNITLN, AUNITS
 
 // Message 3, after the report is closed: the saved points and the point
 // pass's read errors.
-void send_saved_points_message(const Data& d, const PointPass& points);
+void send_saved_points_message(const Report& r);
 
 // The row layouts, for the passes and for tests.
 struct CpRow {

@@ -24,7 +24,7 @@ bool Data::allocate(std::size_t points, std::size_t atoms) {
         Array<double> atxyz(3 * atoms), eigvec(9 * points), rho(points), lapl(points),
             ellip(points), eigval(3 * points);
         Array<Name> atname(atoms, blank_name());
-        Array<double> ptxyz(3 * points);
+        Array<double> ptxyz(3 * points), pthess(6 * points);
         Array<float> ptdist(points);
         Array<int> ptorder(points);
         Array<double> phi(points);
@@ -36,6 +36,7 @@ bool Data::allocate(std::size_t points, std::size_t atoms) {
         EIGVAL = std::move(eigval);
         ATNAME = std::move(atname);
         PTXYZ = std::move(ptxyz);
+        PTHESS = std::move(pthess);
         PTDIST = std::move(ptdist);
         PTORDER = std::move(ptorder);
         PHI = std::move(phi);

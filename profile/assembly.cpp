@@ -2,24 +2,67 @@
 // unit, before normalisation; PTDIST is single precision throughout.
 #include "profile/assembly.hpp"
 
+#include <algorithm>
 #include <string>
 
 #include "host/host.hpp"
 #include "model/data.hpp"
 #include "profile/jacobi.hpp"
 
-void distance_step(Data& d, StartingPoints& starts, int n) {
-    const double XPT[3] = {d.ptxyz(1, n), d.ptxyz(2, n), d.ptxyz(3, n)};
-    if (DIST(d.BCP, XPT) < 1e-10) {
+namespace {
+
+// HESS from a stored upper triangle; the lower triangle is never read.
+void hessian_from_upper(const double* upper, double (&HESS)[3][3]) {
+    HESS[0][0] = upper[0];
+    HESS[0][1] = upper[1];
+    HESS[0][2] = upper[2];
+    HESS[1][1] = upper[3];
+    HESS[1][2] = upper[4];
+    HESS[2][2] = upper[5];
+    HESS[1][0] = HESS[2][0] = HESS[2][1] = 0.0;
+}
+
+}  // namespace
+
+void derive_point_profile(const Report& r, Profile& p) {
+    StartingPoints starts;
+    double HESS[3][3];
+    std::size_t next = 0;  // the next of r.readings
+    const int last_slot =
+        r.readings.empty() ? r.NPOINT : std::max(r.NPOINT, r.readings.back().slot);
+    for (int n = 1; n <= last_slot; ++n) {
+        if (next < r.readings.size() && r.readings[next].slot == n) {
+            for (; next < r.readings.size() && r.readings[next].slot == n; ++next) {
+                const Reading& reading = r.readings[next];
+                if (reading.kind == Reading::point) {
+                    const double XPT[3] = {reading.values[0], reading.values[1], reading.values[2]};
+                    distance_step(r, p, starts, XPT, n);
+                } else {
+                    hessian_from_upper(reading.values, HESS);
+                    hessian_step(p, HESS, n);
+                }
+            }
+            continue;
+        }
+        const double XPT[3] = {r.ptxyz(1, n), r.ptxyz(2, n), r.ptxyz(3, n)};
+        distance_step(r, p, starts, XPT, n);
+        hessian_from_upper(&r.PTHESS[(n - 1) * 6u], HESS);
+        hessian_step(p, HESS, n);
+    }
+}
+
+void distance_step(const Report& r, Profile& p, StartingPoints& starts, const double (&XPT)[3],
+                   int n) {
+    if (DIST(r.BCP, XPT) < 1e-10) {
         ++starts.NSTART;
         if (starts.NSTART > 2) EXIT("More than two bcp starting points in list ? ");
         starts.SGN += 2.0f;
-        d.ISTART[starts.NSTART - 1] = n;
+        p.ISTART[starts.NSTART - 1] = n;
     }
-    d.ptdist(n) = static_cast<float>(DIST(d.BCP, XPT) * starts.SGN);
+    p.ptdist(n) = static_cast<float>(DIST(r.BCP, XPT) * starts.SGN);
 }
 
-void hessian_step(Data& d, const double (&HESS)[3][3], int n) {
+void hessian_step(Profile& d, const double (&HESS)[3][3], int n) {
     double a[3][3], values[3], vectors[3][3];
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c) a[r][c] = HESS[r][c];

@@ -1,7 +1,7 @@
-// The per-point derivation (signed distance with the starting points; the
-// eigen-decomposition, ellipticity and Laplacian of the density Hessian) and
-// the assembly run once after reading: unit normalisation, header line and
-// the three summary lines.
+// The profile step: from the report's values, the per-point derivation
+// (signed distance with the starting points; the eigen-decomposition,
+// ellipticity and Laplacian of the density Hessian), then the assembly: unit
+// normalisation, header line and the three summary lines.
 #pragma once
 
 #include <string>
@@ -9,20 +9,32 @@
 #include "text/units.hpp"
 
 struct Data;
+struct Profile;
+struct Report;
 
-// The distance step's state along the point pass: the starting points found
-// so far and the sign factor of the next distance (-3, then -1, then +1).
+// PTDIST, ISTART, EIGVAL, EIGVEC, ELLIP and LAPL of every point from the
+// report's points and Hessians, in the order the point pass read them: the
+// distance step for each point line, the Hessian step for each Hessian block,
+// the readings that a dropped point or a repeated block left included (see
+// Report::readings). Ends the run at a third starting point or a Hessian the
+// eigen-solver cannot decompose, at the reading where that happens.
+void derive_point_profile(const Report& r, Profile& p);
+
+// The distance step's state along the points: the starting points found so
+// far and the sign factor of the next distance (-3, then -1, then +1).
 struct StartingPoints {
     int NSTART = 0;
     float SGN = -3.0f;
 };
 
-// Distance step for point n: starting-point test (NSTART, SGN, ISTART) and
-// PTDIST(n).
-void distance_step(Data& d, StartingPoints& starts, int n);
+// Distance step for the point XPT read as point n: starting-point test
+// (NSTART, SGN, ISTART) and PTDIST(n).
+void distance_step(const Report& r, Profile& p, StartingPoints& starts, const double (&XPT)[3],
+                   int n);
 
-// Hessian step for point n from the Hessian rows: EIGVAL, EIGVEC, ELLIP, LAPL.
-void hessian_step(Data& d, const double (&HESS)[3][3], int n);
+// Hessian step for point n from the Hessian rows (the eigen-solver reads the
+// diagonal and the upper triangle only): EIGVAL, EIGVEC, ELLIP, LAPL.
+void hessian_step(Profile& p, const double (&HESS)[3][3], int n);
 
 // Unit normalisation by AUNITS/UNITLN and the header line.
 void normalise_units(Data& d);

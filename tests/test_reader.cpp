@@ -216,6 +216,47 @@ TEST(Reader, BlockRules) {
     EXPECT_EQ(nested.data.ptxyz(3, 1), 0.0);
 }
 
+TEST(Reader, ReadingsThatTheArraysNoLongerHoldStillCount) {
+    // A dropped point, or a second Hessian block in one point's block, leaves
+    // nothing in the arrays once its slot is reused, yet the distance and
+    // Hessian steps saw it as it was read.
+    const double left_behind[3][3] = {{-3, 0, 0}, {0, -1, 0}, {0, 0, 5}};
+    const std::string bad_density = " Property Rho : nothing\n";
+    const std::string head = kTitle + kSummary + kAtoms + kUnits;
+
+    // Dropped at the bcp: still the first starting point, with the number the
+    // kept point at the bcp takes after it; the sign has turned positive.
+    const RunResult dropped_at_bcp = run_report(head + point_line(0, 0, 0) + bad_density +
+                                                block_end() + points_on_z({0, 0.1, 0.2}));
+    ASSERT_GE(dropped_at_bcp.lines.size(), 6u);
+    EXPECT_EQ(dropped_at_bcp.lines[2],
+              " Number of saved points along bond path is 3 (read errors = 1)");
+    EXPECT_EQ(dropped_at_bcp.lines[5], " Starting points of back and forward profiles are 1 and 1");
+    EXPECT_GT(dropped_at_bcp.data.ptdist(2), 0.0f);
+
+    // Dropped after its Hessian: the next point, without a Hessian of its own,
+    // keeps the decomposition of the dropped one (eigenvalues -3, -1, 5).
+    const RunResult left =
+        run_report(head + points_on_z({0, -0.1}) + point_line(0, 0, 0.2) + density_line(0.4) +
+                   hessian(left_behind) + bad_density + point_line(0, 0, 0.3) + density_line(0.5) +
+                   block_end() + points_on_z({0}));
+    ASSERT_EQ(left.data.NPOINT, 4);
+    EXPECT_NEAR(left.data.eigval(1, 3), -3.0, 1e-12);
+    EXPECT_NEAR(left.data.eigval(3, 3), 5.0, 1e-12);
+    EXPECT_NEAR(left.data.ellip(3), 2.0, 1e-12);
+    EXPECT_EQ(left.data.rho(3), 0.5);
+
+    // A Hessian that the eigen-solver cannot decompose ends the run even when
+    // a later block of the same point overwrites it.
+    const double sound[3][3] = {{-2, 0, 0}, {0, -1, 0}, {0, 0, 4}};
+    const RunResult overwritten =
+        run_report(head + point_line(0, 0, 0) + density_line(0.3) + hessian(kOverflowingHessian) +
+                   hessian(sound) + block_end() + points_on_z({0.1}));
+    EXPECT_EQ(overwritten.status, 1);
+    ASSERT_GE(overwritten.lines.size(), 3u);
+    EXPECT_EQ(overwritten.lines[2], " Failed to find eigenvectors");
+}
+
 TEST(Reader, UnitsLineRules) {
     const std::string base = kTitle + kSummary + kAtoms + kPoints;
     // UNITLN shows as the header's program and the coordinates file, AUNITS
