@@ -31,23 +31,43 @@ inline void axis_factors(double d, double a, int max_l, AxisFactors& out) {
     }
 }
 
-// Squared distance beyond which c * |d^k chi| < negligible for every derivative up to the
-// second, with c the largest coefficient: solved by a few fixed-point steps of
-// a r^2 = ln(c (2a)^2 (1 + r)^(l + 2) / negligible).
+// Squared distance beyond which c * |d^k chi| < negligible for the value and every
+// derivative up to the second of every Cartesian function chi = x^l y^m z^n exp(-a r^2) of
+// the group (l + m + n <= L), c being the group's largest coefficient.
+//
+// The bound. At distance r each |x|, |y|, |z| <= r, so a power |x|^j <= (1 + r)^j, and with
+// j <= L + 2 in every factor below, <= (1 + r)^(L + 2). The axis factors of axis_factors:
+//   f0 = x^l,  f1 = l x^(l-1) - 2a x^(l+1),  f2 = l(l-1) x^(l-2) - 2a(2l+1) x^l + 4a^2 x^(l+2),
+// so |f1| <= (l + 2a)(1 + r)^(l+1) and |f2| <= ((l + 2a)^2 - l + 2a)(1 + r)^(l+2). Each
+// derivative up to the second is f2 f0 f0, f1 f1 f0, f1 f0 f0 or f0 f0 f0 over the axes, so
+// all of them are at most K (1 + r)^(L+2) exp(-a r^2), with K = (L + 2a)^2 + 2a + 1 (the 1
+// for the value when L + 2a < 1). For h functions at small exponents K is about 26, from the
+// l(l - 1) = 20 of the second derivative: no constant factor on 4a^2 alone covers it.
+//
+// The radius. The bound falls below negligible where a r^2 = ln(S) + (L + 2) ln(1 + r),
+// S = c K / negligible. The right side is g(r)^2 a with g concave and increasing and
+// g(0) > 0 (S > 1), so there is one root r*, and g(r) < r above it. Since ln(1 + r) <= r, the root
+// of a r^2 = ln S + (L + 2) r lies above r*; from there r <- g(r) descends to r* and every
+// step stays above it (g is increasing and g(r*) = r*). So wherever the steps stop, r is a
+// safe radius, no margin needed; near r* each step shrinks the gap by a factor
+// (L + 2) / (2 a r (1 + r)) <= 7 / (2 ln S), under 0.1 for any coefficient above 1e-18, so
+// a few steps give r* to 1e-6 of itself. Beyond r* the bound keeps falling (its log's slope, (L +
+// 2) / (1 + r) - 2ar, is negative there).
 double cutoff_squared(double a, int max_l, double c) {
     if (!(c > 0.0)) return -1.0;
-    const double scale = c * std::max(1.0, 4.0 * a * a) * 8.0 / negligible;
-    double r = 1.0;
-    for (int it = 0; it < 30; ++it) {
-        const double rhs = std::log(scale * std::pow(1.0 + r, max_l + 2));
-        const double next = std::sqrt(std::max(rhs, 0.0) / a);
-        if (std::abs(next - r) < 1e-6 * r) {
-            r = next;
-            break;
-        }
+    const double K = (max_l + 2.0 * a) * (max_l + 2.0 * a) + 2.0 * a + 1.0;
+    const double log_S = std::log(c * K / negligible);
+    const double p = max_l + 2.0;
+    const double discriminant = p * p + 4.0 * a * log_S;
+    if (discriminant < 0.0) return -1.0;  // a r^2 > ln S + p r for every r: negligible everywhere
+    double r = (p + std::sqrt(discriminant)) / (2.0 * a);
+    for (int step = 0; step < 50; ++step) {
+        const double next = std::sqrt(std::max(0.0, log_S + p * std::log1p(r)) / a);
+        const bool settled = r - next < 1e-6 * r;
         r = next;
+        if (settled) break;
     }
-    return (r * 1.05) * (r * 1.05);
+    return r * r;
 }
 
 }  // namespace
