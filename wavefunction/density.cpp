@@ -50,7 +50,7 @@ inline void axis_factors(double d, double a, int max_l, AxisFactors& out) {
 // of a r^2 = ln S + (L + 2) r lies above r*; from there r <- g(r) descends to r* and every
 // step stays above it (g is increasing and g(r*) = r*). So wherever the steps stop, r is a
 // safe radius, no margin needed; near r* each step shrinks the gap by a factor
-// (L + 2) / (2 a r (1 + r)) <= 7 / (2 ln S), under 0.1 for any coefficient above 1e-18, so
+// (L + 2) / (2 a r (1 + r)) <= 7 / (2 ln S), under 0.25 whenever c K > 1e-14, so
 // a few steps give r* to 1e-6 of itself. Beyond r* the bound keeps falling (its log's slope, (L +
 // 2) / (1 + r) - 2ar, is negative there).
 double cutoff_squared(double a, int max_l, double c) {
