@@ -19,7 +19,7 @@ namespace bondpath {
 
 namespace {
 
-namespace rf = report_format;
+namespace rf = text::report_format;
 
 // The phrases a reader looks for, with the writer's own words around them.
 std::string phrase_line(std::string_view before, std::string_view phrase, std::string_view after) {

@@ -53,9 +53,9 @@ using ReportSink = std::function<void(std::string_view)>;
 
 // Bohr to Angstrom, and the powers of it that convert densities and their derivatives: the
 // factors the profile program uses to read the report back (one home: text/units.hpp).
-using units::angstrom_per_bohr;
-using units::bohr3_in_angstrom3;
-using units::bohr5_in_angstrom5;
+using text::units::angstrom_per_bohr;
+using text::units::bohr3_in_angstrom3;
+using text::units::bohr5_in_angstrom5;
 
 // Smallest and largest accepted point spacing (bohr).
 inline constexpr double min_spacing = 1e-8;

@@ -8,6 +8,6 @@
 
 int main(int argc, char** argv) {
     const auto answers = platform::handle_command_line(argc, argv);
-    Data data;
-    platform::end_process(run_to_end(data, answers));
+    bondprofile::Data data;
+    platform::end_process(bondprofile::run_to_end(data, answers));
 }

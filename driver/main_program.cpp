@@ -18,6 +18,8 @@
 #include "profile/assembly.hpp"
 #include "refvec/meanpl.hpp"
 
+namespace bondprofile {
+
 void MAIN(Data& d, const std::optional<platform::ReferenceAnswers>& given) {
     d.NPOINT = 0;
     d.NATOM = 0;
@@ -73,3 +75,5 @@ int run_to_end(Data& d, const std::optional<platform::ReferenceAnswers>& given) 
     STOP_();
     return status;
 }
+
+}  // namespace bondprofile

@@ -9,6 +9,8 @@
 
 #include "platform/platform.hpp"
 
+namespace bondprofile {
+
 struct Data;
 
 void MAIN(Data& d, const std::optional<platform::ReferenceAnswers>& given = std::nullopt);
@@ -18,3 +20,5 @@ void MAIN(Data& d, const std::optional<platform::ReferenceAnswers>& given = std:
 // RunFailed's: 1, or 2 for command-line answers the model cannot use) for the
 // caller to end the process with.
 int run_to_end(Data& d, const std::optional<platform::ReferenceAnswers>& given = std::nullopt);
+
+}  // namespace bondprofile

@@ -9,6 +9,10 @@
 #include "platform/platform.hpp"
 #include "text/text.hpp"
 
+namespace bondprofile {
+
+using namespace text;
+
 void QXTEXTIO(std::string_view text) {
     // 255 characters and the terminator, as the window message carries it.
     Line line;
@@ -35,3 +39,5 @@ void report_io_error(std::string_view action, std::string_view file, std::string
     text.append(action).append(" ").append(file).append(": ").append(reason);
     QXEXIT(text);
 }
+
+}  // namespace bondprofile

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+namespace bondprofile {
+
 // The one way a run ends early. line is the host line to send (at most 255
 // characters are sent); status the exit status: 1 for a failed run, 2 when the
 // command line asked for something the model cannot give (a usage error found
@@ -45,3 +47,5 @@ void STOP_();
 // be created, written or closed: one line naming the file and the reason.
 [[noreturn]] void report_io_error(std::string_view action, std::string_view file,
                                   std::string_view reason);
+
+}  // namespace bondprofile

@@ -7,6 +7,8 @@
 #include "host/host.hpp"
 #include "platform/platform.hpp"
 
+namespace bondprofile {
+
 namespace {
 constexpr std::size_t block_size = 1 << 16;
 }  // namespace
@@ -71,3 +73,5 @@ void OutFile::fail(const char* action, int error) {
     const char* reason = error != 0 ? std::strerror(error) : "input/output error";
     report_io_error(action, name_, reason);
 }
+
+}  // namespace bondprofile

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+namespace bondprofile {
+
 class OutFile {
   public:
     OutFile() = default;
@@ -40,3 +42,5 @@ class OutFile {
     // fwrite per block instead of one per line.
     std::string buffer_;
 };
+
+}  // namespace bondprofile

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace bondprofile {
+
 namespace {
 constexpr std::size_t buffer_size = 1 << 20;
 constexpr std::size_t line_limit = 255;
@@ -188,3 +190,5 @@ void pad_line(std::string_view text, Line& line) {
     std::memcpy(line.data(), text.data(), text.size());
     std::memset(line.data() + text.size(), ' ', line.size() - text.size());
 }
+
+}  // namespace bondprofile

@@ -16,6 +16,10 @@
 
 #include "text/text.hpp"
 
+namespace bondprofile {
+
+using namespace text;
+
 // A key phrase with its search table, made once.
 class Phrase {
   public:
@@ -68,3 +72,5 @@ class LineSource {
 bool contains(std::string_view line, std::string_view phrase);
 // Copies a line into a fixed line, blank-padded.
 void pad_line(std::string_view text, Line& line);
+
+}  // namespace bondprofile

@@ -8,6 +8,8 @@
 #include <limits>
 #include <system_error>
 
+namespace bondprofile {
+
 namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -211,3 +213,5 @@ bool read_free_form(std::string_view text, double* values, int count) {
     }
     return true;
 }
+
+}  // namespace bondprofile

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string_view>
 
+namespace bondprofile {
+
 // An integer field: optional sign and digits; must fit a 32-bit int.
 std::optional<int> read_int_field(const char* field, int width);
 
@@ -23,3 +25,5 @@ std::optional<double> read_real_field(const char* field, int width);
 // Reads count numbers from the start of text into values. false when an
 // item that is needed is not a number or there are fewer than count.
 bool read_free_form(std::string_view text, double* values, int count);
+
+}  // namespace bondprofile

@@ -15,6 +15,10 @@
 #include "model/data.hpp"
 #include "text/report_format.hpp"
 
+namespace bondprofile {
+
+using namespace text;
+
 namespace {
 
 using report_format::angstrom_phrase;
@@ -347,3 +351,5 @@ void send_saved_points_message(const Report& d) {
     QXTEXTIO(" Number of saved points along bond path is " + number_text(d.NPOINT) +
              " (read errors = " + number_text(d.NERR) + ")");
 }
+
+}  // namespace bondprofile

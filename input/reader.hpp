@@ -10,6 +10,10 @@
 #include "input/line_source.hpp"
 #include "text/text.hpp"
 
+namespace bondprofile {
+
+using namespace text;
+
 struct Report;
 
 // Fills names[0] and names[1] from a profile title line.
@@ -45,3 +49,5 @@ std::optional<CpRow> read_cp_row(const Line& line);
 // An atom row, when readable and numbered expected (the only rows any pass
 // takes).
 std::optional<AtomRow> read_atom_row(const Line& line, int expected);
+
+}  // namespace bondprofile

@@ -12,6 +12,8 @@
 
 #include "platform/platform.hpp"
 
+namespace bondprofile {
+
 bool Data::allocate(std::size_t points, std::size_t atoms) {
     // The largest element count asked for is 9 per point; every byte count
     // must stay representable, or the request is refused outright.
@@ -61,3 +63,5 @@ double DIST(const double* a, const double* b) {
     const double dx = a[0] - b[0], dy = a[1] - b[1], dz = a[2] - b[2];
     return std::sqrt((dz * dz + dy * dy) + dx * dx);
 }
+
+}  // namespace bondprofile

@@ -15,6 +15,10 @@
 
 #include "text/text.hpp"
 
+namespace bondprofile {
+
+using namespace text;
+
 // Allocator of the per-point and per-atom arrays: plain operator new, with
 // the platform told that the block is large and about to be filled.
 template <typename T>
@@ -154,3 +158,5 @@ T* ArrayAllocator<T>::allocate(std::size_t n) {
 
 // Euclidean distance of two points, squares summed z, y, x.
 double DIST(const double* a, const double* b);
+
+}  // namespace bondprofile

@@ -4,6 +4,8 @@
 #include "host/out_file.hpp"
 #include "model/data.hpp"
 
+namespace bondprofile {
+
 std::string coords_label(const Name& name) {
     Name work = name;
     const std::size_t underscore = view(work).find('_');
@@ -28,3 +30,5 @@ void WRCOORDS(const Data& d) {
     }
     file.close();
 }
+
+}  // namespace bondprofile

@@ -7,6 +7,10 @@
 
 #include "text/text.hpp"
 
+namespace bondprofile {
+
+using namespace text;
+
 struct Data;
 
 inline constexpr const char* COORDS_FILE_NAME = "gaussian.coords";
@@ -16,3 +20,5 @@ inline constexpr const char* COORDS_FILE_NAME = "gaussian.coords";
 std::string coords_label(const Name& name);
 
 void WRCOORDS(const Data& d);
+
+}  // namespace bondprofile

@@ -8,6 +8,8 @@
 #include "output/free_form.hpp"
 #include "platform/platform.hpp"
 
+namespace bondprofile {
+
 namespace {
 void write_data_file(const Data& d, const DataFile& quantity) {
     const char* line_end = platform::line_end();
@@ -32,3 +34,5 @@ void write_data_file(const Data& d, const DataFile& quantity) {
 void write_data_files(const Data& d) {
     for (const DataFile& file : DATA_FILES) write_data_file(d, file);
 }
+
+}  // namespace bondprofile

@@ -7,6 +7,8 @@
 
 #include "model/data.hpp"
 
+namespace bondprofile {
+
 // One data file: its name and the quantity it holds at point p.
 struct DataFile {
     const char* name;
@@ -26,3 +28,5 @@ inline constexpr std::array<DataFile, 7> DATA_FILES = {{
 
 // Writes the seven files in their order.
 void write_data_files(const Data& d);
+
+}  // namespace bondprofile

@@ -11,6 +11,8 @@
 #include "output/free_form.hpp"
 #include "output/plotter.hpp"
 
+namespace bondprofile {
+
 namespace {
 
 struct Limits {
@@ -142,3 +144,5 @@ void WRDPLOT(const Data& d) {
 
     start_plotter(command, GRAPH_FILE_NAME);
 }
+
+}  // namespace bondprofile

@@ -10,6 +10,10 @@
 #include "model/data.hpp"
 #include "text/text.hpp"
 
+namespace bondprofile {
+
+using namespace text;
+
 inline constexpr const char* GRAPH_FILE_NAME = "dplot_prof.grf";
 
 // A scale line: two numbers with two decimals right-justified in 12 columns
@@ -21,3 +25,5 @@ std::string scale_line(double x, double y);
 std::string legend_line(const Name& first, const Name& second, Reverse reverse);
 
 void WRDPLOT(const Data& d);
+
+}  // namespace bondprofile

@@ -6,6 +6,8 @@
 #include <charconv>
 #include <string>
 
+namespace bondprofile {
+
 // Appends the shortest text of value at out; returns the end. out must
 // have room for 32 characters.
 template <typename T>
@@ -18,3 +20,5 @@ std::string free_form(T value) {
     char buffer[32];
     return std::string(buffer, put_free_form(buffer, value));
 }
+
+}  // namespace bondprofile

@@ -8,6 +8,8 @@
 
 #include "platform/platform.hpp"
 
+namespace bondprofile {
+
 int GETDPLOTLOCATIONQ(Line& command, int length) {
     command.fill(' ');
     const char* path[4] = {"DPLOT", "shell", "open", "command"};
@@ -49,3 +51,5 @@ void start_plotter(const Line& command, const char* argument) {
     if (program.empty()) return;
     platform::start_program(program.c_str(), argument);
 }
+
+}  // namespace bondprofile

@@ -5,6 +5,10 @@
 
 #include "text/text.hpp"
 
+namespace bondprofile {
+
+using namespace text;
+
 // Fills command (blank-padded) with the default value of
 // HKEY_CLASSES_ROOT\DPLOT\shell\open\command; blank when not found.
 // Returns 0 when found (the caller does not use it).
@@ -12,3 +16,5 @@ int GETDPLOTLOCATIONQ(Line& command, int length);
 
 // Starts the command with the argument; a blank command starts nothing.
 void start_plotter(const Line& command, const char* argument);
+
+}  // namespace bondprofile

@@ -13,6 +13,8 @@
 #include "output/free_form.hpp"
 #include "profile/twist.hpp"
 
+namespace bondprofile {
+
 void withdraw_profile_table() { std::remove(PROFILE_TABLE_FILE_NAME); }
 
 void write_profile_table(const Data& d) {
@@ -42,3 +44,5 @@ void write_profile_table(const Data& d) {
     }
     file.close();
 }
+
+}  // namespace bondprofile

@@ -5,6 +5,8 @@
 // older than none of the other files holds a complete run.
 #pragma once
 
+namespace bondprofile {
+
 struct Data;
 
 inline constexpr const char* PROFILE_TABLE_FILE_NAME = "profile.csv";
@@ -18,3 +20,5 @@ void withdraw_profile_table();
 // Writes the table: distance and coordinates in Angstrom, densities in the units of the
 // data files, phi and twist in degrees; twist empty where it is undefined.
 void write_profile_table(const Data& d);
+
+}  // namespace bondprofile

@@ -7,6 +7,8 @@
 
 #include "model/data.hpp"
 
+namespace bondprofile {
+
 void VECANG(const double* a, const double* b, double& angle) {
     const double pi = 4.0 * std::atan(1.0);
     const double la = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
@@ -119,3 +121,5 @@ void compute_angle_profile(Data& d) {
 void order_points(Data& d) {
     if (d.NPOINT > 0) SORTX(d.NPOINT, d.PTDIST.data(), d.PTORDER.data());
 }
+
+}  // namespace bondprofile

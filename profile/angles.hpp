@@ -4,6 +4,8 @@
 // PTORDER of a run.
 #pragma once
 
+namespace bondprofile {
+
 // Angle between a and b in degrees, 0 to 180; 0 when either is zero.
 void VECANG(const double* a, const double* b, double& angle);
 
@@ -18,3 +20,5 @@ void compute_angle_profile(Data& d);
 
 // PTORDER from PTDIST.
 void order_points(Data& d);
+
+}  // namespace bondprofile

@@ -9,6 +9,8 @@
 #include "model/data.hpp"
 #include "profile/jacobi.hpp"
 
+namespace bondprofile {
+
 namespace {
 
 // HESS from a stored upper triangle; the lower triangle is never read.
@@ -118,3 +120,5 @@ void send_profile_summary(const Data& d) {
              " and " + std::to_string(d.ISTART[1]));
     QXTEXTIO(" Ellipticity at the bcp is " + three_decimals(d.ellip(1)));
 }
+
+}  // namespace bondprofile

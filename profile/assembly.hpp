@@ -8,6 +8,10 @@
 
 #include "text/units.hpp"
 
+namespace bondprofile {
+
+using namespace text;
+
 struct Data;
 struct Profile;
 struct Report;
@@ -53,3 +57,5 @@ std::string three_decimals(double value);
 inline constexpr double BOHR = units::angstrom_per_bohr;    // Angstrom per bohr
 inline constexpr double BOHR3 = units::bohr3_in_angstrom3;  // e/bohr^3 -> e/Angstrom^3
 inline constexpr double BOHR5 = units::bohr5_in_angstrom5;  // e/bohr^5 -> e/Angstrom^5
+
+}  // namespace bondprofile

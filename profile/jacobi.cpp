@@ -9,6 +9,8 @@
 
 #include "host/host.hpp"
 
+namespace bondprofile {
+
 namespace {
 // The single-precision 0.2 widened, as the threshold factor has always been.
 constexpr double threshold_factor = static_cast<double>(0.2f);
@@ -116,3 +118,5 @@ bool jacobi_converges(double* a, int n, int np, double* d, double* v) {
 void JACOBI(double* a, int n, int np, double* d, double* v) {
     if (!jacobi_converges(a, n, np, d, v)) EXIT("Failed to find eigenvectors");
 }
+
+}  // namespace bondprofile

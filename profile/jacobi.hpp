@@ -10,9 +10,13 @@
 // this JACOBI's exact sequence of rotations bit for bit.
 #pragma once
 
+namespace bondprofile {
+
 // On failure to converge within 50 sweeps the run ends through EXIT with
 // "Failed to find eigenvectors".
 void JACOBI(double* a, int n, int np, double* d, double* v);
 
 // The same, returning false instead of ending the run (for tests and tools).
 bool jacobi_converges(double* a, int n, int np, double* d, double* v);
+
+}  // namespace bondprofile

@@ -9,6 +9,8 @@
 
 #include "model/data.hpp"
 
+namespace bondprofile {
+
 namespace {
 
 struct Vec {
@@ -97,3 +99,5 @@ std::vector<double> twist_profile(const Data& d) {
     }
     return twist;
 }
+
+}  // namespace bondprofile

@@ -6,6 +6,8 @@
 
 #include <vector>
 
+namespace bondprofile {
+
 struct Data;
 
 // Below this ellipticity lambda1 and lambda2 are too close for their eigenvectors to
@@ -19,3 +21,5 @@ inline constexpr double TWIST_MIN_ELLIPTICITY = 0.02;
 // axis has no sign, so the angle is taken modulo 180 degrees and unwrapped outward from the
 // bcp to run continuously, across undefined stretches too.
 std::vector<double> twist_profile(const Data& d);
+
+}  // namespace bondprofile

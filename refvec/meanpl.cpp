@@ -17,6 +17,8 @@
 #include "platform/platform.hpp"
 #include "profile/jacobi.hpp"
 
+namespace bondprofile {
+
 namespace {
 
 constexpr const char* explanation[8] = {
@@ -316,3 +318,5 @@ void MEANPL(const Data& d, double* refvec, Reverse& reverse,
     JACOBI(&scatter[0][0], 3, 3, values, &vectors[0][0]);
     for (int c = 0; c < 3; ++c) refvec[c] = vectors[c][0];
 }
+
+}  // namespace bondprofile

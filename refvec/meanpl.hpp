@@ -15,6 +15,10 @@
 #include "platform/platform.hpp"
 #include "text/text.hpp"
 
+namespace bondprofile {
+
+using namespace text;
+
 struct NameList {
     std::array<Name, 20> names;  // blank where no entry stands
     int count = 0;               // n: entries that are not blank
@@ -32,3 +36,5 @@ NameList split_names(std::string_view line);
 // reference or names an atom twice ends the run with status 2.
 void MEANPL(const Data& d, double* refvec, Reverse& reverse,
             const std::optional<platform::ReferenceAnswers>& given = std::nullopt);
+
+}  // namespace bondprofile

@@ -7,6 +7,8 @@
 #include "model/data.hpp"
 #include "profile/angles.hpp"
 
+using namespace bondprofile;
+
 namespace {
 
 double folded(const double* ref, const double* axis) {

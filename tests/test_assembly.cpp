@@ -11,6 +11,8 @@
 #include "tests/report_builder.hpp"
 #include "tests/test_platform.hpp"
 
+using namespace bondprofile;
+
 using namespace report;
 
 namespace {

@@ -7,6 +7,8 @@
 #include "host/host.hpp"
 #include "tests/test_platform.hpp"
 
+using namespace bondprofile;
+
 namespace {
 
 RunResult ended_by(const std::function<void(Data&)>& action) {

@@ -7,6 +7,8 @@
 
 #include "profile/jacobi.hpp"
 
+using namespace bondprofile;
+
 namespace {
 
 struct Decomposition {

@@ -12,6 +12,8 @@
 #include "refvec/meanpl.hpp"
 #include "tests/test_platform.hpp"
 
+using namespace bondprofile;
+
 namespace {
 
 std::vector<std::string> names_of(const NameList& list) {

@@ -18,6 +18,8 @@
 #include "tests/report_builder.hpp"
 #include "tests/scratch_dir.hpp"
 
+using namespace bondprofile;
+
 namespace fs = std::filesystem;
 
 namespace {

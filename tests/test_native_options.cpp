@@ -17,6 +17,8 @@
 #include "tests/pseudo_terminal.hpp"
 #include "tests/scratch_dir.hpp"
 
+using namespace bondprofile;
+
 namespace fs = std::filesystem;
 
 namespace {

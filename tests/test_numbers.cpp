@@ -10,6 +10,8 @@
 #include "input/line_source.hpp"
 #include "input/numbers.hpp"
 
+using namespace bondprofile;
+
 using namespace std::string_literals;
 
 namespace {

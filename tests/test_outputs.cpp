@@ -18,6 +18,8 @@
 #include "output/plotter.hpp"
 #include "tests/test_platform.hpp"
 
+using namespace bondprofile;
+
 namespace {
 
 std::vector<std::string> lines_of(const std::string& text, const std::string& end = "\n") {

@@ -10,6 +10,8 @@
 #include "host/host.hpp"
 #include "platform/platform.hpp"
 
+using namespace bondprofile;
+
 TestPlatform test_platform;
 
 namespace platform {

@@ -47,13 +47,13 @@ extern TestPlatform test_platform;
 struct RunResult {
     int status = -1;  // 0, 1 or 2 as the process would end; -1: the action returned
     std::vector<std::string> lines;
-    Data data;  // the run's model as the run left it
+    bondprofile::Data data;  // the run's model as the run left it
 };
 
 // Runs action on a fresh Data as an entry point runs MAIN: a RunFailed
 // sends its line and the stop routine follows (its status); an action that
 // returns leaves status -1 and sends nothing more.
-RunResult run_until_ended(const std::function<void(Data&)>& action);
+RunResult run_until_ended(const std::function<void(bondprofile::Data&)>& action);
 
 // Runs MAIN in the current folder with a fresh Data, as the program does.
 RunResult run_main();

@@ -10,6 +10,8 @@
 #include "tests/report_builder.hpp"
 #include "tests/test_platform.hpp"
 
+using namespace bondprofile;
+
 using namespace report;
 
 namespace {

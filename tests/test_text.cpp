@@ -6,6 +6,8 @@
 
 #include "text/text.hpp"
 
+using namespace text;
+
 namespace {
 
 TEST(Text, FixedLinesArePaddedOrCut) {

@@ -10,6 +10,8 @@
 #include "profile/angles.hpp"
 #include "profile/twist.hpp"
 
+using namespace bondprofile;
+
 namespace {
 
 constexpr double pi = 3.14159265358979323846;

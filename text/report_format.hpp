@@ -7,6 +7,8 @@
 
 #include <string_view>
 
+namespace text {
+
 namespace report_format {
 
 inline constexpr std::string_view title_phrase = "Bond Path Analysis for";  // then "A-B:"
@@ -46,3 +48,5 @@ inline constexpr Field atom_xyz[3] = {{45, 12}, {57, 12}, {69, 12}};
 inline constexpr Field hessian_row[3] = {{19, 18}, {37, 18}, {55, 18}};
 
 }  // namespace report_format
+
+}  // namespace text

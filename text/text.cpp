@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+namespace text {
+
 void set_text(Line& line, std::string_view text) {
     const std::size_t n = std::min(text.size(), line.size());
     std::memcpy(line.data(), text.data(), n);
@@ -70,3 +72,5 @@ std::string fixed_field(double value, int width, int decimals) {
     if (length < 0 || length > width) return std::string(static_cast<std::size_t>(width), '*');
     return std::string(field, static_cast<std::size_t>(length));
 }
+
+}  // namespace text

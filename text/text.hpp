@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+namespace text {
+
 using Line = std::array<char, 255>;  // fixed-length text line, blank-padded
 using Name = std::array<char, 10>;   // fixed-length atom name, blank-padded
 
@@ -54,3 +56,5 @@ void fix_name_case(Name& name);
 // printf's "%width.decimalsf"); width asterisks when it does not fit.
 // width is at most 60.
 std::string fixed_field(double value, int width, int decimals);
+
+}  // namespace text

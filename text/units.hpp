@@ -5,6 +5,8 @@
 // converted by their writers with CODATA 2018, so they are converted back with that.
 #pragma once
 
+namespace text {
+
 namespace units {
 
 // The report and the profile: bondprofile's unit normalisation, bondpath's Angstrom
@@ -17,3 +19,5 @@ inline constexpr double bohr5_in_angstrom5 = 0.04149596045712854;  // angstrom_p
 inline constexpr double file_angstrom_per_bohr = 0.529177210903;
 
 }  // namespace units
+
+}  // namespace text

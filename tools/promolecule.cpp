@@ -14,7 +14,7 @@ namespace bpgen {
 
 namespace {
 
-constexpr double bohr_per_angstrom = 1.0 / units::angstrom_per_bohr;
+constexpr double bohr_per_angstrom = 1.0 / text::units::angstrom_per_bohr;
 
 // Each heavy atom: a 1s core term normalised to two electrons (c = 2 z^3 / 8 pi, z = 2 zeta
 // with Slater's 1s exponent) and one valence term. The valence terms are fitted so that the

@@ -53,10 +53,10 @@ std::string element_symbol(int z) {
 }
 
 int atomic_number(std::string symbol) {
-    make_lower(symbol);
+    text::make_lower(symbol);
     for (int z = 1; z <= element_count; ++z) {
         std::string s = element_symbol(z);
-        make_lower(s);
+        text::make_lower(s);
         if (s == symbol) return z;
     }
     return 0;

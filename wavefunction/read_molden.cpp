@@ -44,7 +44,7 @@ namespace wfn {
 
 namespace {
 
-constexpr double bohr_per_angstrom = 1.0 / units::file_angstrom_per_bohr;  // CODATA 2018
+constexpr double bohr_per_angstrom = 1.0 / text::units::file_angstrom_per_bohr;  // CODATA 2018
 constexpr double pi = 3.14159265358979323846;
 
 // Cartesian components of a shell in Molden's order.
@@ -128,8 +128,8 @@ struct Flags {
 };
 
 // The hot loops' trim: text/'s white-space rule, inline.
-bool blank(char c) { return ::is_white(c); }
-std::string_view trim_blanks(std::string_view s) { return ::trim_white(s); }
+bool blank(char c) { return text::is_white(c); }
+std::string_view trim_blanks(std::string_view s) { return text::trim_white(s); }
 
 [[noreturn]] void fail_at(const std::string& name, std::size_t line, const std::string& what) {
     throw FormatError(name + ":" + std::to_string(line) + ": expected " + what);

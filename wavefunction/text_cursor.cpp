@@ -51,11 +51,11 @@ std::vector<std::string_view> split_tokens(std::string_view text, bool commas) {
     return out;
 }
 
-std::string_view trim(std::string_view s) { return ::trim_white(s); }
+std::string_view trim(std::string_view s) { return text::trim_white(s); }
 
 std::string lower(std::string_view s) {
     std::string out(s);
-    make_lower(out);
+    text::make_lower(out);
     return out;
 }
 

@@ -130,8 +130,8 @@ std::optional<ReferenceAnswers> handle_command_line(int argc, char** argv) {
             } else {
                 atoms = arg.substr(6);
             }
-            std::string lower(trim(atoms));
-            make_lower(lower);
+            std::string lower(text::trim(atoms));
+            text::make_lower(lower);
             answers = ReferenceAnswers{lower == "none" ? std::string() : atoms, false};
         } else if (arg == "--reverse") {
             reverse = true;

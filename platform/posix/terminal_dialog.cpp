@@ -38,8 +38,8 @@ std::size_t answer_limit(const DialogItem& item) {
 }  // namespace
 
 bool is_yes(const char* answer) {
-    std::string s(trim_any(answer, " \t\r"));
-    make_lower(s);
+    std::string s(text::trim_any(answer, " \t\r"));
+    text::make_lower(s);
     return s == "y" || s == "yes" || s == "1" || s == "true";
 }
 

@@ -13,7 +13,7 @@ namespace {
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
-std::string_view trimmed(std::string_view text) { return trim_any(text, " \t"); }
+std::string_view trimmed(std::string_view text) { return text::trim_any(text, " \t"); }
 
 bool holds_blank(std::string_view text) {
     for (char c : text)
@@ -28,7 +28,7 @@ std::size_t end_of_exe(std::string_view text) {
     for (std::size_t i = 0; i + exe.size() <= text.size(); ++i) {
         bool match = true;
         for (std::size_t k = 0; k < exe.size() && match; ++k)
-            match = to_lower(text[i + k]) == exe[k];
+            match = text::to_lower(text[i + k]) == exe[k];
         const std::size_t end = i + exe.size();
         if (match && (end == text.size() || is_blank(text[end]))) return end;
     }
@@ -61,7 +61,7 @@ bool substitute(std::string_view rest, std::string_view argument, std::string& o
     bool found = false;
     for (std::size_t i = 0; i < rest.size(); ++i) {
         const bool placeholder = rest[i] == '%' && i + 1 < rest.size() &&
-                                 (rest[i + 1] == '1' || to_lower(rest[i + 1]) == 'l');
+                                 (rest[i + 1] == '1' || text::to_lower(rest[i + 1]) == 'l');
         if (placeholder) {
             out += argument;
             found = true;

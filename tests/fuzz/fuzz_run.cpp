@@ -15,6 +15,8 @@
 
 #include "tests/test_platform.hpp"
 
+using namespace bondprofile;
+
 namespace {
 
 void fail(const char* what, const std::string& detail) {
