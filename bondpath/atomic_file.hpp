@@ -1,7 +1,7 @@
-// Writing a file so that it is either complete or untouched: the text goes to NAME.part
-// beside it, which is renamed over NAME only when every byte is written and the file is
-// closed. Any failure removes the .part file and throws std::runtime_error ("cannot create
-// NAME.part", "cannot write NAME" or "cannot replace NAME: why").
+// Writing a file so that it is either complete or untouched (files::AtomicFile: NAME.part,
+// renamed over NAME once complete). Any failure removes the .part file and throws
+// std::runtime_error ("cannot create NAME.part", "cannot write NAME" or "cannot replace
+// NAME: why").
 #pragma once
 
 #include <filesystem>

@@ -1,8 +1,8 @@
-// OutFile: stdio underneath, with every result looked at.
+// OutFile: the atomic file underneath, with every result looked at.
 #include "host/out_file.hpp"
 
-#include <cerrno>
-#include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "host/host.hpp"
 #include "platform/platform.hpp"
@@ -13,18 +13,16 @@ namespace {
 constexpr std::size_t block_size = 1 << 16;
 }  // namespace
 
-OutFile::~OutFile() {
-    if (file_ != nullptr) std::fclose(file_);
-}
+OutFile::~OutFile() = default;
 
 bool OutFile::open(const char* name) {
     name_ = name;
-    errno = 0;
-    file_ = std::fopen(name, "wb");
-    if (file_ == nullptr) {
-        error_ = errno;
+    std::error_code ignored;
+    if (std::filesystem::is_directory(name, ignored)) {
+        error_ = std::make_error_code(std::errc::is_a_directory);
         return false;
     }
+    if (!file_.open(name, error_)) return false;
     buffer_.reserve(2 * block_size);
     return true;
 }
@@ -40,9 +38,8 @@ void OutFile::write(std::string_view text) {
 
 void OutFile::flush_buffer() {
     if (buffer_.empty()) return;
-    errno = 0;
-    if (std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size())
-        fail("Cannot write", errno);
+    std::error_code error;
+    if (!file_.write(buffer_, error)) fail("Cannot write", error);
     buffer_.clear();
 }
 
@@ -52,25 +49,16 @@ void OutFile::write_line(std::string_view text) {
 }
 
 void OutFile::close() {
-    if (file_ == nullptr) return;
+    if (!file_.is_open()) return;
     flush_buffer();
-    std::FILE* file = file_;
-    file_ = nullptr;
-    errno = 0;
-    const bool flushed = std::fflush(file) == 0;
-    const int flush_error = errno;
-    errno = 0;
-    const bool closed = std::fclose(file) == 0;
-    if (!flushed) fail("Cannot write", flush_error);
-    if (!closed) fail("Cannot close", errno);
+    std::error_code error;
+    bool renaming = false;
+    if (!file_.commit(error, renaming)) fail(renaming ? "Cannot replace" : "Cannot write", error);
 }
 
-void OutFile::fail(const char* action, int error) {
-    if (file_ != nullptr) {
-        std::fclose(file_);
-        file_ = nullptr;
-    }
-    const char* reason = error != 0 ? std::strerror(error) : "input/output error";
+void OutFile::fail(const char* action, const std::error_code& error) {
+    file_.abandon();
+    const std::string reason = error ? error.message() : "input/output error";
     report_io_error(action, name_, reason);
 }
 

@@ -278,10 +278,15 @@ TEST(NativeProgram, UnwritableOutputFiles) {
             SCOPED_TRACE(order[k] + " " + how);
             ScratchDir folder;
             folder.write("qx_pro.out", report::twisted_report(" Quantities are in atomic units\n"));
-            if (std::string(how) == "full")
-                fs::create_symlink("/dev/full", folder.path() / order[k]);
-            else
+            // A full disk: the file's bytes go to NAME.part first, here a link to
+            // /dev/full; an earlier run's NAME must come through whole.
+            const bool full = std::string(how) == "full";
+            if (full) {
+                folder.write(order[k], "an earlier run's file");
+                fs::create_symlink("/dev/full", folder.path() / (order[k] + ".part"));
+            } else {
                 fs::create_directory(folder.path() / order[k]);
+            }
             const Outcome out = run_in(folder, "\nn\n");
             EXPECT_EQ(out.status, 1);
             ASSERT_GE(out.lines.size(), 2u);
@@ -292,6 +297,10 @@ TEST(NativeProgram, UnwritableOutputFiles) {
                 EXPECT_EQ(folder.read(order[before]), reference.read(order[before]));
             for (std::size_t after = k + 1; after < order.size(); ++after)
                 EXPECT_FALSE(fs::exists(folder.path() / order[after])) << order[after];
+            if (full) {
+                EXPECT_EQ(folder.read(order[k]), "an earlier run's file");
+            }
+            EXPECT_FALSE(fs::exists(fs::symlink_status(folder.path() / (order[k] + ".part"))));
         }
     }
 }
