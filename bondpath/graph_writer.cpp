@@ -16,10 +16,6 @@
 #include "wavefunction/core_density.hpp"
 #include "wavefunction/read.hpp"
 
-#ifndef BONDPROFILE_VERSION
-#define BONDPROFILE_VERSION "unknown"
-#endif
-
 namespace bondpath {
 
 namespace {

@@ -21,10 +21,6 @@
 #include "wavefunction/read.hpp"
 #include "wavefunction/text_cursor.hpp"
 
-#ifndef BONDPROFILE_VERSION
-#define BONDPROFILE_VERSION "unknown"
-#endif
-
 namespace bondpath {
 
 namespace {

@@ -77,7 +77,7 @@ class FchkFile {
     FchkFile(std::string_view text, const std::string& name) : text_(text), name_(name) {
         TextCursor in(text, name);
         title_ = std::string(trim(in.need("a title line")));
-        job_ = std::string(trim(in.need("a job line 'type method basis'")));
+        in.need("a job line 'type method basis'");  // required, but nothing in it is used
         while (const auto line = in.next()) {
             if (trim(*line).empty()) continue;
             if (!fchk_field_line(*line))
@@ -105,7 +105,6 @@ class FchkFile {
     }
 
     const std::string& title() const { return title_; }
-    const std::string& job() const { return job_; }
     const std::string& name() const { return name_; }
 
     const Field* find(const std::string& label) const {
@@ -224,7 +223,7 @@ class FchkFile {
 
     std::string_view text_;
     std::string name_;
-    std::string title_, job_;
+    std::string title_;
     std::map<std::string, Field> fields_;
 };
 
