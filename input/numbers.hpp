@@ -13,13 +13,9 @@ namespace bondprofile {
 // An integer field: optional sign and digits; must fit a 32-bit int.
 std::optional<int> read_int_field(const char* field, int width);
 
-// A real field: optional sign, digits with an optional decimal point (none
-// means a whole number), optional exponent with E or D in either case (or,
-// as Fortran writes three-digit exponents, a bare signed exponent: 0.12-100).
-// A value too large for a double is unreadable; one too small reads as zero.
-// The report's fields never touch, so the bare exponent is safe here; the
-// wavefunction readers' parse_real (wavefunction/text_cursor.hpp) refuses it
-// because .wfn fields do touch.
+// A real field: the number rule of text/numbers.hpp (E or D exponents, and
+// Fortran's bare three-digit exponent 0.12-100: the report's fields never
+// touch) on the field without its blanks.
 std::optional<double> read_real_field(const char* field, int width);
 
 // Reads count numbers from the start of text into values. false when an

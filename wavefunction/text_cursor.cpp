@@ -8,24 +8,6 @@
 
 namespace wfn {
 
-std::optional<double> parse_real(std::string_view token) {
-    if (token.empty() || token.size() > 64) return std::nullopt;
-    char buf[65];
-    std::size_t n = 0;
-    std::size_t start = 0;
-    if (token[0] == '+') start = 1;  // from_chars takes no plus sign on the mantissa
-    for (std::size_t i = start; i < token.size(); ++i) {
-        char c = token[i];
-        if (c == 'D' || c == 'd') c = 'E';
-        buf[n++] = c;
-    }
-    if (n == 0) return std::nullopt;
-    double value = 0.0;
-    const auto [end, ec] = std::from_chars(buf, buf + n, value, std::chars_format::general);
-    if (ec != std::errc() || end != buf + n || !std::isfinite(value)) return std::nullopt;
-    return value;
-}
-
 std::optional<int> parse_int(std::string_view token) {
     std::size_t start = (!token.empty() && token[0] == '+') ? 1 : 0;
     const std::string_view digits = token.substr(start);

@@ -11,16 +11,14 @@
 #include <vector>
 
 #include "read.hpp"
+#include "text/numbers.hpp"
 
 namespace wfn {
 
-// Real in plain, E or D notation; the whole token must be a number. Infinite or NaN values,
-// and values that overflow a double, are rejected. Unlike the report's reader
-// (input/numbers.hpp), a bare signed exponent (1.0-100, Fortran's three-digit exponent
-// without its letter) is not a number here: in .wfn files fields touch ("-12.34567890-10.0"
-// is two coordinates), so a sign inside a token must end the number, never start an
-// exponent.
-std::optional<double> parse_real(std::string_view token);
+// Reals by the one rule of both programs (text/numbers.hpp): E or D exponents and Fortran's
+// bare three-digit exponent (1.0-100); overflow, infinity and NaN are not numbers. The .wfn
+// reader cuts touching coordinates apart before it reads them.
+using text::parse_real;
 // Integer of at most 9 digits (with an optional sign); the whole token must be digits.
 std::optional<int> parse_int(std::string_view token);
 

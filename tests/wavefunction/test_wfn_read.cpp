@@ -153,10 +153,11 @@ TEST(NumberParsing, RealsAndIntegers) {
     struct Case {
         const char* text;
         std::optional<double> value;
-    } reals[] = {{"1.5", 1.5},          {"-2.5E-01", -0.25},    {"3.0D+02", 300.0},
-                 {"+4", 4.0},           {"1d-3", 1e-3},         {"1.0-100", std::nullopt},
-                 {"nan", std::nullopt}, {"inf", std::nullopt},  {"1e999", std::nullopt},
-                 {"", std::nullopt},    {"1.5x", std::nullopt}, {"--1", std::nullopt}};
+    } reals[] = {{"1.5", 1.5},          {"-2.5E-01", -0.25},   {"3.0D+02", 300.0},
+                 {"+4", 4.0},           {"1d-3", 1e-3},        {"1.0-100", 1e-100},
+                 {"nan", std::nullopt}, {"inf", std::nullopt}, {"1e999", std::nullopt},
+                 {"1e-999", 0.0},       {"", std::nullopt},    {"1.5x", std::nullopt},
+                 {"--1", std::nullopt}};
     for (const Case& c : reals) EXPECT_EQ(wfn::parse_real(c.text), c.value) << c.text;
     EXPECT_EQ(wfn::parse_int("42"), 42);
     EXPECT_EQ(wfn::parse_int("-7"), -7);
