@@ -1,7 +1,9 @@
-// Parsing of make_report's options. Numbers are read with std::from_chars, so the result does
-// not depend on the locale, and a number followed by anything else is rejected.
+// Parsing of make_report's options with CLI11, as bondpath parses its own. Atom numbers in
+// --bond are read with std::from_chars, so the result does not depend on the locale, and a
+// number followed by anything else is rejected.
 #include "options.hpp"
 
+#include <CLI/CLI.hpp>
 #include <cctype>
 #include <charconv>
 #include <stdexcept>
@@ -21,13 +23,6 @@ T parse_number(std::string_view option, std::string_view text) {
         throw std::invalid_argument("--" + std::string(option) +
                                     ": not a number: " + std::string(text));
     return value;
-}
-
-UnitStyle parse_units(std::string_view text) {
-    if (text == "au") return UnitStyle::atomic;
-    if (text == "eang") return UnitStyle::angstrom;
-    if (text == "none") return UnitStyle::none;
-    throw std::invalid_argument("--units: expected au, eang or none, not " + std::string(text));
 }
 
 bool same_label(std::string_view a, std::string_view b) {
@@ -55,52 +50,61 @@ std::size_t resolve_atom(const Molecule& mol, std::string_view token) {
 
 }  // namespace
 
-CommandLine parse_command_line(const std::vector<std::string>& args) {
+namespace {
+
+// The options on one CLI11 app, bound to cl; --units goes to units, --spacing and --points
+// to the two numbers (read into cl when given).
+struct Parser {
     CommandLine cl;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        std::string_view arg = args[i];
-        if (arg.substr(0, 2) != "--")
-            throw std::invalid_argument("unexpected argument " + std::string(arg));
-        arg.remove_prefix(2);
-        std::string_view name = arg;
-        std::optional<std::string> value;
-        if (const auto eq = arg.find('='); eq != std::string_view::npos) {
-            name = arg.substr(0, eq);
-            value = std::string(arg.substr(eq + 1));
-        }
-        const auto take_value = [&]() -> std::string {
-            if (value) return *value;
-            if (i + 1 >= args.size())
-                throw std::invalid_argument("--" + std::string(name) + " needs a value");
-            return args[++i];
-        };
-        const auto no_value = [&]() {
-            if (value) throw std::invalid_argument("--" + std::string(name) + " takes no value");
-        };
-        if (name == "molecule")
-            cl.molecule = take_value();
-        else if (name == "bond")
-            cl.bond = take_value();
-        else if (name == "units")
-            cl.units = parse_units(take_value());
-        else if (name == "spacing")
-            cl.spacing = parse_number<double>(name, take_value());
-        else if (name == "points")
-            cl.points = parse_number<long long>(name, take_value());
-        else if (name == "output")
-            cl.output = take_value();
-        else if (name == "lean") {
-            no_value();
-            cl.lean = true;
-        } else if (name == "list") {
-            no_value();
-            cl.list = true;
-        } else if (name == "help") {
-            no_value();
-            cl.help = true;
-        } else
-            throw std::invalid_argument("unknown option --" + std::string(name));
+    std::string units = "au";
+    double spacing = 0.0;
+    long long points = 0;
+    CLI::App app{"Writes a bond-path report of a promolecule density.", "make_report"};
+    CLI::Option* spacing_option = nullptr;
+    CLI::Option* points_option = nullptr;
+
+    Parser() {
+        std::string names;
+        for (std::string_view n : molecule_names())
+            names += (names.empty() ? "" : ", ") + std::string(n);
+        app.set_help_flag();  // --help is one of cl's flags: the caller prints usage_text()
+        app.add_option("--molecule", cl.molecule, names + " (default ethene)");
+        app.add_option("--bond", cl.bond,
+                       "the bond A,B, by atom numbers or labels (default 1,2); the back "
+                       "profile runs toward A, the forward profile toward B");
+        app.add_option("--units", units,
+                       "au: atomic units line (default); eang: e/Ang line, values in Angstrom "
+                       "units; none: no units line, atomic units")
+            ->check(CLI::IsMember({"au", "eang", "none"}));
+        spacing_option = app.add_option("--spacing", spacing,
+                                        "point spacing along the path in bohr (default 0.05)");
+        points_option =
+            app.add_option("--points", points, "choose the spacing for a report of about N points");
+        app.add_flag("--lean", cl.lean, "per point only the point, density and Hessian lines")
+            ->disable_flag_override();
+        app.add_option("--output", cl.output, "write to FILE instead of standard output");
+        app.add_flag("--list", cl.list, "list the molecules and their atom labels")
+            ->disable_flag_override();
+        app.add_flag("--help", cl.help, "this text")->disable_flag_override();
     }
+};
+
+}  // namespace
+
+CommandLine parse_command_line(const std::vector<std::string>& args) {
+    Parser p;
+    // CLI11's parse of a vector takes the arguments last first.
+    std::vector<std::string> reversed(args.rbegin(), args.rend());
+    try {
+        p.app.parse(reversed);
+    } catch (const CLI::ParseError& e) {
+        throw std::invalid_argument(e.what());
+    }
+    CommandLine cl = p.cl;
+    if (p.units == "eang") cl.units = UnitStyle::angstrom;
+    if (p.units == "none") cl.units = UnitStyle::none;
+    if (p.spacing_option->count() > 0) cl.spacing = p.spacing;
+    if (p.points_option->count() > 0) cl.points = p.points;
     if (cl.spacing && cl.points)
         throw std::invalid_argument("give either --spacing or --points, not both");
     if (cl.spacing && !(*cl.spacing >= min_spacing && *cl.spacing <= max_spacing))
@@ -121,25 +125,6 @@ std::pair<std::size_t, std::size_t> resolve_bond(const Molecule& mol, std::strin
     return {a, b};
 }
 
-std::string usage_text() {
-    std::string names;
-    for (std::string_view n : molecule_names())
-        names += (names.empty() ? "" : ", ") + std::string(n);
-    return "usage: make_report [options]\n"
-           "Writes a bond-path report of a promolecule density.\n"
-           "  --molecule NAME   " +
-           names +
-           " (default ethene)\n"
-           "  --bond A,B        the bond, by atom numbers or labels (default 1,2); the back\n"
-           "                    profile runs toward A, the forward profile toward B\n"
-           "  --units STYLE     au: atomic units line (default); eang: e/Ang line, values in\n"
-           "                    Angstrom units; none: no units line, atomic units\n"
-           "  --spacing H       point spacing along the path in bohr (default 0.05)\n"
-           "  --points N        choose the spacing for a report of about N points\n"
-           "  --lean            per point only the point, density and Hessian lines\n"
-           "  --output FILE     write to FILE instead of standard output\n"
-           "  --list            list the molecules and their atom labels\n"
-           "  --help            this text\n";
-}
+std::string usage_text() { return Parser().app.help(); }
 
 }  // namespace bpgen
