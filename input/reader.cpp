@@ -223,40 +223,73 @@ void read_atom_pass(LineSource& report, Report& d) {
 
 namespace {
 
-// The readings of the slot being filled, kept until the pass moves to the
-// next slot: a slot read as one point line and one Hessian block is all in
-// the arrays, any other goes to Report::readings whole.
+// The readings of the slot being filled. A slot read as one point line and one
+// Hessian block is all in the arrays and costs nothing here; any other goes to
+// Report::readings whole. The arrays hold the slot's first point and Hessian
+// until a second reading would overwrite one: they are copied out then (so
+// each reading is announced here before the arrays take it).
 class SlotReadings {
   public:
     explicit SlotReadings(Report& r) : r_(r) {}
 
     void point(int slot, const double (&xyz)[3]) {
-        if (!current_.empty() && current_.front().slot != slot) close();
-        Reading& reading = current_.emplace_back();
-        reading.kind = Reading::point;
-        reading.slot = slot;
-        for (int c = 0; c < 3; ++c) reading.values[c] = xyz[c];
+        if (slot != slot_) {
+            close();
+            slot_ = slot;
+            return;
+        }
+        copy_out();  // a dropped point gives its slot to this one
+        add(Reading::point, xyz);
     }
 
-    void hessian(int slot, const double (&upper)[6]) {
-        Reading& reading = current_.emplace_back();
-        reading.kind = Reading::hessian;
-        reading.slot = slot;
-        for (int k = 0; k < 6; ++k) reading.values[k] = upper[k];
+    void hessian(const double (&upper)[6]) {
+        if (copied_) {
+            add(Reading::hessian, upper);
+        } else if (hessians_ == 0) {
+            hessians_ = 1;
+        } else {
+            copy_out();  // a second Hessian block in one point's block
+            add(Reading::hessian, upper);
+        }
     }
 
     // At the next slot and at the end of the pass.
     void close() {
-        if (current_.empty()) return;
-        const bool plain = current_.size() == 2 && current_[0].kind == Reading::point &&
-                           current_[1].kind == Reading::hessian && current_[0].slot <= r_.NPOINT;
-        if (!plain) r_.readings.insert(r_.readings.end(), current_.begin(), current_.end());
-        current_.clear();
+        if (slot_ == 0) return;
+        if (!copied_ && !(hessians_ == 1 && slot_ <= r_.NPOINT)) copy_out();
+        if (copied_) r_.readings.insert(r_.readings.end(), copies_.begin(), copies_.end());
+        copies_.clear();
+        copied_ = false;
+        slot_ = hessians_ = 0;
     }
 
   private:
+    // The slot's readings so far, from the arrays.
+    void copy_out() {
+        if (copied_) return;
+        copied_ = true;
+        const double xyz[3] = {r_.ptxyz(1, slot_), r_.ptxyz(2, slot_), r_.ptxyz(3, slot_)};
+        add(Reading::point, xyz);
+        if (hessians_ == 1) {
+            double upper[6];
+            for (int k = 0; k < 6; ++k) upper[k] = r_.pthess(k + 1, slot_);
+            add(Reading::hessian, upper);
+        }
+    }
+
+    template <std::size_t N>
+    void add(Reading::Kind kind, const double (&values)[N]) {
+        Reading& reading = copies_.emplace_back();
+        reading.kind = kind;
+        reading.slot = slot_;
+        for (std::size_t k = 0; k < N; ++k) reading.values[k] = values[k];
+    }
+
     Report& r_;
-    std::vector<Reading> current_;
+    int slot_ = 0;  // 0: none yet
+    int hessians_ = 0;
+    bool copied_ = false;
+    std::vector<Reading> copies_;
 };
 
 // The pass proper; returns at the end of the file, wherever it comes.
@@ -283,10 +316,10 @@ void read_points(LineSource& report, Report& d, SlotReadings& slot) {
         if (static_cast<std::size_t>(d.NPOINT) >= d.point_capacity) continue;
         ++d.NPOINT;
         const int n = d.NPOINT;
+        slot.point(n, xyz);
         d.ptxyz(1, n) = xyz[0];
         d.ptxyz(2, n) = xyz[1];
         d.ptxyz(3, n) = xyz[2];
-        slot.point(n, xyz);
 
         // The block of point n, up to its "decomposition of the Hessian" line.
         for (;;) {
@@ -313,8 +346,8 @@ void read_points(LineSource& report, Report& d, SlotReadings& slot) {
                 }
                 const double upper[6] = {hess[0][0], hess[0][1], hess[0][2],
                                          hess[1][1], hess[1][2], hess[2][2]};
+                slot.hessian(upper);
                 for (int k = 0; k < 6; ++k) d.pthess(k + 1, n) = upper[k];
-                slot.hessian(n, upper);
             }
         }
     }
