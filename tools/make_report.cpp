@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "bond_path.hpp"
+#include "bondpath/atomic_file.hpp"
 #include "molecules.hpp"
 #include "options.hpp"
 
@@ -36,21 +37,23 @@ int run(const CommandLine& cl) {
     else if (cl.points)
         options.spacing = spacing_for_points(mol, a, b, *cl.points);
 
-    std::FILE* out = cl.output.empty() ? stdout : std::fopen(cl.output.c_str(), "wb");
-    if (!out) {
-        std::perror(("make_report: " + cl.output).c_str());
-        return 1;
-    }
     const std::string where = cl.output.empty() ? "standard output" : cl.output;
-    bool write_failed = false;
-    const ReportSummary s = write_report(mol, options, [&](std::string_view chunk) {
-        if (!write_failed && std::fwrite(chunk.data(), 1, chunk.size(), out) != chunk.size())
-            write_failed = true;
-    });
-    const bool close_failed = out == stdout ? std::fflush(out) != 0 : std::fclose(out) != 0;
-    if (write_failed || close_failed) {
-        std::fprintf(stderr, "make_report: cannot write %s\n", where.c_str());
-        return 1;
+    ReportSummary s;
+    if (cl.output.empty()) {
+        bool write_failed = false;
+        s = write_report(mol, options, [&](std::string_view chunk) {
+            if (!write_failed && std::fwrite(chunk.data(), 1, chunk.size(), stdout) != chunk.size())
+                write_failed = true;
+        });
+        if (write_failed || std::fflush(stdout) != 0) {
+            std::fprintf(stderr, "make_report: cannot write %s\n", where.c_str());
+            return 1;
+        }
+    } else {
+        // A file is written whole or not at all, as bondpath writes its reports.
+        bondpath::write_atomically(cl.output, [&](const bondpath::ReportSink& sink) {
+            s = write_report(mol, options, sink);
+        });
     }
     std::fprintf(stderr,
                  "make_report: %s %s-%s: %zu + %zu points to %s; bcp rho = %.6f e/bohr^3, "
