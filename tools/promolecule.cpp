@@ -7,8 +7,10 @@
 #include <numbers>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "text/units.hpp"
+#include "wavefunction/elements.hpp"
 
 namespace bpgen {
 
@@ -23,12 +25,18 @@ constexpr double bohr_per_angstrom = 1.0 / text::units::angstrom_per_bohr;
 // do that by holding more charge than the free atom's valence shell, so the atoms integrate to
 // somewhat more than Z electrons; what the profiles need is the shape near the bond, not the
 // electron count.
+// Weight and covalent radius from the one element table (wavefunction/elements.hpp).
+Element model(std::string_view symbol, int z, std::vector<Exponential> terms) {
+    return {symbol, z, wfn::standard_mass(z), wfn::covalent_radius_angstrom(z) * bohr_per_angstrom,
+            std::move(terms)};
+}
+
 const std::vector<Element>& elements() {
     static const std::vector<Element> table{
-        {"H", 1, 1.008, 0.31 * bohr_per_angstrom, {{1.19, 2.93}}},
-        {"C", 6, 12.011, 0.76 * bohr_per_angstrom, {{116.05, 11.34}, {2.49, 2.15}}},
-        {"N", 7, 14.007, 0.71 * bohr_per_angstrom, {{188.9, 13.34}, {4.00, 2.60}}},
-        {"O", 8, 15.999, 0.66 * bohr_per_angstrom, {{286.1, 15.32}, {10.76, 3.46}}},
+        model("H", 1, {{1.19, 2.93}}),
+        model("C", 6, {{116.05, 11.34}, {2.49, 2.15}}),
+        model("N", 7, {{188.9, 13.34}, {4.00, 2.60}}),
+        model("O", 8, {{286.1, 15.32}, {10.76, 3.46}}),
     };
     return table;
 }
