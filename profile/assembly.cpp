@@ -64,19 +64,19 @@ void distance_step(const Report& r, Profile& p, StartingPoints& starts, const do
     p.ptdist(n) = static_cast<float>(DIST(r.BCP, XPT) * starts.SGN);
 }
 
-void hessian_step(Profile& d, const double (&HESS)[3][3], int n) {
+void hessian_step(Profile& p, const double (&HESS)[3][3], int n) {
     double a[3][3], values[3], vectors[3][3];
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c) a[r][c] = HESS[r][c];
     JACOBI(&a[0][0], 3, 3, values, &vectors[0][0]);
     // Column i of the solver's eigenvector matrix is eigenvector i.
     for (int i = 1; i <= 3; ++i) {
-        for (int c = 1; c <= 3; ++c) d.eigvec(i, c, n) = vectors[c - 1][i - 1];
-        d.eigval(i, n) = values[i - 1];
+        for (int c = 1; c <= 3; ++c) p.eigvec(i, c, n) = vectors[c - 1][i - 1];
+        p.eigval(i, n) = values[i - 1];
     }
-    d.ellip(n) = 0.0;
-    if (d.eigval(2, n) != 0.0) d.ellip(n) = d.eigval(1, n) / d.eigval(2, n) - 1.0;
-    d.lapl(n) = d.eigval(3, n) + d.eigval(2, n) + d.eigval(1, n);
+    p.ellip(n) = 0.0;
+    if (p.eigval(2, n) != 0.0) p.ellip(n) = p.eigval(1, n) / p.eigval(2, n) - 1.0;
+    p.lapl(n) = p.eigval(3, n) + p.eigval(2, n) + p.eigval(1, n);
 }
 
 void normalise_units(Data& d) {
