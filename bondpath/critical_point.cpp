@@ -80,13 +80,13 @@ bool solve3(const Mat3& h, const Vec3& rhs, Vec3& x) {
     return true;
 }
 
+}  // namespace
+
 std::string where(const Vec3& x) {
     char buf[96];
     std::snprintf(buf, sizeof buf, "(%.4f, %.4f, %.4f) bohr", x[0], x[1], x[2]);
     return buf;
 }
-
-}  // namespace
 
 NewtonSearch newton_search(const DensityField& field, const Vec3& start, double max_step,
                            const Vec3& anchor, double reach) {

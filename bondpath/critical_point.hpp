@@ -25,6 +25,9 @@ SymmetricEigen symmetric_eigen(const Mat3& a);
 // Ellipticity lambda1/lambda2 - 1 of ascending eigenvalues; 0 when lambda2 is exactly 0.
 double ellipticity(const Vec3& ascending_values);
 
+// A position as messages give it: "(x, y, z) bohr", four decimals.
+std::string where(const Vec3& x);
+
 struct CriticalPoint {
     Vec3 position;          // bohr
     DensityPoint property;  // density, gradient and Hessian there

@@ -43,12 +43,6 @@ constexpr int ascent_steps = 600;
 constexpr std::size_t max_ring_size = 12;
 constexpr std::size_t max_seeds_per_round = 20000;
 
-std::string where(const Vec3& x) {
-    char buf[96];
-    std::snprintf(buf, sizeof buf, "(%.4f, %.4f, %.4f) bohr", x[0], x[1], x[2]);
-    return buf;
-}
-
 int positive_curvatures(const SymmetricEigen& e) {
     return static_cast<int>(
         std::count_if(e.values.begin(), e.values.end(), [](double v) { return v > 0.0; }));

@@ -391,10 +391,8 @@ int run_all_bonds(const AllBondsRequest& request, std::ostream& out, std::ostrea
                 out << "bondpath: note: " << bond_name(mol, b) << ": no report folder, since "
                     << b.report_problem << "\n";
         for (const OtherBondPoint& o : g.other_bond_points) {
-            char at[96];
-            std::snprintf(at, sizeof at, "(%.4f, %.4f, %.4f) bohr", o.cp.position[0],
-                          o.cp.position[1], o.cp.position[2]);
-            out << "bondpath: note: the bond point at " << at << ": " << o.account << "\n";
+            out << "bondpath: note: the bond point at " << where(o.cp.position) << ": " << o.account
+                << "\n";
         }
         if (g.poincare_hopf_sum() != 1) err << "bondpath: " << sum_warning(g) << "\n";
         return 0;

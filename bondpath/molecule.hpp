@@ -45,6 +45,9 @@ inline constexpr double nuclear_attractor_radius = 0.5;
 // within nuclear_attractor_radius; mol.atoms.size() when none.
 std::size_t atom_of_maximum(const Molecule& mol, const Vec3& x);
 
+// The atom nearest to x (the first of equals); mol.atoms.size() when there are none.
+std::size_t nearest_atom(const Molecule& mol, const Vec3& x);
+
 // The atoms of a wavefunction as the report names them: element symbol and 1-based position
 // ("C1", "H3"; "X" for an unknown element), with the element's weight and radius.
 Molecule molecule_of(const wfn::Wavefunction& w);

@@ -58,12 +58,6 @@ struct Tracer {
 
 namespace {
 
-std::string where(const Vec3& x) {
-    char buf[96];
-    std::snprintf(buf, sizeof buf, "(%.4f, %.4f, %.4f) bohr", x[0], x[1], x[2]);
-    return buf;
-}
-
 std::string bohr(double d) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.3f bohr", d);
@@ -97,12 +91,7 @@ void end_at_maximum(const DensityField& field, const Molecule& mol, std::size_t 
                          " (at its maximum of the density, " +
                          bohr(distance(m.position, mol.atoms[own].position)) +
                          " from its nucleus)");
-    std::size_t nearest = 0;
-    for (std::size_t i = 1; i < mol.atoms.size(); ++i)
-        if (distance(m.position, mol.atoms[i].position) <
-            distance(m.position, mol.atoms[nearest].position))
-            nearest = i;
-    const Atom& near = mol.atoms[nearest];
+    const Atom& near = mol.atoms[nearest_atom(mol, m.position)];
     const double d = distance(m.position, near.position);
     throw NoBondPath(failure + toward + " ends at a maximum of the density at " +
                      where(m.position) + ", " + bohr(d) + " from the nearest nucleus, " +
@@ -163,7 +152,6 @@ std::size_t trace_bond_path(const DensityField& field, const Molecule& mol,
             const double factor = error > 0.0 ? 0.9 * std::pow(tolerance / error, 0.2) : 5.0;
             h = std::clamp(try_h * std::clamp(factor, 0.2, 5.0), 1e-9, step);
         }
-        if (!stalled && distance(x, goal.position) < path_end_distance) return count;
         for (std::size_t i = 0; i < mol.atoms.size(); ++i)
             if (i != target && distance(x, mol.atoms[i].position) < path_end_distance)
                 throw NoBondPath(tracer.failure +
