@@ -24,6 +24,8 @@ SymmetricEigen symmetric_eigen(const Mat3& a);
 
 // Ellipticity lambda1/lambda2 - 1 of ascending eigenvalues; 0 when lambda2 is exactly 0.
 double ellipticity(const Vec3& ascending_values);
+// The Laplacian: the sum of the three curvatures, first to third.
+inline double laplacian(const Vec3& values) { return values[0] + values[1] + values[2]; }
 
 // A position as messages give it: "(x, y, z) bohr", four decimals.
 std::string where(const Vec3& x);

@@ -28,6 +28,12 @@ using wfn::vdw_radius_angstrom;
 // of weak contacts reach a little beyond that sum.
 constexpr double contact_margin = 0.5 / angstrom_per_bohr;  // bohr
 
+// How far apart two atoms may be for a bond point to be sought between them: the sum of
+// their van der Waals radii and the margin, in bohr.
+double contact_reach(int z1, int z2) {
+    return (vdw_radius_angstrom(z1) + vdw_radius_angstrom(z2)) / angstrom_per_bohr + contact_margin;
+}
+
 // Two converged searches of one point agree to about 1e-9 bohr; distinct critical points of a
 // molecule lie far further apart.
 constexpr double merge_distance = 1e-4;
@@ -253,11 +259,8 @@ class GraphBuilder {
                 const Atom& p = mol_.atoms[i];
                 const Atom& q = mol_.atoms[j];
                 const double d = distance(p.position, q.position);
-                const double reach =
-                    (vdw_radius_angstrom(p.atomic_number) + vdw_radius_angstrom(q.atomic_number)) /
-                        angstrom_per_bohr +
-                    contact_margin;
-                if (d <= reach) seeds.push_back({0.5 * (p.position + q.position), 0.5 * d + 1.5});
+                if (d <= contact_reach(p.atomic_number, q.atomic_number))
+                    seeds.push_back({0.5 * (p.position + q.position), 0.5 * d + 1.5});
             }
         search(seeds);
         // Rings close where the graph has cycles and cages where rings meet; a missing point
@@ -458,8 +461,7 @@ class GraphBuilder {
             for (const Atom& atom : mol_.atoms) {
                 const Vec3& m = non_nuclear_[nna_seeded_].position;
                 const double d = distance(m, atom.position);
-                if (d <= 2.0 * vdw_radius_angstrom(atom.atomic_number) / angstrom_per_bohr +
-                             contact_margin)
+                if (d <= contact_reach(atom.atomic_number, atom.atomic_number))
                     out.push_back({0.5 * (m + atom.position), 0.5 * d + 1.5});
             }
         const auto rings = cycles();
@@ -500,9 +502,7 @@ class GraphBuilder {
             const Atom& p = mol_.atoms[i];
             const Atom& q = mol_.atoms[j];
             return distance(p.position, q.position) <=
-                   (vdw_radius_angstrom(p.atomic_number) + vdw_radius_angstrom(q.atomic_number)) /
-                           angstrom_per_bohr +
-                       contact_margin;
+                   contact_reach(p.atomic_number, q.atomic_number);
         };
         for (std::size_t i = 0; i < n && out.size() < max_seeds_per_round; ++i)
             for (std::size_t j = i + 1; j < n; ++j) {
@@ -632,7 +632,7 @@ long MolecularGraph::poincare_hopf_sum() const {
 
 MolecularGraph find_molecular_graph(const DensityField& field, const Molecule& mol,
                                     const GraphOptions& options) {
-    if (!(options.spacing >= min_spacing && options.spacing <= max_spacing))
+    if (!spacing_in_range(options.spacing))
         throw std::invalid_argument("the point spacing must lie between 1e-8 and 0.2 bohr");
     return GraphBuilder(field, mol, options).build();
 }

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
@@ -50,9 +49,7 @@ class Text {
     std::string text_;
 };
 
-double laplacian(const CriticalPoint& cp) {
-    return cp.eigen.values[0] + cp.eigen.values[1] + cp.eigen.values[2];
-}
+double laplacian(const CriticalPoint& cp) { return bondpath::laplacian(cp.eigen.values); }
 
 std::string bond_name(const Molecule& mol, const Bond& b) {
     return mol.atoms[b.a].label + "-" + mol.atoms[b.b].label;

@@ -4,8 +4,6 @@
 // 0.
 #include "molecule.hpp"
 
-#include <algorithm>
-#include <cmath>
 #include <string>
 
 #include "report_writer.hpp"

@@ -5,12 +5,8 @@
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
-#include <filesystem>
-#include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
-#include <system_error>
 
 #include "atomic_file.hpp"
 #include "critical_point.hpp"
@@ -92,8 +88,7 @@ std::optional<int> parse_command_line(const std::vector<std::string>& args, Requ
         ->check(CLI::Validator(
             [](std::string& text) {
                 double value = 0.0;
-                const bool in = CLI::detail::lexical_cast(text, value) && value >= min_spacing &&
-                                value <= max_spacing;
+                const bool in = CLI::detail::lexical_cast(text, value) && spacing_in_range(value);
                 return in ? std::string() : "Value " + text + " not in range 1e-08 to 0.2";
             },
             "FLOAT in range 1e-08 to 0.2"));
@@ -176,8 +171,7 @@ std::string summary_line(const LoadedBond& l, const ReportSummary& summary,
                   "Laplacian = %.6f e/bohr^5, ellipticity = %.4f; %s density%s; %zu + %zu "
                   "points in %s\n",
                   l.mol.atoms[l.a].label.c_str(), l.mol.atoms[l.b].label.c_str(), cp.position[0],
-                  cp.position[1], cp.position[2], cp.property.rho,
-                  cp.eigen.values[0] + cp.eigen.values[1] + cp.eigen.values[2],
+                  cp.position[1], cp.position[2], cp.property.rho, laplacian(cp.eigen.values),
                   ellipticity(cp.eigen.values), l.w.density_kind.c_str(),
                   l.w.cores_added.empty() ? "" : (", core added at " + l.w.cores_added).c_str(),
                   summary.back_points, summary.forward_points, output.c_str());

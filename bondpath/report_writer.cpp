@@ -343,7 +343,7 @@ void check_options(const Molecule& mol, const ReportOptions& options) {
         throw std::invalid_argument("the bond names an atom that the molecule does not have");
     if (options.first_atom == options.second_atom)
         throw std::invalid_argument("a bond needs two different atoms");
-    if (!(options.spacing >= min_spacing && options.spacing <= max_spacing))
+    if (!spacing_in_range(options.spacing))
         throw std::invalid_argument("the point spacing must lie between 1e-8 and 0.2 bohr");
 }
 

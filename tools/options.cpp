@@ -107,7 +107,7 @@ CommandLine parse_command_line(const std::vector<std::string>& args) {
     if (p.points_option->count() > 0) cl.points = p.points;
     if (cl.spacing && cl.points)
         throw std::invalid_argument("give either --spacing or --points, not both");
-    if (cl.spacing && !(*cl.spacing >= min_spacing && *cl.spacing <= max_spacing))
+    if (cl.spacing && !bondpath::spacing_in_range(*cl.spacing))
         throw std::invalid_argument("--spacing: must lie between 1e-8 and 0.2 bohr");
     if (cl.points && *cl.points < 10)
         throw std::invalid_argument("--points: a report needs at least 10 points");
