@@ -12,8 +12,6 @@
 #include <vector>
 
 #include "atomic_file.hpp"
-#include "wavefunction/core_density.hpp"
-#include "wavefunction/read.hpp"
 
 namespace bondpath {
 
@@ -327,13 +325,10 @@ ReportText bond_report_text(const wfn::Wavefunction& w, const wfn::OrbitalDensit
 
 int run_all_bonds(const AllBondsRequest& request, std::ostream& out, std::ostream& err) {
     try {
-        wfn::Wavefunction w =
-            wfn::read_wavefunction_file(request.input, wfn::ReadOptions{request.density});
-        wfn::add_core_densities(w);
-        const Molecule mol = molecule_of(w);
+        const auto [w, mol] = load_molecule(request.input, request.density);
         const wfn::OrbitalDensity field(w);
         GraphOptions options;
-        options.spacing = request.spacing;
+        options.spacing = request.report.spacing;
         options.threads = request.threads;
         const MolecularGraph g = find_molecular_graph(field, mol, options);
 
@@ -354,12 +349,9 @@ int run_all_bonds(const AllBondsRequest& request, std::ostream& out, std::ostrea
             std::error_code made;
             fs::create_directories(folder, made);
             if (made) throw Failure("cannot make the folder " + folder.string());
-            ReportOptions report;
+            ReportOptions report = request.report;
             report.first_atom = b.a;
             report.second_atom = b.b;
-            report.spacing = request.spacing;
-            report.units = request.units;
-            report.crlf = request.crlf;
             const ReportText text = bond_report_text(w, field, mol, b.a, b.b, request.input);
             // The graph has traced the bond already, with the report's own search and tracer.
             TracedPaths traced{b.bcp, {}, {}};
@@ -371,10 +363,10 @@ int run_all_bonds(const AllBondsRequest& request, std::ostream& out, std::ostrea
                 write_report(field, mol, report, text, sink, &traced);
             });
         });
-        write_text(dir / "bonds.csv", bonds_csv(g, mol, request.crlf));
-        write_text(dir / "critical_points.csv", critical_points_csv(g, request.crlf));
-        write_text(dir / "graph.dat", graph_dat(g, mol, request.input, request.crlf));
-        write_text(dir / "bonds.txt", bonds_text(g, mol, request.input, request.crlf));
+        write_text(dir / "bonds.csv", bonds_csv(g, mol, request.report.crlf));
+        write_text(dir / "critical_points.csv", critical_points_csv(g, request.report.crlf));
+        write_text(dir / "graph.dat", graph_dat(g, mol, request.input, request.report.crlf));
+        write_text(dir / "bonds.txt", bonds_text(g, mol, request.input, request.report.crlf));
 
         out << "bondpath: " << request.input << ": " << counts_line(g) << "\n";
         out << "bondpath: " << sum_line(g) << "\n";

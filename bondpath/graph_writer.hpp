@@ -21,9 +21,9 @@ namespace bondpath {
 struct AllBondsRequest {
     std::string input;                 // the wavefunction file, as the user named it
     std::string output_dir = "bonds";  // made when missing
-    double spacing = 0.05;             // bohr, as --step
-    UnitStyle units = UnitStyle::atomic;
-    bool crlf = false;     // CR LF line ends (the Windows program's own files)
+    // Spacing, units and line ends of every report; crlf also for the tables. The atoms are
+    // each bond's own.
+    ReportOptions report;
     unsigned threads = 0;  // 0: one per core
     std::string density;   // as --density; empty: the file's most correlated
 };

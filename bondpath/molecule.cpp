@@ -7,6 +7,8 @@
 #include <string>
 
 #include "report_writer.hpp"
+#include "wavefunction/core_density.hpp"
+#include "wavefunction/read.hpp"
 
 namespace bondpath {
 
@@ -21,6 +23,14 @@ Molecule molecule_of(const wfn::Wavefunction& w) {
         mol.atoms.push_back(std::move(atom));
     }
     return mol;
+}
+
+LoadedMolecule load_molecule(const std::string& input, const std::string& density) {
+    LoadedMolecule l;
+    l.w = wfn::read_wavefunction_file(input, wfn::ReadOptions{density});
+    wfn::add_core_densities(l.w);
+    l.mol = molecule_of(l.w);
+    return l;
 }
 
 std::size_t nearest_atom(const Molecule& mol, const Vec3& x) {

@@ -45,6 +45,15 @@ inline constexpr double nuclear_attractor_radius = 0.5;
 // within nuclear_attractor_radius; mol.atoms.size() when none.
 std::size_t atom_of_maximum(const Molecule& mol, const Vec3& x);
 
+// A wavefunction file read and checked (wfn::read_wavefunction_file, the density chosen as
+// by --density; empty: the file's most correlated), its valence-only atoms given model cores,
+// and its atoms as the report names them. Throws wfn::FormatError.
+struct LoadedMolecule {
+    wfn::Wavefunction w;
+    Molecule mol;
+};
+LoadedMolecule load_molecule(const std::string& input, const std::string& density);
+
 // The atom nearest to x (the first of equals); mol.atoms.size() when there are none.
 std::size_t nearest_atom(const Molecule& mol, const Vec3& x);
 

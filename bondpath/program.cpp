@@ -12,7 +12,6 @@
 #include "critical_point.hpp"
 #include "graph_writer.hpp"
 #include "report_writer.hpp"
-#include "wavefunction/core_density.hpp"
 #include "wavefunction/density.hpp"
 #include "wavefunction/read.hpp"
 #include "wavefunction/text_cursor.hpp"
@@ -138,18 +137,13 @@ std::optional<int> parse_command_line(const std::vector<std::string>& args, Requ
 }
 
 // The wavefunction with its model cores, its atoms and the bond's two atoms (0-based).
-struct LoadedBond {
-    wfn::Wavefunction w;
-    Molecule mol;
+struct LoadedBond : LoadedMolecule {
     std::size_t a = 0, b = 0;
 };
 
 // Reads and checks the file and names the bond; throws with the message for the user.
 LoadedBond load_bond(const Request& r) {
-    LoadedBond l;
-    l.w = wfn::read_wavefunction_file(r.input, wfn::ReadOptions{r.density});
-    wfn::add_core_densities(l.w);
-    l.mol = molecule_of(l.w);
+    LoadedBond l{load_molecule(r.input, r.density)};
     l.a = resolve_atom(l.mol, r.atom1, r.input);
     l.b = resolve_atom(l.mol, r.atom2, r.input);
     if (l.a == l.b) throw Failure("ATOM1 and ATOM2 name the same atom, " + l.mol.atoms[l.a].label);
@@ -184,13 +178,15 @@ int run_bondpath(const std::vector<std::string>& args, std::ostream& out, std::o
     Request r;
     if (const std::optional<int> status = parse_command_line(args, r, out, err)) return *status;
 
+    ReportOptions options;
+    options.spacing = r.step;
+    options.units = unit_style(r.units);
+    options.crlf = native_crlf;
     if (r.all) {
         AllBondsRequest request;
         request.input = r.input;
         request.output_dir = r.output_dir;
-        request.spacing = r.step;
-        request.units = unit_style(r.units);
-        request.crlf = native_crlf;
+        request.report = options;
         request.threads = r.threads;
         request.density = r.density;
         return run_all_bonds(request, out, err);
@@ -199,12 +195,8 @@ int run_bondpath(const std::vector<std::string>& args, std::ostream& out, std::o
     try {
         const LoadedBond l = load_bond(r);
         const wfn::OrbitalDensity field(l.w);
-        ReportOptions options;
         options.first_atom = l.a;
         options.second_atom = l.b;
-        options.spacing = r.step;
-        options.units = unit_style(r.units);
-        options.crlf = native_crlf;
         const ReportText text = bond_report_text(l.w, field, l.mol, l.a, l.b, r.input);
 
         ReportSummary summary;
