@@ -222,23 +222,22 @@ BondAttempt attempt_bond(const DensityField& field, const Molecule& mol, std::si
     } catch (const NoBondPath& e) {
         bond.report_problem = e.what();
     }
-    std::vector<PathPoint> back, forward;
     try {
         trace_bond_path(field, mol, bond.bcp, a, b, a, spacing,
-                        [&](const PathPoint& p) { back.push_back(p); });
+                        [&](const PathPoint& p) { bond.back.push_back(p); });
         trace_bond_path(field, mol, bond.bcp, a, b, b, spacing,
-                        [&](const PathPoint& p) { forward.push_back(p); });
+                        [&](const PathPoint& p) { bond.forward.push_back(p); });
     } catch (const std::runtime_error& e) {
         out.failure = e.what();
         return out;
     }
-    bond.back_points = back.size();
-    bond.path.assign(back.rbegin(), back.rend());
-    bond.path.insert(bond.path.end(), forward.begin() + 1, forward.end());
+    // The whole path from the point nearest a, through the bcp, to the one nearest b.
+    std::vector<PathPoint> path(bond.back.rbegin(), bond.back.rend());
+    path.insert(path.end(), bond.forward.begin() + 1, bond.forward.end());
     const Vec3& pa = mol.atoms[a].position;
     const Vec3& pb = mol.atoms[b].position;
     bond.gbl = distance(pa, pb);
-    const PathLengths lengths = path_lengths(bond.path, back.size() - 1, bond.bcp.eigen, pa, pb);
+    const PathLengths lengths = path_lengths(path, bond.back.size() - 1, bond.bcp.eigen, pa, pb);
     bond.bpl = lengths.bpl;
     bond.h_star = lengths.h_star;
     bond.h = lengths.h;

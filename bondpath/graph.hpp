@@ -36,15 +36,14 @@ struct PathEnd {
 struct Bond {
     std::size_t a = 0, b = 0;  // the atoms, a < b
     CriticalPoint bcp;         // as the search between a and b alone finds it
-    // Path points from the one nearest a, through the bcp, to the one nearest b: the back and
-    // forward profiles of the bond's report.
-    std::vector<PathPoint> path;
-    std::size_t back_points = 0;  // points of the back profile (the bcp is the last of them)
-    double gbl = 0.0;             // internuclear distance, bohr
-    double bpl = 0.0;             // bond path length from nucleus to nucleus, bohr
-    double h_star = 0.0;          // length of the line r_i + eps_i e1_i, bohr
-    double h = 0.0;               // length of the line r_i + eps_i e2_i, bohr
-    std::string report_problem;   // why no report can be written for it; empty when one can
+    // The back and forward profiles of the bond's report as the tracer gives them: each from
+    // the bcp, toward a and toward b.
+    std::vector<PathPoint> back, forward;
+    double gbl = 0.0;            // internuclear distance, bohr
+    double bpl = 0.0;            // bond path length from nucleus to nucleus, bohr
+    double h_star = 0.0;         // length of the line r_i + eps_i e1_i, bohr
+    double h = 0.0;              // length of the line r_i + eps_i e2_i, bohr
+    std::string report_problem;  // why no report can be written for it; empty when one can
 };
 
 // Any other (3,-1) point: its paths reach a non-nuclear maximum, the same nucleus twice, or

@@ -257,7 +257,8 @@ std::string graph_dat(const MolecularGraph& g, const Molecule& mol, const std::s
         const Bond& b = g.bonds[i];
         if (i > 0) t.line("");
         t.line(point(mol.atoms[b.a].position));
-        for (const PathPoint& p : b.path) t.line(point(p.position));
+        for (auto p = b.back.rbegin(); p != b.back.rend(); ++p) t.line(point(p->position));
+        for (std::size_t k = 1; k < b.forward.size(); ++k) t.line(point(b.forward[k].position));
         t.line(point(mol.atoms[b.b].position));
     }
     next_block();
@@ -354,11 +355,7 @@ int run_all_bonds(const AllBondsRequest& request, std::ostream& out, std::ostrea
             report.second_atom = b.b;
             const ReportText text = bond_report_text(w, field, mol, b.a, b.b, request.input);
             // The graph has traced the bond already, with the report's own search and tracer.
-            TracedPaths traced{b.bcp, {}, {}};
-            traced.back.assign(b.path.rend() - static_cast<std::ptrdiff_t>(b.back_points),
-                               b.path.rend());
-            traced.forward.assign(b.path.begin() + static_cast<std::ptrdiff_t>(b.back_points) - 1,
-                                  b.path.end());
+            const TracedPaths traced{b.bcp, b.back, b.forward};
             write_atomically(folder / "qx_pro.out", [&](const ReportSink& sink) {
                 write_report(field, mol, report, text, sink, &traced);
             });
