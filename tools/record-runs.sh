@@ -49,19 +49,20 @@ record() {
   dir=$(cd "$dir" && pwd)
   local inputs
   inputs=$(mktemp -d)
+  # The answers that do not depend on the report.
+  printf 'none\nn\n' >"$inputs/none"
+  printf '\nn\n' >"$inputs/blank"
+  printf 'XX9 YY8\nn\n' >"$inputs/bad-names"
+  : >"$inputs/cancel"
 
   for report in "$top"/examples/*.out; do
     local name two three
     name=$(basename "$report" .out)
     two=$(atom_names "$report" 2)
     three=$(atom_names "$report" 3)
-    printf 'none\nn\n' >"$inputs/none"
-    printf '\nn\n' >"$inputs/blank"
     printf '%s\nn\n' "$two" >"$inputs/pair"
     printf '%s\ny\n' "$two" >"$inputs/pair-reverse"
     printf '%s\nn\n' "$three" >"$inputs/three"
-    printf 'XX9 YY8\nn\n' >"$inputs/bad-names"
-    : >"$inputs/cancel"
     for answers in none blank pair pair-reverse three bad-names cancel; do
       run_case "$dir/$name/$answers" "$report" "$inputs/$answers" "$bp"
     done
@@ -73,7 +74,6 @@ record() {
   # Reports made bad on purpose, each from the ethene example.
   local base=$top/examples/ethene-cc.out bad=$inputs/bad
   mkdir -p "$bad"
-  printf 'none\nn\n' >"$inputs/none"
   awk '!/^ +[0-9]+ [A-Z][a-z]?[0-9]+ +[0-9]/' "$base" >"$bad/no-atoms"
   head -n $(($(wc -l <"$base") / 2)) "$base" >"$bad/truncated"
   head -n 200 "$base" >"$bad/truncated-early"
