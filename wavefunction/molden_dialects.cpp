@@ -21,6 +21,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "basis.hpp"
 #include "text_cursor.hpp"
 
 namespace wfn::molden {
@@ -54,12 +55,6 @@ Writer make(std::string name, std::string mark, std::vector<Convention> own) {
         if (std::none_of(own.begin(), own.end(), [&](const Convention& o) { return same(o, c); }))
             own.push_back(c);
     return Writer{std::move(name), std::move(mark), std::move(own)};
-}
-
-double odd_factorial(int n) {  // n!! for odd n, (-1)!! = 1
-    double r = 1.0;
-    for (int k = n; k > 1; k -= 2) r *= k;
-    return r;
 }
 
 // A number as Turbomole's Fortran writes it: no digit before the point (-.140E-01, .84E-01).
@@ -171,22 +166,22 @@ Writer recognise_writer(std::string_view text) {
 
 double cartesian_scale(CartesianScale scale, const std::array<int, 3>& powers) {
     const int l = powers[0] + powers[1] + powers[2];
-    const double own = odd_factorial(2 * powers[0] - 1) * odd_factorial(2 * powers[1] - 1) *
-                       odd_factorial(2 * powers[2] - 1);  // <component|component> / N^2
+    const double own = double_factorial(2 * powers[0] - 1) * double_factorial(2 * powers[1] - 1) *
+                       double_factorial(2 * powers[2] - 1);  // <component|component> / N^2
     switch (scale) {
         case Scale::own:
             return 1.0;
         case Scale::axial:
-            return std::sqrt(own / odd_factorial(2 * l - 1));
+            return std::sqrt(own / double_factorial(2 * l - 1));
         case Scale::mixed: {
             // The most even split of l over three axes: xy, xyz, xxyz, xxyyz.
             const int base = l / 3, extra = l % 3;
             double m = 1.0;
-            for (int k = 0; k < 3; ++k) m *= odd_factorial(2 * (base + (k < extra ? 1 : 0)) - 1);
+            for (int k = 0; k < 3; ++k) m *= double_factorial(2 * (base + (k < extra ? 1 : 0)) - 1);
             return std::sqrt(own / m);
         }
         case Scale::uniform:
-            return std::sqrt(odd_factorial(2 * l - 1));
+            return std::sqrt(double_factorial(2 * l - 1));
     }
     return 1.0;
 }

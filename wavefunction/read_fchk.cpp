@@ -463,7 +463,7 @@ Eigen::MatrixXd basis_overlap(const Basis& b, const std::vector<Nucleus>& nuclei
                                        sa.radial[ka] * sb.radial[kb];
                     for (std::size_t d = 0; d < 3; ++d) {
                         const double P = (a * A[d] + c * B[d]) / p;
-                        overlap_1d(P - A[d], P - B[d], p, s1[d]);
+                        overlap_1d(P - A[d], P - B[d], p, s1[d], sa.l, sb.l);
                     }
                     for (std::size_t x = 0; x < ca.size(); ++x)
                         for (std::size_t y = 0; y < cb.size(); ++y)

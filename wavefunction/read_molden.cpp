@@ -127,10 +127,6 @@ struct Flags {
     bool spherical[max_power + 1] = {false, false, false, false, false, false};
 };
 
-// The hot loops' trim: text/'s white-space rule, inline.
-bool blank(char c) { return text::is_white(c); }
-std::string_view trim_blanks(std::string_view s) { return text::trim_white(s); }
-
 [[noreturn]] void fail_at(const std::string& name, std::size_t line, const std::string& what) {
     throw FormatError(name + ":" + std::to_string(line) + ": expected " + what);
 }
@@ -171,7 +167,7 @@ Flags scan_flags(std::string_view text) {
     bool h_flagged = false;
     TextCursor in(text, "");
     while (const auto line = in.next()) {
-        std::string_view rest = trim_blanks(*line);
+        std::string_view rest = trim(*line);
         if (rest.empty() || rest[0] != '[') continue;
         for (int group = 0; group < 16 && !rest.empty() && rest[0] == '['; ++group) {
             const std::size_t close = rest.find(']');
@@ -192,7 +188,7 @@ Flags scan_flags(std::string_view text) {
 }
 
 bool section_start(std::string_view line) {
-    const std::string_view t = trim_blanks(line);
+    const std::string_view t = trim(line);
     return !t.empty() && t[0] == '[';
 }
 
@@ -338,7 +334,7 @@ void read_mo(TextCursor& in, std::size_t functions, std::size_t budget,
     const std::string what = "a coefficient line 'index coefficient' with an index from 1 to " +
                              std::to_string(functions);
     while (const auto line = in.next()) {
-        const std::string_view t = trim_blanks(*line);
+        const std::string_view t = trim(*line);
         if (!t.empty() && t[0] == '[') {
             in.unread();
             break;
@@ -390,9 +386,10 @@ void read_mo(TextCursor& in, std::size_t functions, std::size_t budget,
                     std::to_string(orbitals.size() + 1));
         // The two tokens by hand: this loop reads most of the file.
         std::size_t gap = 0;
-        while (gap < t.size() && !blank(t[gap])) ++gap;
-        const std::string_view second = trim_blanks(t.substr(gap));
-        if (second.empty() || std::any_of(second.begin(), second.end(), blank)) in.fail(what);
+        while (gap < t.size() && !text::is_white(t[gap])) ++gap;
+        const std::string_view second = trim(t.substr(gap));
+        if (second.empty() || std::any_of(second.begin(), second.end(), text::is_white))
+            in.fail(what);
         const auto index = parse_int(t.substr(0, gap));
         const auto value = parse_real(second);
         if (!index || *index < 1 || static_cast<std::size_t>(*index) > functions) in.fail(what);
@@ -647,7 +644,7 @@ Wavefunction read_molden(std::string_view text, const std::string& name) {
     const std::size_t budget = 16 * text.size() + (std::size_t{1} << 20);
 
     while (const auto line = in.next()) {
-        const std::string_view t = trim_blanks(*line);
+        const std::string_view t = trim(*line);
         const std::string section = section_name(t);
         if (section.empty()) continue;  // contents of sections that are not read
         const auto once = [&](bool& have) {

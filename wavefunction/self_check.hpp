@@ -50,7 +50,6 @@ std::vector<double> amplitude_overlaps(const std::vector<GaussianGroup>& groups,
                                        const std::vector<double>& amp, std::size_t rows,
                                        std::size_t n);
 
-
 // The measures of the check without judging them. Orbitals with zero occupation are left out.
 CheckResult measure_orbitals(const Wavefunction& w);
 

@@ -33,8 +33,6 @@ std::vector<std::string_view> split_tokens(std::string_view text, bool commas) {
     return out;
 }
 
-std::string_view trim(std::string_view s) { return text::trim_white(s); }
-
 std::string lower(std::string_view s) {
     std::string out(s);
     text::make_lower(out);

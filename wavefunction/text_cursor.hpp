@@ -12,6 +12,7 @@
 
 #include "read.hpp"
 #include "text/numbers.hpp"
+#include "text/text.hpp"
 
 namespace wfn {
 
@@ -26,7 +27,7 @@ std::optional<int> parse_int(std::string_view token);
 std::vector<std::string_view> split_tokens(std::string_view text, bool commas = false);
 
 // Blanks, tabs, CRs and LFs off both ends (text/'s trim_white); ASCII lower case.
-std::string_view trim(std::string_view s);
+inline std::string_view trim(std::string_view s) { return text::trim_white(s); }
 std::string lower(std::string_view s);
 // True when `phrase` stands anywhere in `line`.
 inline bool contains(std::string_view line, std::string_view phrase) {
