@@ -723,6 +723,16 @@ Wavefunction read_fchk(std::string_view text, const std::string& name, const Rea
         for (bool molden : {psi4, !psi4})
             if (b.cartesian_g || molden == false) candidates.push_back(Convention{each, molden});
     Convention norm = candidates.front();
+    // The chosen density matrix, read once when first needed, and the overlap matrix under
+    // `norm` when the trials below have built it.
+    std::vector<double> density;
+    bool density_read = false;
+    const auto density_matrix = [&]() -> const std::vector<double>& {
+        if (!density_read) density = f.reals(chosen_label, functions * (functions + 1) / 2);
+        density_read = true;
+        return density;
+    };
+    std::optional<Eigen::MatrixXd> overlap_of_norm;
     if (b.cartesian_beyond_p) {
         // The norm of one orbital tells the candidates apart: the occupied orbital that leans
         // most on the components where they differ (xy, xxy, ..., and every g component when
@@ -753,13 +763,13 @@ Wavefunction read_fchk(std::string_view text, const std::string& name, const Rea
         double best_error = HUGE_VAL;
         for (const Convention& c : candidates) {
             double error = 0.0;
+            Eigen::MatrixXd S;
             if (have_mos) {
                 fill_model(w, b, telling, c);
                 error = measure_orbitals(w).orthonormality_error;
             } else if (b.primitive_shells <= max_primitive_shells) {  // electrons: tr(PS)
-                const std::vector<double> p =
-                    f.reals(chosen_label, functions * (functions + 1) / 2);
-                const Eigen::MatrixXd S = basis_overlap(b, w.nuclei, c);
+                const std::vector<double>& p = density_matrix();
+                S = basis_overlap(b, w.nuclei, c);
                 double electrons = 0.0;
                 std::size_t k = 0;
                 for (std::size_t i = 0; i < functions; ++i)
@@ -768,7 +778,11 @@ Wavefunction read_fchk(std::string_view text, const std::string& name, const Rea
                                      S(static_cast<Eigen::Index>(i), static_cast<Eigen::Index>(j));
                 error = std::abs(electrons - static_cast<double>(alpha + beta));
             }
-            if (error < best_error) best_error = error, norm = c;
+            if (error < best_error) {
+                best_error = error;
+                norm = c;
+                if (S.size() > 0) overlap_of_norm = std::move(S);
+            }
             if (error <= orthonormality_tolerance) break;
         }
         notes.push_back(norm.each_component ? "Cartesian d-h components each normalised"
@@ -781,13 +795,14 @@ Wavefunction read_fchk(std::string_view text, const std::string& name, const Rea
     if (use_mos) {
         w.density_kind = "SCF";
     } else {
-        const std::vector<double> p = f.reals(chosen_label, functions * (functions + 1) / 2);
+        const std::vector<double>& p = density_matrix();
         if (b.primitive_shells > max_primitive_shells)
             throw FormatError(name + ": expected at most " + std::to_string(max_primitive_shells) +
                               " primitive shells for the natural orbitals of a density matrix, "
                               "found " +
                               std::to_string(b.primitive_shells));
-        set = natural_orbitals(p, basis_overlap(b, w.nuclei, norm));
+        if (!overlap_of_norm) overlap_of_norm = basis_overlap(b, w.nuclei, norm);
+        set = natural_orbitals(p, *overlap_of_norm);
         if (set.occupations.size() > budget / std::max<std::size_t>(b.primitives, 1))
             throw FormatError(name + ": expected a density matrix that fits the file");
         w.density_kind = chosen_kind;
