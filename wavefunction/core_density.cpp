@@ -56,13 +56,13 @@ void add_shell(Wavefunction& w, int centre, double electrons, double zeta) {
 
 }  // namespace
 
-std::string add_core_densities(Wavefunction& w) {
+void add_core_densities(Wavefunction& w) {
     if (!w.edf_primitives.empty()) {
         // The file's own extra density carries the cores: its atoms are whole.
         for (Nucleus& nucleus : w.nuclei)
             if (nucleus.charge > 0.0 && nucleus.charge < nucleus.atomic_number)
                 nucleus.charge = nucleus.atomic_number;
-        return "";
+        return;
     }
     std::string added;
     for (std::size_t k = 0; k < w.nuclei.size(); ++k) {
@@ -93,7 +93,6 @@ std::string add_core_densities(Wavefunction& w) {
                  std::to_string(core) + " electrons)";
     }
     w.cores_added = added;
-    return added;
 }
 
 }  // namespace wfn

@@ -14,8 +14,9 @@ namespace wfn {
 
 // Adds the core of every nucleus whose charge is below its atomic number (and above 0: ghosts
 // have no core) as extra density primitives, and sets its charge to the atomic number. Files
-// with an extra density of their own already carry their cores: only the charges are set. Returns
-// what was added, "Si1 (10 electrons)", atoms joined by ", "; empty when nothing was.
-std::string add_core_densities(Wavefunction& w);
+// with an extra density of their own already carry their cores: only the charges are set.
+// w.cores_added says what was added, "Si1 (10 electrons)", atoms joined by ", "; empty when
+// nothing was.
+void add_core_densities(Wavefunction& w);
 
 }  // namespace wfn

@@ -55,10 +55,6 @@ constexpr double smallest_occupation = 1e-10;
 // writer's "Number of independent functions" removed.
 constexpr double dependence_threshold = 1e-10;
 
-[[noreturn]] void fail_at(const std::string& name, std::size_t line, const std::string& what) {
-    throw FormatError(name + ":" + std::to_string(line) + ": expected " + what);
-}
-
 // --- the fields of the file ---
 
 struct Field {

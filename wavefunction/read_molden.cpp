@@ -127,10 +127,6 @@ struct Flags {
     bool spherical[max_power + 1] = {false, false, false, false, false, false};
 };
 
-[[noreturn]] void fail_at(const std::string& name, std::size_t line, const std::string& what) {
-    throw FormatError(name + ":" + std::to_string(line) + ": expected " + what);
-}
-
 std::string section_name(std::string_view trimmed) {
     const std::size_t close = trimmed.find(']');
     if (trimmed.empty() || trimmed[0] != '[' || close == std::string_view::npos) return "";

@@ -168,10 +168,6 @@ void read_orbital_coefficients(TagReader& r, std::string_view tag, std::vector<M
     }
 }
 
-[[noreturn]] void fail_at(const std::string& name, std::size_t line, const std::string& what) {
-    throw FormatError(name + ":" + std::to_string(line) + ": expected " + what);
-}
-
 // The one integer of a count section.
 int count_of(const std::string& name, const Section<int>& s, std::string_view tag, bool required) {
     if (s.line == 0) {

@@ -76,10 +76,14 @@ void TextCursor::unread() {
     }
 }
 
+void fail_at(const std::string& name, std::size_t line, const std::string& what) {
+    throw FormatError(name + ":" + std::to_string(line) + ": expected " + what);
+}
+
 void TextCursor::fail(std::string_view what) const {
     if (ended_)
         throw FormatError(name_ + ": unexpected end of file, expected " + std::string(what));
-    throw FormatError(name_ + ":" + std::to_string(line_) + ": expected " + std::string(what));
+    fail_at(name_, line_, std::string(what));
 }
 
 }  // namespace wfn

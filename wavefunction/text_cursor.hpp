@@ -34,6 +34,9 @@ inline bool contains(std::string_view line, std::string_view phrase) {
     return line.find(phrase) != std::string_view::npos;
 }
 
+// The error of a reader: "NAME:LINE: expected WHAT".
+[[noreturn]] void fail_at(const std::string& name, std::size_t line, const std::string& what);
+
 class TextCursor {
   public:
     TextCursor(std::string_view text, std::string name) : text_(text), name_(std::move(name)) {}

@@ -156,7 +156,8 @@ TEST(OtherPrograms, AModelCoreMakesAValenceOnlyAtomWhole) {
         return field.evaluate(si).rho < field.evaluate({si[0] + 0.3, si[1], si[2]}).rho;
     };
     EXPECT_TRUE(hollow(w));
-    EXPECT_EQ(wfn::add_core_densities(w), "Si1 (10 electrons)");
+    wfn::add_core_densities(w);
+    EXPECT_EQ(w.cores_added, "Si1 (10 electrons)");
     EXPECT_EQ(w.nuclei[0].charge, 14.0);
     const wfn::CheckResult check = wfn::measure_orbitals(w);
     EXPECT_NEAR(check.electrons, 50.0, 1e-6);
