@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "model.hpp"
+
 namespace wfn {
 
 namespace {
@@ -29,6 +31,43 @@ double double_factorial(int n) {
     double r = 1.0;
     for (int k = n; k > 1; k -= 2) r *= k;
     return r;
+}
+
+const std::vector<Powers>& molden_cartesian_order(int l) {
+    static const std::vector<Powers> order[max_power + 1] = {
+        {{0, 0, 0}},
+        {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+        {{2, 0, 0}, {0, 2, 0}, {0, 0, 2}, {1, 1, 0}, {1, 0, 1}, {0, 1, 1}},
+        {{3, 0, 0},
+         {0, 3, 0},
+         {0, 0, 3},
+         {1, 2, 0},
+         {2, 1, 0},
+         {2, 0, 1},
+         {1, 0, 2},
+         {0, 1, 2},
+         {0, 2, 1},
+         {1, 1, 1}},
+        {{4, 0, 0},
+         {0, 4, 0},
+         {0, 0, 4},
+         {3, 1, 0},
+         {3, 0, 1},
+         {1, 3, 0},
+         {0, 3, 1},
+         {1, 0, 3},
+         {0, 1, 3},
+         {2, 2, 0},
+         {2, 0, 2},
+         {0, 2, 2},
+         {2, 1, 1},
+         {1, 2, 1},
+         {1, 1, 2}},
+        {{5, 0, 0}, {0, 5, 0}, {0, 0, 5}, {4, 1, 0}, {4, 0, 1}, {1, 4, 0}, {0, 4, 1},
+         {1, 0, 4}, {0, 1, 4}, {3, 2, 0}, {3, 0, 2}, {2, 3, 0}, {0, 3, 2}, {2, 0, 3},
+         {0, 2, 3}, {3, 1, 1}, {1, 3, 1}, {1, 1, 3}, {2, 2, 1}, {2, 1, 2}, {1, 2, 2}},
+    };
+    return order[l];
 }
 
 Transform spherical_transform(int l, const std::vector<Powers>& order) {

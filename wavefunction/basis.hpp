@@ -1,7 +1,8 @@
 // What the readers of contracted bases share: the real solid harmonics written over Cartesian
 // components, the norm of x^l exp(-a r^2), and the factor that normalises one Cartesian
 // component (xy, xxz, ...) relative to x^l. Component orders belong to each format and stay
-// with its reader; these functions take the order as an argument. Up to h functions (l = 5).
+// with its reader (Molden's, which others share in part, is here); these functions take the
+// order as an argument. Up to h functions (l = 5).
 #pragma once
 
 #include <array>
@@ -17,6 +18,11 @@ std::size_t cartesian_count(int l);
 
 // (n)!! for odd n, with (-1)!! = 1.
 double double_factorial(int n);
+
+// The Cartesian components of angular momentum l (up to h) in the order Molden files list
+// them: x^l, y^l, z^l first. Other formats share parts of it: Gaussian's formatted checkpoints
+// up to f, and the g order of Gaussian's .wfn files.
+const std::vector<Powers>& molden_cartesian_order(int l);
 
 // Rows: the functions of a shell; columns: its Cartesian components in the order given. A
 // basis function is N(a, l) exp(-a r^2) sum_c row[c] x^i y^j z^k.

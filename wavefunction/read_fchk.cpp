@@ -227,27 +227,16 @@ class FchkFile {
 
 // Cartesian components of a shell in Gaussian's order.
 std::vector<Powers> gaussian_order(int l) {
-    switch (l) {
-        case 0:
-            return {{0, 0, 0}};
-        case 1:
-            return {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-        case 2:
-            return {{2, 0, 0}, {0, 2, 0}, {0, 0, 2}, {1, 1, 0}, {1, 0, 1}, {0, 1, 1}};
-        case 3:
-            return {{3, 0, 0}, {0, 3, 0}, {0, 0, 3}, {1, 2, 0}, {2, 1, 0},
-                    {2, 0, 1}, {1, 0, 2}, {0, 1, 2}, {0, 2, 1}, {1, 1, 1}};
-        default: {  // g and h: the order of the AIM types 21-35 and 36-56
-            std::vector<Powers> order;
-            const int first = l == 4 ? 21 : 36;
-            for (int type = first; type < first + static_cast<int>(cartesian_count(l)); ++type) {
-                Powers p{};
-                aim_type_powers(type, p);
-                order.push_back(p);
-            }
-            return order;
-        }
+    if (l <= 3) return molden_cartesian_order(l);  // s to f: the same as Molden's
+    // g and h: the order of the AIM types 21-35 and 36-56
+    std::vector<Powers> order;
+    const int first = l == 4 ? 21 : 36;
+    for (int type = first; type < first + static_cast<int>(cartesian_count(l)); ++type) {
+        Powers p{};
+        aim_type_powers(type, p);
+        order.push_back(p);
     }
+    return order;
 }
 
 struct Shell {
@@ -271,11 +260,6 @@ struct Convention {
     bool molden_g_order = false;
 };
 
-// Cartesian g in Molden's order.
-const std::vector<Powers> molden_g = {{4, 0, 0}, {0, 4, 0}, {0, 0, 4}, {3, 1, 0}, {3, 0, 1},
-                                      {1, 3, 0}, {0, 3, 1}, {1, 0, 3}, {0, 1, 3}, {2, 2, 0},
-                                      {2, 0, 2}, {0, 2, 2}, {2, 1, 1}, {1, 2, 1}, {1, 1, 2}};
-
 struct Basis {
     std::vector<Shell> shells;
     std::vector<std::vector<Powers>> orders;  // Gaussian's, per l
@@ -287,7 +271,7 @@ struct Basis {
 
     // The Cartesian components of a shell, in the order its functions refer to them.
     const std::vector<Powers>& components(const Shell& s, Convention c) const {
-        if (!s.pure && s.l == 4 && c.molden_g_order) return molden_g;
+        if (!s.pure && s.l == 4 && c.molden_g_order) return molden_cartesian_order(4);
         return orders[static_cast<std::size_t>(s.l)];
     }
 

@@ -47,52 +47,16 @@ namespace {
 constexpr double bohr_per_angstrom = 1.0 / text::units::file_angstrom_per_bohr;  // CODATA 2018
 constexpr double pi = 3.14159265358979323846;
 
-// Cartesian components of a shell in Molden's order.
-const std::vector<Powers>& cartesian_order(int l) {
-    static const std::vector<Powers> order[max_power + 1] = {
-        {{0, 0, 0}},
-        {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
-        {{2, 0, 0}, {0, 2, 0}, {0, 0, 2}, {1, 1, 0}, {1, 0, 1}, {0, 1, 1}},
-        {{3, 0, 0},
-         {0, 3, 0},
-         {0, 0, 3},
-         {1, 2, 0},
-         {2, 1, 0},
-         {2, 0, 1},
-         {1, 0, 2},
-         {0, 1, 2},
-         {0, 2, 1},
-         {1, 1, 1}},
-        {{4, 0, 0},
-         {0, 4, 0},
-         {0, 0, 4},
-         {3, 1, 0},
-         {3, 0, 1},
-         {1, 3, 0},
-         {0, 3, 1},
-         {1, 0, 3},
-         {0, 1, 3},
-         {2, 2, 0},
-         {2, 0, 2},
-         {0, 2, 2},
-         {2, 1, 1},
-         {1, 2, 1},
-         {1, 1, 2}},
-        {{5, 0, 0}, {0, 5, 0}, {0, 0, 5}, {4, 1, 0}, {4, 0, 1}, {1, 4, 0}, {0, 4, 1},
-         {1, 0, 4}, {0, 1, 4}, {3, 2, 0}, {3, 0, 2}, {2, 3, 0}, {0, 3, 2}, {2, 0, 3},
-         {0, 2, 3}, {3, 1, 1}, {1, 3, 1}, {1, 1, 3}, {2, 2, 1}, {2, 1, 2}, {1, 2, 2}},
-    };
-    return order[l];
-}
-
 // Real solid harmonics S_lm in Molden's m order (0, +1, -1, ..., +l, -l) over Molden's
 // Cartesian order.
-Transform spherical_transform(int l) { return wfn::spherical_transform(l, cartesian_order(l)); }
+Transform spherical_transform(int l) {
+    return wfn::spherical_transform(l, molden_cartesian_order(l));
+}
 
 // Cartesian functions: each component normalised on its own (`own_norm`), or all of them
 // carrying the norm factor of x^l.
 Transform cartesian_transform(int l, bool own_norm) {
-    const auto& order = cartesian_order(l);
+    const auto& order = molden_cartesian_order(l);
     Transform rows(order.size(), std::vector<double>(order.size(), 0.0));
     for (std::size_t i = 0; i < order.size(); ++i)
         rows[i][i] = own_norm ? cartesian_component_norm(order[i]) : 1.0;
@@ -516,7 +480,7 @@ Transform shell_transform(const Shell& s, const molden::Convention& c) {
         return t;
     }
     Transform t = cartesian_transform(s.l, true);
-    const auto& order = cartesian_order(s.l);
+    const auto& order = molden_cartesian_order(s.l);
     for (std::size_t k = 0; k < t.size(); ++k)
         t[k][k] *= molden::cartesian_scale(c.cartesian, order[k]);
     return t;
@@ -563,7 +527,7 @@ std::vector<double> orbital_overlaps(const Basis& b, const std::vector<double>& 
     std::vector<GaussianGroup> groups;
     for (const Basis::PrimitiveShell& p : b.primitives) {
         GaussianGroup g{b.nuclei[static_cast<std::size_t>(p.atom)].position, p.exponent, {}, p.l};
-        const auto& order = cartesian_order(p.l);
+        const auto& order = molden_cartesian_order(p.l);
         for (std::size_t x = 0; x < order.size(); ++x)
             g.members.emplace_back(p.offset + x, order[x]);
         groups.push_back(std::move(g));
@@ -765,7 +729,7 @@ Wavefunction read_molden(std::string_view text, const std::string& name) {
     std::vector<std::vector<std::size_t>> index(shells.size());  // [shell][prim * ncart + c]
     for (std::size_t I = 0; I < shells.size(); ++I) {
         const Shell& s = shells[I];
-        const auto& order = cartesian_order(s.l);
+        const auto& order = molden_cartesian_order(s.l);
         for (std::size_t i = 0; i < s.exponents.size(); ++i)
             for (const Powers& p : order) {
                 if (s.radial[static_cast<std::size_t>(variant)][i] == 0.0) {

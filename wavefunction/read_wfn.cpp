@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "basis.hpp"
 #include "read.hpp"
 #include "self_check.hpp"
 #include "text_cursor.hpp"
@@ -82,13 +83,6 @@ std::vector<double> read_reals(TextCursor& in, std::size_t want, std::size_t ski
     return out;
 }
 
-// The g types 21..35 in the order Gaussian writes them in .wfn files (the .wfx order, which
-// some writers also use in .wfn files, is the one of aim_type_powers).
-constexpr int gaussian_g_powers[15][3] = {
-    {4, 0, 0}, {0, 4, 0}, {0, 0, 4}, {3, 1, 0}, {3, 0, 1}, {1, 3, 0}, {0, 3, 1}, {1, 0, 3},
-    {0, 1, 3}, {2, 2, 0}, {2, 0, 2}, {0, 2, 2}, {2, 1, 1}, {1, 2, 1}, {1, 1, 2},
-};
-
 // Writers of .wfn files disagree on the order of the g types, and nothing in the file says
 // which it follows. Both orders are tried, Gaussian's first: the one under which the occupied
 // orbitals come out orthonormal is kept (the model passes through the self-check afterwards
@@ -97,9 +91,9 @@ void settle_g_order(Wavefunction& w, const std::vector<int>& types) {
     const auto use = [&](bool gaussian) {
         for (std::size_t i = 0; i < w.primitives.size(); ++i)
             if (types[i] >= 21 && types[i] <= 35) {
-                if (gaussian)
-                    for (std::size_t k = 0; k < 3; ++k)
-                        w.primitives[i].powers[k] = gaussian_g_powers[types[i] - 21][k];
+                if (gaussian)  // Gaussian writes the g types 21..35 in Molden's order
+                    w.primitives[i].powers =
+                        molden_cartesian_order(4)[static_cast<std::size_t>(types[i] - 21)];
                 else
                     aim_type_powers(types[i], w.primitives[i].powers);
             }
