@@ -70,6 +70,22 @@ const std::vector<Powers>& molden_cartesian_order(int l) {
     return order[l];
 }
 
+Transform cartesian_transform(const std::vector<Powers>& order, bool each_component) {
+    Transform t(order.size(), std::vector<double>(order.size(), 0.0));
+    for (std::size_t i = 0; i < order.size(); ++i)
+        t[i][i] = each_component ? cartesian_component_norm(order[i]) : 1.0;
+    return t;
+}
+
+void shell_amplitudes(const Transform& t, const double* c, std::vector<double>& amp) {
+    amp.assign(t.empty() ? 0 : t.front().size(), 0.0);
+    for (std::size_t f = 0; f < t.size(); ++f) {
+        const double cf = c[f];
+        if (cf == 0.0) continue;
+        for (std::size_t k = 0; k < amp.size(); ++k) amp[k] += cf * t[f][k];
+    }
+}
+
 Transform spherical_transform(int l, const std::vector<Powers>& order) {
     const auto index = [&](const Powers& p) {
         for (std::size_t i = 0; i < order.size(); ++i)

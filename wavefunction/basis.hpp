@@ -34,6 +34,14 @@ using Transform = std::vector<std::vector<double>>;
 // power sets of degree l, in any order).
 Transform spherical_transform(int l, const std::vector<Powers>& order);
 
+// The transform of Cartesian functions over the components of `order`: each component
+// normalised on its own (`each_component`), or all of them with the norm of x^l.
+Transform cartesian_transform(const std::vector<Powers>& order, bool each_component);
+
+// The Cartesian amplitudes of a shell: amp[k] = sum_f c[f] t[f][k] over its functions f
+// (amp is resized to the components of t).
+void shell_amplitudes(const Transform& t, const double* c, std::vector<double>& amp);
+
 // sqrt((2l-1)!! / ((2i-1)!! (2j-1)!! (2k-1)!!)) for x^i y^j z^k of degree l: the factor that
 // gives the component the norm of x^l (1 for xx, sqrt(3) for xy).
 double cartesian_component_norm(const Powers& p);

@@ -279,10 +279,7 @@ struct Basis {
     Transform transform(const Shell& s, Convention c) const {
         const auto& order = components(s, c);
         if (s.pure) return spherical_transform(s.l, order);
-        Transform t(order.size(), std::vector<double>(order.size(), 0.0));
-        for (std::size_t i = 0; i < order.size(); ++i)
-            t[i][i] = c.each_component ? cartesian_component_norm(order[i]) : 1.0;
-        return t;
+        return cartesian_transform(order, c.each_component);
     }
 };
 
@@ -376,13 +373,7 @@ std::vector<double> expand(const Basis& b, const std::vector<Transform>& transfo
     std::vector<double> amp;
     for (std::size_t k = 0; k < b.shells.size(); ++k) {
         const Shell& s = b.shells[k];
-        const Transform& t = transforms[k];
-        amp.assign(cartesian_count(s.l), 0.0);
-        for (std::size_t f = 0; f < t.size(); ++f) {
-            const double cf = c[s.first_function + f];
-            if (cf == 0.0) continue;
-            for (std::size_t i = 0; i < amp.size(); ++i) amp[i] += cf * t[f][i];
-        }
+        shell_amplitudes(transforms[k], c + s.first_function, amp);
         for (double r : s.radial)
             for (double a : amp) out.push_back(r * a);
     }

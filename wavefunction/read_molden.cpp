@@ -53,16 +53,6 @@ Transform spherical_transform(int l) {
     return wfn::spherical_transform(l, molden_cartesian_order(l));
 }
 
-// Cartesian functions: each component normalised on its own (`own_norm`), or all of them
-// carrying the norm factor of x^l.
-Transform cartesian_transform(int l, bool own_norm) {
-    const auto& order = molden_cartesian_order(l);
-    Transform rows(order.size(), std::vector<double>(order.size(), 0.0));
-    for (std::size_t i = 0; i < order.size(); ++i)
-        rows[i][i] = own_norm ? cartesian_component_norm(order[i]) : 1.0;
-    return rows;
-}
-
 struct Shell {
     int atom = 0;  // 1-based, as the file gives it
     int l = 0;
@@ -363,12 +353,8 @@ void read_mo(TextCursor& in, std::size_t functions, std::size_t budget,
 // Cartesian amplitudes of one orbital on one shell: a[c] = sum_f C_f T_fc.
 std::vector<double> shell_amplitudes(const Shell& s, const Transform& t,
                                      const std::vector<double>& c) {
-    std::vector<double> a(cartesian_count(s.l), 0.0);
-    for (std::size_t f = 0; f < t.size(); ++f) {
-        const double cf = c[s.first_function + f];
-        if (cf == 0.0) continue;
-        for (std::size_t k = 0; k < a.size(); ++k) a[k] += cf * t[f][k];
-    }
+    std::vector<double> a;
+    wfn::shell_amplitudes(t, c.data() + s.first_function, a);
     return a;
 }
 
@@ -479,7 +465,7 @@ Transform shell_transform(const Shell& s, const molden::Convention& c) {
         }
         return t;
     }
-    Transform t = cartesian_transform(s.l, true);
+    Transform t = cartesian_transform(molden_cartesian_order(s.l), true);
     const auto& order = molden_cartesian_order(s.l);
     for (std::size_t k = 0; k < t.size(); ++k)
         t[k][k] *= molden::cartesian_scale(c.cartesian, order[k]);
