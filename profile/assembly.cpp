@@ -13,46 +13,15 @@ namespace bondprofile {
 
 namespace {
 
-// HESS from a stored upper triangle; the lower triangle is never read.
-void hessian_from_upper(const double* upper, double (&HESS)[3][3]) {
-    HESS[0][0] = upper[0];
-    HESS[0][1] = upper[1];
-    HESS[0][2] = upper[2];
-    HESS[1][1] = upper[3];
-    HESS[1][2] = upper[4];
-    HESS[2][2] = upper[5];
-    HESS[1][0] = HESS[2][0] = HESS[2][1] = 0.0;
-}
+// The distance step's state along the points: the starting points found so far and the sign
+// factor of the next distance (-3, then -1, then +1).
+struct StartingPoints {
+    int NSTART = 0;
+    float SGN = -3.0f;
+};
 
-}  // namespace
-
-void derive_point_profile(const Report& r, Profile& p) {
-    StartingPoints starts;
-    double HESS[3][3];
-    std::size_t next = 0;  // the next of r.readings
-    const int last_slot =
-        r.readings.empty() ? r.NPOINT : std::max(r.NPOINT, r.readings.back().slot);
-    for (int n = 1; n <= last_slot; ++n) {
-        if (next < r.readings.size() && r.readings[next].slot == n) {
-            for (; next < r.readings.size() && r.readings[next].slot == n; ++next) {
-                const Reading& reading = r.readings[next];
-                if (reading.kind == Reading::point) {
-                    const double XPT[3] = {reading.values[0], reading.values[1], reading.values[2]};
-                    distance_step(r, p, starts, XPT, n);
-                } else {
-                    hessian_from_upper(reading.values, HESS);
-                    hessian_step(p, HESS, n);
-                }
-            }
-            continue;
-        }
-        const double XPT[3] = {r.ptxyz(1, n), r.ptxyz(2, n), r.ptxyz(3, n)};
-        distance_step(r, p, starts, XPT, n);
-        hessian_from_upper(&r.PTHESS[(n - 1) * 6u], HESS);
-        hessian_step(p, HESS, n);
-    }
-}
-
+// Distance step for the point XPT read as point n: starting-point test (NSTART, SGN, ISTART)
+// and PTDIST(n).
 void distance_step(const Report& r, Profile& p, StartingPoints& starts, const double (&XPT)[3],
                    int n) {
     if (DIST(r.BCP, XPT) < 1e-10) {
@@ -64,10 +33,37 @@ void distance_step(const Report& r, Profile& p, StartingPoints& starts, const do
     p.ptdist(n) = static_cast<float>(DIST(r.BCP, XPT) * starts.SGN);
 }
 
-void hessian_step(Profile& p, const double (&HESS)[3][3], int n) {
-    double a[3][3], values[3], vectors[3][3];
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c) a[r][c] = HESS[r][c];
+}  // namespace
+
+void derive_point_profile(const Report& r, Profile& p) {
+    StartingPoints starts;
+    std::size_t next = 0;  // the next of r.readings
+    const int last_slot =
+        r.readings.empty() ? r.NPOINT : std::max(r.NPOINT, r.readings.back().slot);
+    for (int n = 1; n <= last_slot; ++n) {
+        if (next < r.readings.size() && r.readings[next].slot == n) {
+            for (; next < r.readings.size() && r.readings[next].slot == n; ++next) {
+                const Reading& reading = r.readings[next];
+                if (reading.kind == Reading::point) {
+                    const double XPT[3] = {reading.values[0], reading.values[1], reading.values[2]};
+                    distance_step(r, p, starts, XPT, n);
+                } else {
+                    hessian_step(p, reading.values, n);
+                }
+            }
+            continue;
+        }
+        const double XPT[3] = {r.ptxyz(1, n), r.ptxyz(2, n), r.ptxyz(3, n)};
+        distance_step(r, p, starts, XPT, n);
+        hessian_step(p, &r.PTHESS[(n - 1) * 6u], n);
+    }
+}
+
+void hessian_step(Profile& p, const double* upper, int n) {
+    // HESS from its upper triangle; the eigen-solver never reads the lower one.
+    double a[3][3] = {
+        {upper[0], upper[1], upper[2]}, {0.0, upper[3], upper[4]}, {0.0, 0.0, upper[5]}};
+    double values[3], vectors[3][3];
     JACOBI(&a[0][0], 3, 3, values, &vectors[0][0]);
     // Column i of the solver's eigenvector matrix is eigenvector i.
     for (int i = 1; i <= 3; ++i) {

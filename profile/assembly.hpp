@@ -24,21 +24,10 @@ struct Report;
 // eigen-solver cannot decompose, at the reading where that happens.
 void derive_point_profile(const Report& r, Profile& p);
 
-// The distance step's state along the points: the starting points found so
-// far and the sign factor of the next distance (-3, then -1, then +1).
-struct StartingPoints {
-    int NSTART = 0;
-    float SGN = -3.0f;
-};
-
-// Distance step for the point XPT read as point n: starting-point test
-// (NSTART, SGN, ISTART) and PTDIST(n).
-void distance_step(const Report& r, Profile& p, StartingPoints& starts, const double (&XPT)[3],
-                   int n);
-
-// Hessian step for point n from the Hessian rows (the eigen-solver reads the
-// diagonal and the upper triangle only): EIGVAL, EIGVEC, ELLIP, LAPL.
-void hessian_step(Profile& p, const double (&HESS)[3][3], int n);
+// Hessian step for point n from the upper triangle of its Hessian block, the
+// rows as read (HESS(1,1:3), HESS(2,2:3), HESS(3,3): the eigen-solver reads
+// nothing else): EIGVAL, EIGVEC, ELLIP, LAPL.
+void hessian_step(Profile& p, const double* upper, int n);
 
 // Unit normalisation by AUNITS/UNITLN and the header line.
 void normalise_units(Data& d);

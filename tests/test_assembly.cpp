@@ -72,7 +72,8 @@ TEST(Assembly, HessianDerivedValues) {
     for (const Case& c : cases) {
         Data d;
         ASSERT_TRUE(d.allocate(1, 1));
-        hessian_step(d, c.h, 1);
+        const double upper[6] = {c.h[0][0], c.h[0][1], c.h[0][2], c.h[1][1], c.h[1][2], c.h[2][2]};
+        hessian_step(d, upper, 1);
         EXPECT_NEAR(d.eigval(1, 1), c.l1, 1e-12);
         EXPECT_NEAR(d.eigval(2, 1), c.l2, 1e-12);
         EXPECT_NEAR(d.eigval(3, 1), c.l3, 1e-12);
