@@ -179,7 +179,7 @@ void advise_large_block(void* data, std::size_t bytes) {
 }
 
 int run_dialog(const DialogModel& dialog) {
-    if (isatty(STDIN_FILENO) == 1) {
+    if (dialog_asks_a_person()) {
         // A person at a terminal: ask in words, as wide as the terminal is.
         winsize size{};
         const int width =

@@ -60,18 +60,41 @@ void write_back(const DialogModel& dialog, const std::vector<std::string>& answe
     }
 }
 
-}  // namespace
-
-int answer_terminal_dialog(const DialogModel& dialog, std::FILE* in) {
+// One answer per edit field and check box, each read after its question when there is a
+// person to ask (out not null); 2 at the end of input, else 1 with the answers written back.
+int read_answers(const DialogModel& dialog, std::FILE* in, std::FILE* out) {
     std::vector<std::string> answers;
     for (const DialogItem& item : dialog.items) {
         if (item.kind == DialogItem::Kind::text) continue;
+        if (out != nullptr) {
+            if (item.kind == DialogItem::Kind::edit) {
+                // The label in front of the field is the question.
+                std::string label;
+                for (const DialogItem& other : dialog.items)
+                    if (other.row == item.row && other.kind == DialogItem::Kind::text &&
+                        !other.in_frame)
+                        label = other.text;
+                std::fprintf(out, "%s ", label.empty() ? "Answer :" : label.c_str());
+            } else {
+                std::fprintf(out, "%s? [y/N] ", item.text.c_str());
+            }
+            std::fflush(out);
+        }
         std::string answer;
-        if (!read_answer(in, answer_limit(item), answer)) return 2;
+        if (!read_answer(in, answer_limit(item), answer)) {
+            if (out != nullptr) std::fputc('\n', out);
+            return 2;
+        }
         answers.push_back(answer);
     }
     write_back(dialog, answers);
     return 1;
+}
+
+}  // namespace
+
+int answer_terminal_dialog(const DialogModel& dialog, std::FILE* in) {
+    return read_answers(dialog, in, nullptr);
 }
 
 int ask_terminal_dialog(const DialogModel& dialog, std::FILE* in, std::FILE* out, bool colour,
@@ -102,30 +125,7 @@ int ask_terminal_dialog(const DialogModel& dialog, std::FILE* in, std::FILE* out
         std::fprintf(out, "%s\n", line.c_str());
     }
     std::fputc('\n', out);
-    std::vector<std::string> answers;
-    for (const DialogItem& item : dialog.items) {
-        if (item.kind == DialogItem::Kind::text) continue;
-        if (item.kind == DialogItem::Kind::edit) {
-            // The label in front of the field is the question.
-            std::string label;
-            for (const DialogItem& other : dialog.items)
-                if (other.row == item.row && other.kind == DialogItem::Kind::text &&
-                    !other.in_frame)
-                    label = other.text;
-            std::fprintf(out, "%s ", label.empty() ? "Answer :" : label.c_str());
-        } else {
-            std::fprintf(out, "%s? [y/N] ", item.text.c_str());
-        }
-        std::fflush(out);
-        std::string answer;
-        if (!read_answer(in, answer_limit(item), answer)) {
-            std::fputc('\n', out);
-            return 2;
-        }
-        answers.push_back(answer);
-    }
-    write_back(dialog, answers);
-    return 1;
+    return read_answers(dialog, in, out);
 }
 
 }  // namespace platform
