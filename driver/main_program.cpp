@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <new>
 #include <system_error>
 
 #include "host/host.hpp"
@@ -66,7 +67,12 @@ void MAIN(Data& d, const std::optional<platform::ReferenceAnswers>& given) {
 int run_to_end(Data& d, const std::optional<platform::ReferenceAnswers>& given) {
     int status = 0;
     try {
-        MAIN(d, given);
+        try {
+            MAIN(d, given);
+        } catch (const std::bad_alloc&) {
+            // Memory that a step could not have: a fatal condition like the others.
+            EXIT("Cannot allocate memory");
+        }
     } catch (const RunFailed& failure) {
         // Every file of the run is closed by now: their owners are gone.
         QXTEXTIO(failure.line());

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -360,14 +359,9 @@ void read_point_pass(LineSource& report, Report& d) {
     d.NPOINT = 0;
     d.NERR = 0;
     d.readings.clear();
-    try {
-        SlotReadings slot(d);
-        read_points(report, d, slot);
-        slot.close();
-    } catch (const std::bad_alloc&) {
-        // Only a report made of dropped points and repeated blocks can get here.
-        EXIT("Cannot allocate memory");
-    }
+    SlotReadings slot(d);
+    read_points(report, d, slot);
+    slot.close();
 }
 
 void read_units_pass(LineSource& report, Report& d) {

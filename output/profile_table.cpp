@@ -3,11 +3,9 @@
 
 #include <cmath>
 #include <cstdio>
-#include <new>
 #include <string>
 #include <vector>
 
-#include "host/host.hpp"
 #include "host/out_file.hpp"
 #include "model/data.hpp"
 #include "output/free_form.hpp"
@@ -18,12 +16,7 @@ namespace bondprofile {
 void withdraw_profile_table() { std::remove(PROFILE_TABLE_FILE_NAME); }
 
 void write_profile_table(const Data& d) {
-    std::vector<double> twist;
-    try {
-        twist = twist_profile(d);
-    } catch (const std::bad_alloc&) {
-        EXIT("Cannot allocate memory");
-    }
+    const std::vector<double> twist = twist_profile(d);
     OutFile file;
     file.open_or_report(PROFILE_TABLE_FILE_NAME);
     file.write_line(PROFILE_TABLE_HEADER);
