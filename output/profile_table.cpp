@@ -20,20 +20,21 @@ void write_profile_table(const Data& d) {
     OutFile file;
     file.open_or_report(PROFILE_TABLE_FILE_NAME);
     file.write_line(PROFILE_TABLE_HEADER);
-    std::string line;
+    // One row: twelve numbers of at most 32 characters and their commas.
+    char line[12 * 33];
     for (int j = 2; j <= d.NPOINT; ++j) {
         const int p = d.ptorder(j);
-        line = free_form(d.ptdist(p));
+        char* end = put_free_form(line, d.ptdist(p));
         for (const double value :
              {d.ptxyz(1, p), d.ptxyz(2, p), d.ptxyz(3, p), d.rho(p), d.lapl(p), d.eigval(1, p),
               d.eigval(2, p), d.eigval(3, p), d.ellip(p), d.phi(p)}) {
-            line += ',';
-            line += free_form(value);
+            *end++ = ',';
+            end = put_free_form(end, value);
         }
-        line += ',';
+        *end++ = ',';
         if (!std::isnan(twist[static_cast<std::size_t>(p - 1)]))
-            line += free_form(twist[static_cast<std::size_t>(p - 1)]);
-        file.write_line(line);
+            end = put_free_form(end, twist[static_cast<std::size_t>(p - 1)]);
+        file.write_line(std::string_view(line, static_cast<std::size_t>(end - line)));
     }
     file.close();
 }
