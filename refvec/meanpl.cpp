@@ -34,14 +34,16 @@ constexpr const char* explanation[8] = {
 
 int text_length(const char* text) { return static_cast<int>(std::string_view(text).size()); }
 
+// An atom's name without its trailing blanks.
+std::string atom_name(const Data& d, int a) { return std::string(trim_right(view(d.atname(a)))); }
+
 // The dialog library calls in their fixed order; returns the outcome code. notice: what
 // was wrong with the last answer, when the dialog is shown again.
 int run_reference_dialog(const Data& d, Line& line, int& reverse, const std::string& notice) {
     platform::DialogModel dialog;
     VEKOPENDIALOGBOXW(dialog, "Atoms to define reference vector", 32);
     // Beside the library calls: a dialog that asks a person in words lists the atoms.
-    for (int a = 1; a <= d.NATOM; ++a)
-        dialog.atom_names.emplace_back(trim_right(view(d.atname(a))));
+    for (int a = 1; a <= d.NATOM; ++a) dialog.atom_names.push_back(atom_name(d, a));
     dialog.notice = notice;
     VEKOPENBOXW(dialog, "raised", 6, " ", 1);
     VEKWINDOWPROPERTIESW(dialog, "topmost,no_maxminbox,no_sysmenu", 31);
@@ -96,8 +98,6 @@ Choice look_up(const Data& d, std::string_view line, bool by_position) {
     }
     return choice;
 }
-
-std::string atom_name(const Data& d, int a) { return std::string(trim_right(view(d.atname(a)))); }
 
 // The entries 0..n-1 by the model's names, blank-separated.
 std::string named_atoms(const Data& d, const Choice& c) {
