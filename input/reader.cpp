@@ -205,7 +205,7 @@ void read_atom_pass(LineSource& report, Report& d) {
     Line row_line;
     // The counting pass found every atom by the same rule, so the pass is
     // over once the table sized by it is full.
-    while (static_cast<std::size_t>(d.NATOM) < d.atom_capacity && report.next(line)) {
+    while (static_cast<std::size_t>(d.NATOM) < d.atom_capacity() && report.next(line)) {
         if (!starts_atom_row(line, d.NATOM + 1)) continue;
         pad_line(line, row_line);
         std::optional<AtomRow> row = read_atom_row(row_line, d.NATOM + 1);
@@ -312,7 +312,7 @@ void read_points(LineSource& report, Report& d, SlotReadings& slot) {
             continue;
         }
         // The counting pass sized the arrays; a report that grew since is cut.
-        if (static_cast<std::size_t>(d.NPOINT) >= d.point_capacity) continue;
+        if (static_cast<std::size_t>(d.NPOINT) >= d.point_capacity()) continue;
         ++d.NPOINT;
         const int n = d.NPOINT;
         slot.point(n, xyz);

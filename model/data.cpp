@@ -3,9 +3,7 @@
 // a failed request leaves no partial arrays behind.
 #include "model/data.hpp"
 
-#include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <new>
 #include <stdexcept>
@@ -47,8 +45,6 @@ bool Data::allocate(std::size_t points, std::size_t atoms) {
     } catch (const std::length_error&) {
         return false;
     }
-    point_capacity = points;
-    atom_capacity = atoms;
     return true;
 }
 

@@ -91,8 +91,9 @@ struct Report {
     // every other slot is PTXYZ(n) and PTHESS(n). Empty for a sound report.
     std::vector<Reading> readings;
 
-    std::size_t point_capacity = 0;  // size of the per-point arrays
-    std::size_t atom_capacity = 0;
+    // The sizes the arrays were given (0 before the allocation).
+    std::size_t point_capacity() const { return RHO.size(); }
+    std::size_t atom_capacity() const { return ATNAME.size(); }
 
     double& ptxyz(int c, int n) { return PTXYZ[(n - 1) * 3u + (c - 1)]; }
     double& pthess(int k, int n) { return PTHESS[(n - 1) * 6u + (k - 1)]; }
