@@ -170,27 +170,29 @@ void count_electrons(const Wavefunction& w, CheckResult& r) {
                 : n.charge;
 }
 
+// The check's figures from the overlaps m of the occupied orbitals.
+CheckResult measure(const Wavefunction& w, const std::vector<std::size_t>& occupied,
+                    const std::vector<double>& m) {
+    CheckResult r;
+    std::vector<Spin> spins;
+    for (std::size_t i : occupied) spins.push_back(w.orbitals[i].spin);
+    judge(m, occupied, spins, r);
+    count_electrons(w, r);
+    return r;
+}
+
 }  // namespace
 
 CheckResult measure_orbitals(const Wavefunction& w) {
-    CheckResult r;
     const std::vector<std::size_t> occupied = occupied_orbitals(w);
-    std::vector<Spin> spins;
-    for (std::size_t i : occupied) spins.push_back(w.orbitals[i].spin);
-    judge(orbital_overlaps(w, occupied), occupied, spins, r);
-    count_electrons(w, r);
-    return r;
+    return measure(w, occupied, orbital_overlaps(w, occupied));
 }
 
 void self_check(Wavefunction& w, const std::string& name) {
     const std::vector<std::size_t> occupied = occupied_orbitals(w);
     const std::size_t n = occupied.size();
     const std::vector<double> m = orbital_overlaps(w, occupied);
-    std::vector<Spin> spins;
-    for (std::size_t i : occupied) spins.push_back(w.orbitals[i].spin);
-    CheckResult r;
-    judge(m, occupied, spins, r);
-    count_electrons(w, r);
+    CheckResult r = measure(w, occupied, m);
 
     bool unlabelled_open_shell = n > 1;
     for (std::size_t i : occupied)
