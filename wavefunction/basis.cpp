@@ -70,6 +70,14 @@ const std::vector<Powers>& molden_cartesian_order(int l) {
     return order[l];
 }
 
+double contraction_self_overlap(const double* c, const double* a, std::size_t m, int l) {
+    double self = 0.0;
+    for (std::size_t i = 0; i < m; ++i)
+        for (std::size_t j = 0; j < m; ++j)
+            self += c[i] * c[j] * std::pow(2.0 * std::sqrt(a[i] * a[j]) / (a[i] + a[j]), l + 1.5);
+    return self;
+}
+
 Transform cartesian_transform(const std::vector<Powers>& order, bool each_component) {
     Transform t(order.size(), std::vector<double>(order.size(), 0.0));
     for (std::size_t i = 0; i < order.size(); ++i)

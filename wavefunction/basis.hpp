@@ -46,6 +46,10 @@ void shell_amplitudes(const Transform& t, const double* c, std::vector<double>& 
 // gives the component the norm of x^l (1 for xx, sqrt(3) for xy).
 double cartesian_component_norm(const Powers& p);
 
+// <contracted|contracted> of a contraction of m normalised primitives x^l exp(-a_i r^2):
+// the sum over i, j of c_i c_j (2 sqrt(a_i a_j) / (a_i + a_j))^(l + 3/2).
+double contraction_self_overlap(const double* c, const double* a, std::size_t m, int l);
+
 // Norm factor of x^l exp(-a r^2).
 double axial_norm(double a, int l);
 

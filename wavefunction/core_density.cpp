@@ -7,6 +7,8 @@
 #include <cmath>
 #include <string>
 
+#include "basis.hpp"
+
 namespace wfn {
 
 namespace {
@@ -38,12 +40,7 @@ double effective_n(int n) {
 
 // Adds `electrons` in a 1s-like density of exponent `zeta` about nucleus `centre`.
 void add_shell(Wavefunction& w, int centre, double electrons, double zeta) {
-    double norm = 0.0;
-    for (int i = 0; i < 6; ++i)
-        for (int j = 0; j < 6; ++j) {
-            const double a = sto6g_alpha[i], b = sto6g_alpha[j];
-            norm += sto6g_d[i] * sto6g_d[j] * std::pow(2.0 * std::sqrt(a * b) / (a + b), 1.5);
-        }
+    static const double norm = contraction_self_overlap(sto6g_d, sto6g_alpha, 6, 0);
     for (int i = 0; i < 6; ++i)
         for (int j = i; j < 6; ++j) {
             const double a = sto6g_alpha[i] * zeta * zeta, b = sto6g_alpha[j] * zeta * zeta;

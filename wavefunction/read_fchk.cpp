@@ -326,18 +326,13 @@ Basis read_basis(const FchkFile& f, std::size_t atoms) {
             s.first_function = b.functions;
             s.exponents.assign(exponents.begin() + static_cast<std::ptrdiff_t>(at),
                                exponents.begin() + static_cast<std::ptrdiff_t>(at + m));
-            double self = 0.0;  // <contracted|contracted> of normalised primitives
-            for (std::size_t i = 0; i < m; ++i) {
+            for (std::size_t i = 0; i < m; ++i)
                 if (!(s.exponents[i] > 0.0))
                     fail_at(name, f.find("Primitive exponents")->line,
                             "positive exponents, found " + std::to_string(s.exponents[i]) +
                                 " in shell " + std::to_string(k + 1));
-                for (std::size_t j = 0; j < m; ++j) {
-                    const double a = s.exponents[i], c = s.exponents[j];
-                    self += contraction[at + i] * contraction[at + j] *
-                            std::pow(2.0 * std::sqrt(a * c) / (a + c), l + 1.5);
-                }
-            }
+            const double self =
+                contraction_self_overlap(&contraction[at], s.exponents.data(), m, l);
             if (!(self > 0.0) || !std::isfinite(self))
                 fail_at(name, f.find("Contraction coefficients")->line,
                         "contraction coefficients that can be normalised (shell " +
