@@ -53,6 +53,11 @@ std::string bond_name(const Molecule& mol, const Bond& b) {
     return mol.atoms[b.a].label + "-" + mol.atoms[b.b].label;
 }
 
+// Why a bond has no report folder, for bonds.txt and the program's notes.
+std::string no_report_note(const Molecule& mol, const Bond& b) {
+    return bond_name(mol, b) + ": no report folder, since " + b.report_problem;
+}
+
 std::string end_name(const MolecularGraph& g, const Molecule& mol, const PathEnd& end) {
     if (end.maximum == no_index) return "-";
     const Maximum& m = g.maxima[end.maximum];
@@ -157,8 +162,7 @@ std::string bonds_text(const MolecularGraph& g, const Molecule& mol, const std::
     }
     std::vector<std::string> notes = g.notes;
     for (const Bond& b : g.bonds)
-        if (!b.report_problem.empty())
-            notes.push_back(bond_name(mol, b) + ": no report folder, since " + b.report_problem);
+        if (!b.report_problem.empty()) notes.push_back(no_report_note(mol, b));
     if (!notes.empty()) {
         t.line("");
         t.line(" Notes:");
@@ -374,8 +378,7 @@ int run_all_bonds(const AllBondsRequest& request, std::ostream& out, std::ostrea
         for (const std::string& note : g.notes) out << "bondpath: note: " << note << "\n";
         for (const Bond& b : g.bonds)
             if (!b.report_problem.empty())
-                out << "bondpath: note: " << bond_name(mol, b) << ": no report folder, since "
-                    << b.report_problem << "\n";
+                out << "bondpath: note: " << no_report_note(mol, b) << "\n";
         for (const OtherBondPoint& o : g.other_bond_points) {
             out << "bondpath: note: the bond point at " << where(o.cp.position) << ": " << o.account
                 << "\n";
