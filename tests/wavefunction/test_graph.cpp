@@ -299,22 +299,23 @@ TEST(AllBonds, CsvFilesHaveTheirHeadersAndOneRowPerPoint) {
     ASSERT_FALSE(bonds.empty());
     EXPECT_EQ(bonds[0],
               "bond,atom1,atom2,gbl_bohr,gbl_angstrom,bpl_bohr,bpl_excess,x,y,z,rho,laplacian,"
-              "lambda1,lambda2,lambda3,ellipticity,h_star,h");
+              "lambda1,lambda2,lambda3,ellipticity,h_star,h,g_kinetic,v_potential,h_energy,"
+              "abs_v_over_g");
     EXPECT_EQ(bonds.size(), 13u);
     for (std::size_t r = 1; r < bonds.size(); ++r) {
         const std::vector<std::string> f = fields_of(bonds[r]);
-        ASSERT_EQ(f.size(), 18u) << bonds[r];
+        ASSERT_EQ(f.size(), 22u) << bonds[r];
         for (std::size_t k = 3; k < f.size(); ++k) number(f[k]);
         EXPECT_TRUE(fs::is_regular_file(dir / ("b/" + f[0] + "/qx_pro.out"))) << f[0];
     }
     const std::vector<std::string> points =
         lines_of(testdata::file_text(dir / "b/critical_points.csv"));
     ASSERT_FALSE(points.empty());
-    EXPECT_EQ(points[0], "type,x,y,z,rho,laplacian");
+    EXPECT_EQ(points[0], "type,x,y,z,rho,laplacian,g_kinetic,v_potential,h_energy");
     std::map<std::string, int> kinds;
     for (std::size_t r = 1; r < points.size(); ++r) {
         const std::vector<std::string> f = fields_of(points[r]);
-        ASSERT_EQ(f.size(), 6u) << points[r];
+        ASSERT_EQ(f.size(), 9u) << points[r];
         ++kinds[f[0]];
         for (std::size_t k = 1; k < f.size(); ++k) number(f[k]);
     }
