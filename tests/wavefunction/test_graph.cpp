@@ -262,11 +262,20 @@ TEST(AllBonds, EveryRowAndReportEqualsTheTwoAtomCall) {
         SCOPED_TRACE(f[column("bond")]);
         EXPECT_EQ(f[column("bond")], f[column("atom1")] + "-" + f[column("atom2")]);
         const std::string own = dir / ("own-" + std::to_string(r) + ".out");
-        const Outcome two = run({file, f[column("atom1")], f[column("atom2")], "--output", own});
+        const std::string energy = dir / ("own-" + std::to_string(r) + ".csv");
+        const Outcome two = run(
+            {file, f[column("atom1")], f[column("atom2")], "--output", own, "--energy", energy});
         ASSERT_EQ(two.status, 0) << two.err;
         const std::string report = testdata::file_text(own);
         EXPECT_TRUE(testdata::file_text(dir / ("bonds/" + f[column("bond")] + "/qx_pro.out")) ==
                     report);
+        EXPECT_TRUE(testdata::file_text(dir / ("bonds/" + f[column("bond")] + "/energy.csv")) ==
+                    testdata::file_text(energy));
+        // The summary line prints H with 6 decimals and |V|/G with 4.
+        EXPECT_NEAR(number(f[column("h_energy")]), report_value(two.out, " H ="), 5e-7);
+        EXPECT_NEAR(number(f[column("abs_v_over_g")]), report_value(two.out, "|V|/G ="), 5e-5);
+        EXPECT_NEAR(number(f[column("h_energy")]),
+                    number(f[column("g_kinetic")]) + number(f[column("v_potential")]), 1e-9);
         // The report prints rho with 10 significant digits and the ellipticity with 6 decimals.
         const double rho = report_value(report, "rho(bcp) =");
         EXPECT_NEAR(number(f[column("rho")]), rho, 1e-9 * rho);
@@ -431,6 +440,8 @@ TEST(AllBonds, UsageErrors) {
         {{file, "C1", "C2", "--all"}, "--all takes no atoms"},
         {{file, "--all", "--output", "x.out"}, "--all writes into --output-dir, not --output"},
         {{file, "C1", "C2", "--output-dir", "d"}, "--output-dir goes with --all"},
+        {{file, "--all", "--energy", "e.csv"},
+         "--all writes energy.csv into every bond folder, not --energy"},
         {{file, "--all", "--threads", "0"}, "--threads"},
         {{file}, "ATOM1 is required (or --all for every bond)"},
     };
