@@ -46,6 +46,9 @@ EnergyTable::EnergyTable(bool crlf, const ReportSink& sink)
 }
 
 void EnergyTable::add(const CriticalPoint& bcp, const PathPoint& point, bool forward) {
+    // A full buffer goes out before a row, never after one: the last rows wait for finish(),
+    // which write_report_and_energy calls once the report is complete.
+    if (buf_.size() >= flush_size) flush();
     const Vec3& x = point.position;
     const double d = distance(x, bcp.position) * angstrom_per_bohr;
     // The bcp opens both halves at distance 0, without the sign of either.
@@ -62,7 +65,6 @@ void EnergyTable::add(const CriticalPoint& bcp, const PathPoint& point, bool for
         put_shortest(buf_, value);
     }
     buf_ += end_;
-    if (buf_.size() >= flush_size) flush();
 }
 
 void EnergyTable::finish() { flush(); }

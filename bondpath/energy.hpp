@@ -51,9 +51,10 @@ class EnergyTable {
 };
 
 // The report of a bond to `report` and its energy table to `energy`, each written atomically.
-// The table's .part is made first and renamed last: a table whose file cannot be made leaves
-// an old report as it was, and the table is never older than its report. Throws as
-// write_report and write_atomically do.
+// The table's .part is made first, and its last rows are written and the file renamed after
+// the report is complete: a table whose file cannot be made leaves an old report as it was,
+// and the table is never older than its report (bondprofile-plot --energy relies on it).
+// Throws as write_report and write_atomically do.
 ReportSummary write_report_and_energy(const DensityField& field, const Molecule& mol,
                                       const ReportOptions& options, const ReportText& text,
                                       const std::filesystem::path& report,
