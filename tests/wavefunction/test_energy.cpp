@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <numbers>
@@ -19,13 +18,13 @@
 #include "becke_quadrature.hpp"
 #include "bondpath/critical_point.hpp"
 #include "example_files.hpp"
+#include "tests/scratch_dir.hpp"
 #include "wavefunction/core_density.hpp"
 #include "wavefunction/density.hpp"
 #include "wavefunction/read.hpp"
 
 namespace {
 
-namespace fs = std::filesystem;
 using wfn::Vec3;
 using wfn::operator+;
 using wfn::operator-;
@@ -238,55 +237,21 @@ TEST(KineticEnergyDensity, ShellsWithoutOrbitalsCountAsOneOrbitalEach) {
     }
 }
 
-// Lines without their ends, and the comma-separated numbers of a line.
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        out.push_back(line);
-    }
-    return out;
-}
+using testdata::fields_of;
+using testdata::lines_of;
+using testdata::number;
 
-std::vector<std::string> fields_of(const std::string& line) {
-    std::vector<std::string> out;
-    std::istringstream in(line);
-    for (std::string f; std::getline(in, f, ',');) out.push_back(f);
-    return out;
-}
-
-double number(const std::string& text) {
-    char* end = nullptr;
-    const double v = std::strtod(text.c_str(), &end);
-    EXPECT_TRUE(!text.empty() && *end == '\0') << "not a number: '" << text << "'";
-    return v;
-}
-
+// The comma-separated numbers of a line.
 std::vector<double> numbers_of(const std::string& line) {
     std::vector<double> out;
     for (const std::string& f : fields_of(line)) out.push_back(number(f));
     return out;
 }
 
-// A scratch folder, removed at the end of the test.
-class Scratch {
-  public:
-    Scratch()
-        : path_(fs::temp_directory_path() /
-                ("bondpath-energy-test-" +
-                 std::to_string(reinterpret_cast<std::uintptr_t>(this) & 0xffffff))) {
-        fs::create_directories(path_);
-    }
-    ~Scratch() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-
-  private:
-    fs::path path_;
-};
+// A file in the scratch folder.
+std::string scratch_file(const ScratchDir& dir, const std::string& name) {
+    return (dir.path() / name).string();
+}
 
 constexpr double bohr = 0.529177249;  // Angstrom
 
@@ -312,7 +277,7 @@ double laplacian_by_differences(const wfn::OrbitalDensity& field, const Vec3& x)
 // at the report's coordinates, with the signed distance of profile.csv; and at every row the
 // local virial theorem, 2G + V = Laplacian / 4, against a Laplacian by differences.
 TEST(EnergyTable, OneRowPerReportPointWhereTheVirialRelationHolds) {
-    Scratch dir;
+    const ScratchDir dir;
     struct Case {
         const char* file;
         const char* a;
@@ -321,20 +286,24 @@ TEST(EnergyTable, OneRowPerReportPointWhereTheVirialRelationHolds) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         const std::string path = testdata::example_path(c.file);
-        const testdata::Outcome r = testdata::run_bondpath(
-            {path, c.a, c.b, "--output", dir / "qx_pro.out", "--energy", dir / "energy.csv"});
+        const testdata::Outcome r =
+            testdata::run_bondpath({path, c.a, c.b, "--output", scratch_file(dir, "qx_pro.out"),
+                                    "--energy", scratch_file(dir, "energy.csv")});
         ASSERT_EQ(r.status, 0) << r.err;
-        EXPECT_NE(r.out.find(" points in " + (dir / "qx_pro.out") + " and " + (dir / "energy.csv")),
+        EXPECT_NE(r.out.find(" points in " + scratch_file(dir, "qx_pro.out") + " and " +
+                             scratch_file(dir, "energy.csv")),
                   std::string::npos)
             << r.out;
-        const std::vector<std::string> rows = lines_of(testdata::file_text(dir / "energy.csv"));
+        const std::vector<std::string> rows =
+            lines_of(testdata::file_text(scratch_file(dir, "energy.csv")));
         ASSERT_FALSE(rows.empty());
         EXPECT_EQ(rows[0],
                   "distance_angstrom,x,y,z,rho,laplacian,g_kinetic,v_potential,h_energy,"
                   "abs_v_over_g");
         // The report's points, "The point is  x y z" (bohr), and its bcp.
         std::vector<Vec3> points;
-        for (const std::string& line : lines_of(testdata::file_text(dir / "qx_pro.out")))
+        for (const std::string& line :
+             lines_of(testdata::file_text(scratch_file(dir, "qx_pro.out"))))
             if (line.rfind("The point is", 0) == 0) {
                 std::istringstream in(line.substr(12));
                 Vec3 x{};
@@ -370,29 +339,29 @@ TEST(EnergyTable, OneRowPerReportPointWhereTheVirialRelationHolds) {
 }
 
 TEST(EnergyTable, IsInAtomicUnitsWhateverUnitsTheReportStates) {
-    Scratch dir;
+    const ScratchDir dir;
     const std::string path = testdata::example_path("formaldehyde.wfn");
     for (const char* units : {"au", "eang", "none"})
         ASSERT_EQ(testdata::run_bondpath({path, "C1", "O2", "--units", units, "--output",
-                                          dir / "qx_pro.out", "--energy",
-                                          dir / (std::string(units) + ".csv")})
+                                          scratch_file(dir, "qx_pro.out"), "--energy",
+                                          scratch_file(dir, std::string(units) + ".csv")})
                       .status,
                   0);
-    const std::string au = testdata::file_text(dir / "au.csv");
+    const std::string au = testdata::file_text(scratch_file(dir, "au.csv"));
     EXPECT_FALSE(au.empty());
-    EXPECT_TRUE(testdata::file_text(dir / "eang.csv") == au);
-    EXPECT_TRUE(testdata::file_text(dir / "none.csv") == au);
+    EXPECT_TRUE(testdata::file_text(scratch_file(dir, "eang.csv")) == au);
+    EXPECT_TRUE(testdata::file_text(scratch_file(dir, "none.csv")) == au);
 }
 
 // The classes of the ratio |V|/G at the bcp: a hydrogen bond is a closed-shell interaction
 // (positive Laplacian, H about zero, |V|/G about 1), bonds between carbons and from carbon to
 // hydrogen are shared ones (H < 0, |V|/G > 2), whatever their order or strain.
 TEST(EnergyDensities, BondsFallIntoTheirKnownClasses) {
-    Scratch dir;
+    const ScratchDir dir;
     int shared = 0, hydrogen_bonds = 0;
     for (const char* name : {"ethane", "ethene", "benzene", "cyclopropane", "water-dimer"}) {
         SCOPED_TRACE(name);
-        const std::string out = dir / name;
+        const std::string out = scratch_file(dir, name);
         ASSERT_EQ(testdata::run_bondpath({testdata::example_path(std::string(name) + ".wfn"),
                                           "--all", "--output-dir", out})
                       .status,
@@ -400,11 +369,7 @@ TEST(EnergyDensities, BondsFallIntoTheirKnownClasses) {
         const std::vector<std::string> rows = lines_of(testdata::file_text(out + "/bonds.csv"));
         ASSERT_GT(rows.size(), 1u);
         const std::vector<std::string> header = fields_of(rows[0]);
-        const auto column = [&](const char* name) {
-            const auto it = std::find(header.begin(), header.end(), name);
-            EXPECT_NE(it, header.end()) << name;
-            return static_cast<std::size_t>(it - header.begin());
-        };
+        const auto column = [&](const char* name) { return testdata::column_of(header, name); };
         for (std::size_t k = 1; k < rows.size(); ++k) {
             SCOPED_TRACE(rows[k]);
             const std::vector<std::string> f = fields_of(rows[k]);

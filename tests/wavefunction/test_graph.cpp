@@ -208,30 +208,9 @@ using testdata::Outcome;
 
 Outcome run(const std::vector<std::string>& args) { return testdata::run_bondpath(args); }
 
-// Lines without their ends, LF or CR LF (the Windows program writes the latter).
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        out.push_back(line);
-    }
-    return out;
-}
-
-std::vector<std::string> fields_of(const std::string& line) {
-    std::vector<std::string> out;
-    std::istringstream in(line);
-    for (std::string f; std::getline(in, f, ',');) out.push_back(f);
-    return out;
-}
-
-double number(const std::string& text) {
-    char* end = nullptr;
-    const double v = std::strtod(text.c_str(), &end);
-    EXPECT_TRUE(!text.empty() && *end == '\0') << "not a number: '" << text << "'";
-    return v;
-}
+using testdata::fields_of;
+using testdata::lines_of;
+using testdata::number;
 
 // The value after `key` in the report's text.
 double report_value(const std::string& report, const std::string& key) {
@@ -251,11 +230,7 @@ TEST(AllBonds, EveryRowAndReportEqualsTheTwoAtomCall) {
     const std::vector<std::string> rows = lines_of(testdata::file_text(dir / "bonds/bonds.csv"));
     ASSERT_EQ(rows.size(), 6u);
     const std::vector<std::string> header = fields_of(rows[0]);
-    const auto column = [&](const char* name) {
-        const auto it = std::find(header.begin(), header.end(), name);
-        EXPECT_NE(it, header.end()) << name;
-        return static_cast<std::size_t>(it - header.begin());
-    };
+    const auto column = [&](const char* name) { return testdata::column_of(header, name); };
     for (std::size_t r = 1; r < rows.size(); ++r) {
         const std::vector<std::string> f = fields_of(rows[r]);
         ASSERT_EQ(f.size(), header.size()) << rows[r];
