@@ -5,6 +5,7 @@
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -45,6 +46,14 @@ std::size_t resolve_atom(const Molecule& mol, const std::string& name, const std
     for (std::size_t i = 0; i < mol.atoms.size() && i < 40; ++i) list += " " + mol.atoms[i].label;
     if (mol.atoms.size() > 40) list += " ...";
     throw Failure("no atom '" + name + "' in " + file + " (its atoms are" + list + ")");
+}
+
+// Whether two paths name one file, whether it exists or not (as far as the paths tell).
+bool same_file(const std::string& a, const std::string& b) {
+    std::error_code ea, eb;
+    const std::filesystem::path pa = std::filesystem::weakly_canonical(a, ea);
+    const std::filesystem::path pb = std::filesystem::weakly_canonical(b, eb);
+    return ea || eb ? a == b : pa == pb;
 }
 
 // What the command line asks for.
@@ -126,6 +135,8 @@ std::optional<int> parse_command_line(const std::vector<std::string>& args, Requ
         if (r.all && energy_option->count() > 0)
             throw CLI::ValidationError(
                 "--all writes energy.csv into every bond folder, not --energy");
+        if (!r.energy.empty() && same_file(r.energy, r.output))
+            throw CLI::ValidationError("--energy and --output name the same file");
         if (!r.all && dir_option->count() > 0)
             throw CLI::ValidationError("--output-dir goes with --all");
         if (!r.all && r.atom1.empty())
