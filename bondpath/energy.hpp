@@ -14,8 +14,8 @@
 namespace bondpath {
 
 struct EnergyDensities {
-    double g = 0.0;  // kinetic, G > 0
-    double v = 0.0;  // potential, V = lap/4 - 2G < 0
+    double g = 0.0;  // kinetic, G: positive definite
+    double v = 0.0;  // potential, V = lap/4 - 2G: negative where there is density
     double h = 0.0;  // total, H = G + V
     // |V|/G: below 1 a closed-shell interaction (ionic, hydrogen bond, van der Waals contact),
     // 1 to 2 an intermediate one, above 2 a shared (covalent) one. NaN where G is not positive.
