@@ -48,11 +48,11 @@ std::size_t resolve_atom(const Molecule& mol, const std::string& name, const std
     throw Failure("no atom '" + name + "' in " + file + " (its atoms are" + list + ")");
 }
 
-// Whether two paths name one file, whether it exists or not (as far as the paths tell).
+// Whether two paths name one file, as far as their text tells (no file is looked at).
 bool same_file(const std::string& a, const std::string& b) {
     std::error_code ea, eb;
-    const std::filesystem::path pa = std::filesystem::weakly_canonical(a, ea);
-    const std::filesystem::path pb = std::filesystem::weakly_canonical(b, eb);
+    const std::filesystem::path pa = std::filesystem::absolute(a, ea).lexically_normal();
+    const std::filesystem::path pb = std::filesystem::absolute(b, eb).lexically_normal();
     return ea || eb ? a == b : pa == pb;
 }
 

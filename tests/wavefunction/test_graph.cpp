@@ -417,7 +417,7 @@ TEST(AllBonds, UsageErrors) {
         {{file, "C1", "C2", "--output-dir", "d"}, "--output-dir goes with --all"},
         {{file, "--all", "--energy", "e.csv"},
          "--all writes energy.csv into every bond folder, not --energy"},
-        {{file, "C1", "C2", "--energy", "./qx_pro.out"},
+        {{file, "C1", "C2", "--output", "/tmp/x/qx_pro.out", "--energy", "/tmp/x/y/../qx_pro.out"},
          "--energy and --output name the same file"},
         {{file, "--all", "--threads", "0"}, "--threads"},
         {{file}, "ATOM1 is required (or --all for every bond)"},
