@@ -181,7 +181,9 @@ CriticalPoint judged_bcp(const DensityField& field, const Molecule& mol, std::si
                                         "a minimum of the density (a cage critical point (3,+3))"};
     if (positive != 1)
         throw NoBondPath(no_bcp + "found " + kinds[positive] + " between them, at " + where(x));
-    return CriticalPoint{x, p, eigen, iterations};
+    CriticalPoint cp{x, p, eigen, iterations};
+    cp.property.kinetic = field.evaluate_with_kinetic(x).kinetic;
+    return cp;
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ std::string where(const Vec3& x);
 
 struct CriticalPoint {
     Vec3 position;          // bohr
-    DensityPoint property;  // density, gradient and Hessian there
+    DensityPoint property;  // density, gradient, Hessian and G there
     SymmetricEigen eigen;   // of the Hessian
     int iterations;         // Newton steps taken
 };
@@ -60,7 +60,7 @@ NewtonSearch newton_search(const DensityField& field, const Vec3& start, double 
                            const Vec3& anchor, double reach);
 
 // The (3,-1) critical point between atoms a and b (0-based), converged until the gradient
-// norm is below 1e-10 e/bohr^4 (or no longer falls). Throws NoBondPath.
+// norm is below 1e-10 e/bohr^4 (or no longer falls), with G there. Throws NoBondPath.
 CriticalPoint find_bond_critical_point(const DensityField& field, const Molecule& mol,
                                        std::size_t a, std::size_t b);
 

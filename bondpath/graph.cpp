@@ -55,8 +55,9 @@ int positive_curvatures(const SymmetricEigen& e) {
 }
 
 // Newton-Raphson toward the nearest critical point of any kind, each step taken in the
-// eigenvector frame of the Hessian and clipped. Nothing when the search leaves `reach` of
-// its seed, does not converge, or ends where the density is negligible or degenerate.
+// eigenvector frame of the Hessian and clipped; the point found gets its G. Nothing when the
+// search leaves `reach` of its seed, does not converge, or ends where the density is
+// negligible or degenerate.
 std::optional<CriticalPoint> newton(const DensityField& field, const Vec3& seed, double reach) {
     Vec3 x = seed;
     DensityPoint p = field.evaluate(x);
@@ -96,6 +97,7 @@ std::optional<CriticalPoint> newton(const DensityField& field, const Vec3& seed,
     CriticalPoint cp{best_x, best_p, symmetric_eigen(best_p.hessian), iterations};
     for (double v : cp.eigen.values)
         if (v == 0.0 || !std::isfinite(v)) return std::nullopt;
+    cp.property.kinetic = field.evaluate_with_kinetic(best_x).kinetic;
     return cp;
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "atomic_file.hpp"
+#include "energy.hpp"
 
 namespace bondpath {
 
@@ -86,6 +87,15 @@ std::string counted(std::size_t n, const char* one, const char* more) {
     return std::to_string(n) + " " + (n == 1 ? one : more);
 }
 
+// G, V and H of a critical point in bonds.txt's other tables, under these heads.
+const std::string energy_heads = "       G(r)       V(r)       H(r)";
+std::string energy_fields(const CriticalPoint& cp) {
+    const EnergyDensities e = energy_densities(cp.property);
+    char buf[64];
+    std::snprintf(buf, sizeof buf, " %10.6f %10.6f %10.6f", e.g, e.v, e.h);
+    return buf;
+}
+
 std::string counts_line(const MolecularGraph& g) {
     const std::size_t nna = g.non_nuclear_maxima();
     return counted(g.maxima.size(), "maximum", "maxima") + " (" +
@@ -107,7 +117,10 @@ std::string bonds_text(const MolecularGraph& g, const Molecule& mol, const std::
     t.line(
         " the curvatures lambda1 <= lambda2 <= lambda3 in e/bohr^5. BPL is the bond path "
         "length,");
-    t.line(" H* and H the lengths of the lines r + eps e1 and r + eps e2 along it.");
+    t.line(" H* and H the lengths of the lines r + eps e1 and r + eps e2 along it. G(r), V(r) and");
+    t.line(" H(r) are the kinetic, potential and total energy densities in hartree/bohr^3: G from");
+    t.line(" the orbitals, V = Laplacian/4 - 2G, H = G + V. The class follows |V|/G: above 2");
+    t.line(" shared, 1 to 2 intermediate, below 1 closed shell.");
     t.line("");
     t.line(" Critical points: " + counts_line(g));
     t.line(" " + sum_line(g));
@@ -117,46 +130,53 @@ std::string bonds_text(const MolecularGraph& g, const Molecule& mol, const std::
     t.line(
         " Bond           GBL/bohr  GBL/Ang  BPL/bohr (BPL-GBL)/GBL           x           y"
         "           z        rho  Laplacian    lambda1    lambda2    lambda3 ellipticity"
-        "    H*/bohr     H/bohr");
+        "    H*/bohr     H/bohr       G(r)       V(r)       H(r)    |V|/G    G/rho    H/rho"
+        "  class");
     for (const Bond& b : g.bonds) {
         const CriticalPoint& cp = b.bcp;
+        const EnergyDensities e = energy_densities(cp.property);
         t.f(" %-13s %9.6f %8.6f %9.6f %13.3e %11.6f %11.6f %11.6f %10.6f %10.6f %10.5f "
-            "%10.5f %10.5f %11.6f %10.6f %10.6f",
+            "%10.5f %10.5f %11.6f %10.6f %10.6f %10.6f %10.6f %10.6f %8.4f %8.4f %8.4f  %s",
             bond_name(mol, b).c_str(), b.gbl, b.gbl * angstrom_per_bohr, b.bpl,
             (b.bpl - b.gbl) / b.gbl, cp.position[0], cp.position[1], cp.position[2],
             cp.property.rho, laplacian(cp), cp.eigen.values[0], cp.eigen.values[1],
-            cp.eigen.values[2], ellipticity(cp.eigen.values), b.h_star, b.h);
+            cp.eigen.values[2], ellipticity(cp.eigen.values), b.h_star, b.h, e.g, e.v, e.h,
+            e.abs_v_over_g, e.g / cp.property.rho, e.h / cp.property.rho,
+            interaction_class(e.abs_v_over_g));
     }
     t.line("");
     t.f(" Ring and cage points: %zu", g.rings.size() + g.cages.size());
     if (!g.rings.empty() || !g.cages.empty()) {
-        t.line(" Type           x           y           z        rho  Laplacian");
+        t.line(" Type           x           y           z        rho  Laplacian" + energy_heads);
         for (const auto* list : {&g.rings, &g.cages})
             for (const CriticalPoint& cp : *list)
-                t.f(" %-4s %11.6f %11.6f %11.6f %10.6f %10.6f", list == &g.rings ? "rcp" : "ccp",
-                    cp.position[0], cp.position[1], cp.position[2], cp.property.rho, laplacian(cp));
+                t.f(" %-4s %11.6f %11.6f %11.6f %10.6f %10.6f%s", list == &g.rings ? "rcp" : "ccp",
+                    cp.position[0], cp.position[1], cp.position[2], cp.property.rho, laplacian(cp),
+                    energy_fields(cp).c_str());
     }
     const std::size_t nna = g.non_nuclear_maxima();
     if (nna > 0) {
         t.line("");
         t.f(" Non-nuclear maxima: %zu", nna);
-        t.line(" Name           x           y           z        rho  Laplacian");
+        t.line(" Name           x           y           z        rho  Laplacian" + energy_heads);
         std::size_t k = 0;
         for (const Maximum& m : g.maxima)
             if (m.atom == no_index)
-                t.f(" NNA%-3zu %11.6f %11.6f %11.6f %10.6f %10.6f", ++k, m.cp.position[0],
-                    m.cp.position[1], m.cp.position[2], m.cp.property.rho, laplacian(m.cp));
+                t.f(" NNA%-3zu %11.6f %11.6f %11.6f %10.6f %10.6f%s", ++k, m.cp.position[0],
+                    m.cp.position[1], m.cp.position[2], m.cp.property.rho, laplacian(m.cp),
+                    energy_fields(m.cp).c_str());
     }
     if (!g.other_bond_points.empty()) {
         t.line("");
         t.f(" Bond points that join no two nuclei: %zu (counted in b, listed in no bond row)",
             g.other_bond_points.size());
-        t.line(" Ends             x           y           z        rho  Laplacian");
+        t.line(" Ends             x           y           z        rho  Laplacian" + energy_heads);
         for (const OtherBondPoint& o : g.other_bond_points) {
             const std::string ends =
                 end_name(g, mol, o.ends[0]) + "/" + end_name(g, mol, o.ends[1]);
-            t.f(" %-11s %11.6f %11.6f %11.6f %10.6f %10.6f", ends.c_str(), o.cp.position[0],
-                o.cp.position[1], o.cp.position[2], o.cp.property.rho, laplacian(o.cp));
+            t.f(" %-11s %11.6f %11.6f %11.6f %10.6f %10.6f%s", ends.c_str(), o.cp.position[0],
+                o.cp.position[1], o.cp.position[2], o.cp.property.rho, laplacian(o.cp),
+                energy_fields(o.cp).c_str());
             t.line("   " + o.account);
         }
     }
@@ -181,12 +201,14 @@ std::string bonds_csv(const MolecularGraph& g, const Molecule& mol, bool crlf) {
     t.line(std::string(bonds_csv_header));
     for (const Bond& b : g.bonds) {
         const CriticalPoint& cp = b.bcp;
+        const EnergyDensities e = energy_densities(cp.property);
         t.f("%s,%s,%s,%.10g,%.10g,%.10g,%.6e,%.10f,%.10f,%.10f,%.10e,%.10e,%.10e,%.10e,%.10e,"
-            "%.10f,%.10g,%.10g",
+            "%.10f,%.10g,%.10g,%.10e,%.10e,%.10e,%.10g",
             bond_name(mol, b).c_str(), mol.atoms[b.a].label.c_str(), mol.atoms[b.b].label.c_str(),
             b.gbl, b.gbl * angstrom_per_bohr, b.bpl, (b.bpl - b.gbl) / b.gbl, cp.position[0],
             cp.position[1], cp.position[2], cp.property.rho, laplacian(cp), cp.eigen.values[0],
-            cp.eigen.values[1], cp.eigen.values[2], ellipticity(cp.eigen.values), b.h_star, b.h);
+            cp.eigen.values[1], cp.eigen.values[2], ellipticity(cp.eigen.values), b.h_star, b.h,
+            e.g, e.v, e.h, e.abs_v_over_g);
     }
     return t.str();
 }
@@ -195,8 +217,9 @@ std::string critical_points_csv(const MolecularGraph& g, bool crlf) {
     Text t(crlf);
     t.line(std::string(critical_points_csv_header));
     const auto row = [&](const char* type, const CriticalPoint& cp) {
-        t.f("%s,%.10f,%.10f,%.10f,%.10e,%.10e", type, cp.position[0], cp.position[1],
-            cp.position[2], cp.property.rho, laplacian(cp));
+        const EnergyDensities e = energy_densities(cp.property);
+        t.f("%s,%.10f,%.10f,%.10f,%.10e,%.10e,%.10e,%.10e,%.10e", type, cp.position[0],
+            cp.position[1], cp.position[2], cp.property.rho, laplacian(cp), e.g, e.v, e.h);
     };
     for (const Bond& b : g.bonds) row("bcp", b.bcp);
     for (const OtherBondPoint& o : g.other_bond_points) row("bcp", o.cp);
@@ -330,7 +353,11 @@ ReportText bond_report_text(const wfn::Wavefunction& w, const wfn::OrbitalDensit
 
 int run_all_bonds(const AllBondsRequest& request, std::ostream& out, std::ostream& err) {
     try {
-        const auto [w, mol] = load_molecule(request.input, request.density);
+        // Named references, not a structured binding: the bond lambda below captures them,
+        // which clang 14 does not allow for bindings.
+        const LoadedMolecule loaded = load_molecule(request.input, request.density);
+        const wfn::Wavefunction& w = loaded.w;
+        const Molecule& mol = loaded.mol;
         const wfn::OrbitalDensity field(w);
         GraphOptions options;
         options.spacing = request.report.spacing;
@@ -360,9 +387,8 @@ int run_all_bonds(const AllBondsRequest& request, std::ostream& out, std::ostrea
             const ReportText text = bond_report_text(w, field, mol, b.a, b.b, request.input);
             // The graph has traced the bond already, with the report's own search and tracer.
             const TracedPaths traced{b.bcp, b.back, b.forward};
-            write_atomically(folder / "qx_pro.out", [&](const ReportSink& sink) {
-                write_report(field, mol, report, text, sink, &traced);
-            });
+            write_report_and_energy(field, mol, report, text, folder / "qx_pro.out",
+                                    folder / "energy.csv", &traced);
         });
         write_text(dir / "bonds.csv", bonds_csv(g, mol, request.report.crlf));
         write_text(dir / "critical_points.csv", critical_points_csv(g, request.report.crlf));

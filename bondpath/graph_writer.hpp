@@ -1,7 +1,9 @@
 // bondpath --all: the molecular graph of a wavefunction written to a folder: bonds.txt (the
 // tables for a person), bonds.csv and critical_points.csv (for spreadsheets), graph.dat (the
 // graph projected on the molecule's best plane, for bondprofile-plot --graph), and one folder
-// per bond with its report exactly as the two-atom call writes it. Every file is written beside
+// per bond with its report and energy.csv exactly as the two-atom call writes them (with
+// --energy). Every critical point carries its energy densities G, V and H (energy.hpp) into
+// the tables. Every file is written beside
 // its place and renamed over it when complete; files of an earlier run that this graph does
 // not have (folders of other bonds) are left alone.
 #pragma once
@@ -30,8 +32,9 @@ struct AllBondsRequest {
 
 inline constexpr std::string_view bonds_csv_header =
     "bond,atom1,atom2,gbl_bohr,gbl_angstrom,bpl_bohr,bpl_excess,x,y,z,rho,laplacian,lambda1,"
-    "lambda2,lambda3,ellipticity,h_star,h";
-inline constexpr std::string_view critical_points_csv_header = "type,x,y,z,rho,laplacian";
+    "lambda2,lambda3,ellipticity,h_star,h,g_kinetic,v_potential,h_energy,abs_v_over_g";
+inline constexpr std::string_view critical_points_csv_header =
+    "type,x,y,z,rho,laplacian,g_kinetic,v_potential,h_energy";
 
 // Runs --all: messages to out, errors to err as "bondpath: ...". Exit status 0 when the folder
 // is written, also when the Poincare-Hopf sum is not 1 (a finding, reported on err); 1 on an

@@ -167,7 +167,8 @@ std::size_t trace_bond_path(const DensityField& field, const Molecule& mol,
             throw NoBondPath(tracer.failure +
                              "the gradient path from their critical point does not reach " +
                              goal.label);
-        visit(PathPoint{x, next, field.evaluate(x)});
+        // The points are written with their energy densities: they carry G, the stages do not.
+        visit(PathPoint{x, next, field.evaluate_with_kinetic(x)});
         ++count;
         previous = x;
     }

@@ -18,7 +18,7 @@ inline constexpr double path_end_distance = 0.1;  // bohr
 struct PathPoint {
     Vec3 position;          // bohr
     double arc;             // arc length from the bcp, bohr
-    DensityPoint property;  // density, gradient and Hessian there
+    DensityPoint property;  // density, gradient, Hessian and G there
 };
 
 using PathVisitor = std::function<void(const PathPoint&)>;

@@ -5,11 +5,13 @@
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <string>
 
 #include "atomic_file.hpp"
 #include "critical_point.hpp"
+#include "energy.hpp"
 #include "graph_writer.hpp"
 #include "report_writer.hpp"
 #include "wavefunction/density.hpp"
@@ -46,9 +48,18 @@ std::size_t resolve_atom(const Molecule& mol, const std::string& name, const std
     throw Failure("no atom '" + name + "' in " + file + " (its atoms are" + list + ")");
 }
 
+// Whether two paths name one file, as far as their text tells (no file is looked at).
+bool same_file(const std::string& a, const std::string& b) {
+    std::error_code ea, eb;
+    const std::filesystem::path pa = std::filesystem::absolute(a, ea).lexically_normal();
+    const std::filesystem::path pb = std::filesystem::absolute(b, eb).lexically_normal();
+    return ea || eb ? a == b : pa == pb;
+}
+
 // What the command line asks for.
 struct Request {
     std::string input, atom1, atom2, output = "qx_pro.out", units = "au", density;
+    std::string energy;  // energy.csv of the bond; empty: none
     double step = 0.05;
     bool all = false;
     std::string output_dir = "bonds";
@@ -94,10 +105,15 @@ std::optional<int> parse_command_line(const std::vector<std::string>& args, Requ
     app.add_option("--units", r.units, "units the report states and uses (default au)")
         ->check(CLI::IsMember({"au", "eang", "none"}));
     app.add_option("--output", r.output, "report file to write (default qx_pro.out)");
+    auto* energy_option = app.add_option(
+        "--energy", r.energy,
+        "also write the energy densities G, V and H at every point of the report's path to\n"
+        "this CSV file (energy.csv in every bond folder of --all)");
     app.add_flag("--all", r.all,
                  "instead of ATOM1 ATOM2: every critical point and bond of the molecule, with\n"
                  "bonds.txt, bonds.csv, critical_points.csv, graph.dat and a folder with the\n"
-                 "report of each bond (A-B/qx_pro.out) in the output folder");
+                 "report and energy densities of each bond (A-B/qx_pro.out, A-B/energy.csv) in\n"
+                 "the output folder");
     auto* dir_option =
         app.add_option("--output-dir", r.output_dir, "folder of --all (default bonds)");
     app.add_option("--threads", r.threads, "threads of --all (default: one per core)")
@@ -116,6 +132,11 @@ std::optional<int> parse_command_line(const std::vector<std::string>& args, Requ
         if (r.all && !r.atom1.empty()) throw CLI::ValidationError("--all takes no atoms");
         if (r.all && app.count("--output") > 0)
             throw CLI::ValidationError("--all writes into --output-dir, not --output");
+        if (r.all && energy_option->count() > 0)
+            throw CLI::ValidationError(
+                "--all writes energy.csv into every bond folder, not --energy");
+        if (!r.energy.empty() && same_file(r.energy, r.output))
+            throw CLI::ValidationError("--energy and --output name the same file");
         if (!r.all && dir_option->count() > 0)
             throw CLI::ValidationError("--output-dir goes with --all");
         if (!r.all && r.atom1.empty())
@@ -159,14 +180,15 @@ LoadedBond load_bond(const Request& r) {
 std::string summary_line(const LoadedBond& l, const ReportSummary& summary,
                          const std::string& output) {
     const CriticalPoint& cp = summary.bcp;
+    const EnergyDensities e = energy_densities(cp.property);
     char line[512];
     std::snprintf(line, sizeof line,
                   "bondpath: %s-%s: bcp at (%.6f, %.6f, %.6f) bohr, rho = %.6f e/bohr^3, "
-                  "Laplacian = %.6f e/bohr^5, ellipticity = %.4f; %s density%s; %zu + %zu "
-                  "points in %s\n",
+                  "Laplacian = %.6f e/bohr^5, ellipticity = %.4f, H = %.6f hartree/bohr^3, "
+                  "|V|/G = %.4f; %s density%s; %zu + %zu points in %s\n",
                   l.mol.atoms[l.a].label.c_str(), l.mol.atoms[l.b].label.c_str(), cp.position[0],
                   cp.position[1], cp.position[2], cp.property.rho, laplacian(cp.eigen.values),
-                  ellipticity(cp.eigen.values), l.w.density_kind.c_str(),
+                  ellipticity(cp.eigen.values), e.h, e.abs_v_over_g, l.w.density_kind.c_str(),
                   l.w.cores_added.empty() ? "" : (", core added at " + l.w.cores_added).c_str(),
                   summary.back_points, summary.forward_points, output.c_str());
     return line;
@@ -200,10 +222,14 @@ int run_bondpath(const std::vector<std::string>& args, std::ostream& out, std::o
         const ReportText text = bond_report_text(l.w, field, l.mol, l.a, l.b, r.input);
 
         ReportSummary summary;
-        write_atomically(r.output, [&](const ReportSink& sink) {
-            summary = write_report(field, l.mol, options, text, sink);
-        });
-        out << summary_line(l, summary, r.output);
+        if (r.energy.empty())
+            write_atomically(r.output, [&](const ReportSink& sink) {
+                summary = write_report(field, l.mol, options, text, sink);
+            });
+        else
+            summary = write_report_and_energy(field, l.mol, options, text, r.output, r.energy);
+        out << summary_line(l, summary,
+                            r.energy.empty() ? r.output : r.output + " and " + r.energy);
         return 0;
     } catch (const std::exception& e) {
         // FormatError messages start with the file name; the others need the program's.

@@ -63,8 +63,10 @@ int coordinate_decimals(double printed_spacing) {
 class ReportWriter {
   public:
     ReportWriter(const DensityField& field, const Molecule& mol, const ReportOptions& options,
-                 const ReportText& text, const ReportSink& sink, const TracedPaths* traced)
+                 const ReportText& text, const ReportSink& sink, const TracedPaths* traced,
+                 const ReportPointVisitor& each_point)
         : traced_(traced),
+          each_point_(each_point),
           field_(field),
           mol_(mol),
           options_(options),
@@ -293,6 +295,7 @@ class ReportWriter {
         double last_arc = 0.0;
         const auto visit = [&](const PathPoint& point) {
             point_block(point);
+            if (each_point_) each_point_(*bcp_, point, forward);
             last = point.position;
             last_arc = point.arc;
         };
@@ -324,6 +327,7 @@ class ReportWriter {
     }
 
     const TracedPaths* traced_;  // the bcp and paths given, or null to search and trace
+    const ReportPointVisitor& each_point_;
 
     const DensityField& field_;
     const Molecule& mol_;
@@ -365,9 +369,10 @@ std::string neutral_text(std::string_view line) {
 
 ReportSummary write_report(const DensityField& field, const Molecule& mol,
                            const ReportOptions& options, const ReportText& text,
-                           const ReportSink& sink, const TracedPaths* traced) {
+                           const ReportSink& sink, const TracedPaths* traced,
+                           const ReportPointVisitor& each_point) {
     check_options(mol, options);
-    return ReportWriter(field, mol, options, text, sink, traced).write();
+    return ReportWriter(field, mol, options, text, sink, traced, each_point).write();
 }
 
 double spacing_for_points(const DensityField& field, const Molecule& mol, std::size_t a,

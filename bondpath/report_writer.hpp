@@ -69,13 +69,19 @@ struct TracedPaths {
     std::vector<PathPoint> back, forward;
 };
 
+// Sees every point block of the report as it is written, in the report's order, with the
+// bcp and whether the point is on the forward profile (else the back one).
+using ReportPointVisitor =
+    std::function<void(const CriticalPoint& bcp, const PathPoint& point, bool forward)>;
+
 // Writes the report; throws NoBondPath when the bond has no critical point or no path,
 // std::invalid_argument for bad options. With `traced`, the bcp and the points are those,
 // not searched and traced again (they must be what find_bond_critical_point and
-// trace_bond_path give for these options).
+// trace_bond_path give for these options). `each_point`, when given, sees every point.
 ReportSummary write_report(const DensityField& field, const Molecule& mol,
                            const ReportOptions& options, const ReportText& text,
-                           const ReportSink& sink, const TracedPaths* traced = nullptr);
+                           const ReportSink& sink, const TracedPaths* traced = nullptr,
+                           const ReportPointVisitor& each_point = {});
 
 // The spacing that gives a report of about `points` point blocks for the bond a-b.
 double spacing_for_points(const DensityField& field, const Molecule& mol, std::size_t a,

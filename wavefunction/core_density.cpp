@@ -38,9 +38,11 @@ double effective_n(int n) {
     return table[std::clamp(n, 1, 6) - 1];
 }
 
-// Adds `electrons` in a 1s-like density of exponent `zeta` about nucleus `centre`.
+// Adds `electrons` in a 1s-like density of exponent `zeta` about nucleus `centre`, as a shell
+// of its own.
 void add_shell(Wavefunction& w, int centre, double electrons, double zeta) {
     static const double norm = contraction_self_overlap(sto6g_d, sto6g_alpha, 6, 0);
+    const int shell = w.edf_shells.empty() ? 0 : w.edf_shells.back() + 1;
     for (int i = 0; i < 6; ++i)
         for (int j = i; j < 6; ++j) {
             const double a = sto6g_alpha[i] * zeta * zeta, b = sto6g_alpha[j] * zeta * zeta;
@@ -48,6 +50,7 @@ void add_shell(Wavefunction& w, int centre, double electrons, double zeta) {
                              std::pow(2.0 * b / pi, 0.75) * (i == j ? 1.0 : 2.0);
             w.edf_primitives.push_back(Primitive{centre, {0, 0, 0}, a + b});
             w.edf_coefficients.push_back(electrons * c / norm);
+            w.edf_shells.push_back(shell);
         }
 }
 

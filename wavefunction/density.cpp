@@ -1,9 +1,12 @@
-// Density, gradient and Hessian from primitives and orbitals.
+// Density, gradient and Hessian from primitives and orbitals; the kinetic energy density G
+// from the same orbital gradients.
 #include "density.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <stdexcept>
+#include <string>
 #include <tuple>
 
 namespace wfn {
@@ -86,6 +89,16 @@ OrbitalDensity::OrbitalDensity(const Wavefunction& w, bool screen) : screen_(scr
             coefficients_[p * norb + k] = o.coefficients[p];
     }
     edf_ = w.edf_coefficients;
+    if (!w.edf_shells.empty() && w.edf_shells.size() != w.edf_primitives.size())
+        throw std::invalid_argument(std::to_string(w.edf_shells.size()) +
+                                    " extra density shell numbers for " +
+                                    std::to_string(w.edf_primitives.size()) + " primitives");
+    std::map<int, std::size_t> shell_number;
+    for (std::size_t p = 0; p < w.edf_primitives.size(); ++p) {
+        const int key = w.edf_shells.empty() ? w.edf_primitives[p].center : w.edf_shells[p];
+        edf_shell_.push_back(shell_number.emplace(key, shell_number.size()).first->second);
+    }
+    edf_shell_count_ = shell_number.size();
 
     std::map<std::tuple<int, double>, std::size_t> where;
     auto group_of = [&](const Primitive& p) -> Group& {
@@ -126,7 +139,16 @@ OrbitalDensity::OrbitalDensity(const Wavefunction& w, bool screen) : screen_(scr
     }
 }
 
-DensityPoint OrbitalDensity::evaluate(const Vec3& x) const {
+DensityPoint OrbitalDensity::evaluate(const Vec3& x) const { return evaluate_at<false>(x); }
+
+DensityPoint OrbitalDensity::evaluate_with_kinetic(const Vec3& x) const {
+    return evaluate_at<true>(x);
+}
+
+// One kernel for both: the kinetic energy density only adds sums of its own, so the density
+// and its derivatives come out the same, bit for bit, with it or without.
+template <bool with_kinetic>
+DensityPoint OrbitalDensity::evaluate_at(const Vec3& x) const {
     const std::size_t norb = occupations_.size();
     // phi[k*10 + j]: orbital k's value (j = 0), gradient (1..3) and Hessian (4..9: xx yy zz
     // xy xz yz).
@@ -134,6 +156,13 @@ DensityPoint OrbitalDensity::evaluate(const Vec3& x) const {
     phi.assign(norb * 10, 0.0);
     DensityPoint out;
     double edf[10] = {};
+    // shells[s*4 + j]: extra density shell s's value (j = 0) and gradient (1..3).
+    double* shells = nullptr;
+    if constexpr (with_kinetic) {
+        thread_local std::vector<double> storage;
+        storage.assign(edf_shell_count_ * 4, 0.0);
+        shells = storage.data();
+    }
     AxisFactors fx, fy, fz;
     for (const Group& g : groups_) {
         const double dx = x[0] - g.centre[0];
@@ -175,9 +204,14 @@ DensityPoint OrbitalDensity::evaluate(const Vec3& x) const {
             double chi[10];
             chi_of(m, chi);
             for (int j = 0; j < 10; ++j) edf[j] += edf_[m.index] * chi[j];
+            if constexpr (with_kinetic) {
+                double* shell = &shells[edf_shell_[m.index] * 4];
+                for (int j = 0; j < 4; ++j) shell[j] += edf_[m.index] * chi[j];
+            }
         }
     }
     double h[6] = {};
+    double two_g = 0.0;  // sum_i n_i |grad phi_i|^2
     for (std::size_t k = 0; k < norb; ++k) {
         const double n = occupations_[k];
         const double* p = &phi[k * 10];
@@ -192,6 +226,18 @@ DensityPoint OrbitalDensity::evaluate(const Vec3& x) const {
         h[3] += two_n * (p[1] * p[2] + p[0] * p[7]);
         h[4] += two_n * (p[1] * p[3] + p[0] * p[8]);
         h[5] += two_n * (p[2] * p[3] + p[0] * p[9]);
+        if constexpr (with_kinetic) two_g += n * (p[1] * p[1] + p[2] * p[2] + p[3] * p[3]);
+    }
+    if constexpr (with_kinetic) {
+        // Each extra shell's von Weizsaecker term, |grad rho_s|^2 / (8 rho_s) (density.hpp);
+        // where a shell is screened out it adds nothing.
+        for (std::size_t s = 0; s < edf_shell_count_; ++s) {
+            const double* shell = &shells[s * 4];
+            if (shell[0] > 0.0)
+                two_g += (shell[1] * shell[1] + shell[2] * shell[2] + shell[3] * shell[3]) /
+                         (4.0 * shell[0]);
+        }
+        out.kinetic = 0.5 * two_g;
     }
     out.rho += edf[0];
     for (int i = 0; i < 3; ++i) out.gradient[static_cast<std::size_t>(i)] += edf[1 + i];

@@ -53,6 +53,10 @@ struct Wavefunction {
     // (used for core electrons that an effective core potential removed).
     std::vector<Primitive> edf_primitives;
     std::vector<double> edf_coefficients;
+    // Which shell each extra density primitive belongs to: the primitives of one shell make the
+    // density of one spatial orbital (its electrons in one 1s-like function), whose kinetic
+    // energy density follows from the density alone (density.hpp). Empty: one shell per centre.
+    std::vector<int> edf_shells;
     // Molecular charge where the file states it; unknown otherwise (.wfn, Molden).
     std::optional<double> net_charge;
     // What the reader found out about the file, for the report and the summary line: the

@@ -4,7 +4,8 @@
 // rest is the file. Asserted: a reader either returns a model that passes the model check, or
 // throws FormatError with a message that names the file; nothing else escapes. A model that reads
 // is evaluated once, at its first nucleus shifted off the centre, and must give a finite
-// density. Built with libFuzzer, and as a plain program that replays the saved corpus.
+// density and a kinetic energy density that is a number. Built with libFuzzer, and as a plain
+// program that replays the saved corpus.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -59,8 +60,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             wfn::Vec3 x = w.nuclei[0].position;
             x[0] += 0.3;
             x[1] -= 0.2;
-            const wfn::DensityPoint p = field.evaluate(x);
+            const wfn::DensityPoint p = field.evaluate_with_kinetic(x);
             if (std::isnan(p.rho)) fail("density is NaN", "");
+            if (std::isnan(p.kinetic) && !std::isinf(p.rho)) fail("G is NaN", "");
         }
     } catch (const wfn::FormatError& e) {
         const std::string message = e.what();

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # bondpath --all, then bondprofile-all and bondprofile-plot --graph on its folder: bondprofile
 # runs unchanged in every bond folder and agrees with bonds.csv on the ellipticity, every
-# profile and the graph are drawn, and a folder without the files gets a plain message.
+# profile and the graph are drawn, energy.csv has a row at every point of the report and of
+# profile.csv, bondprofile-plot --energy draws it, and a folder without the files gets a plain
+# message.
 # Usage: test_bondprofile_all.sh BONDPATH BONDPROFILE TOOLS_DIR WAVEFUNCTIONS_DIR
 set -u
 bondpath=$(realpath "$1") bondprofile=$(realpath "$2") tools=$(realpath "$3") wavefunctions=$(realpath "$4")
@@ -29,6 +31,45 @@ done < <(tail -n +2 "$work/dimer/bonds.csv")
 check "reference atoms: exit 0" test $? = 0
 check "reference atoms: the plane of the donor" grep -q "Reference vector is the normal to the defined plane" "$work/dimer/O1-H2/bondprofile.log"
 
+# energy.csv in every bond folder: a row per point of the report, and where bondprofile's
+# profile.csv has a point (all but the most negative), a row at the same signed distance.
+for folder in "$work"/dimer/*/; do
+  bond=$(basename "$folder")
+  check "$bond: energy.csv header" test "$(head -n 1 "$folder/energy.csv")" = \
+    distance_angstrom,x,y,z,rho,laplacian,g_kinetic,v_potential,h_energy,abs_v_over_g
+  points=$(sed -n 's/^ Points written *: *//p' "$folder/qx_pro.out")
+  check "$bond: a row per report point" test "$(($(wc -l <"$folder/energy.csv") - 1))" = "$points"
+  check "$bond: profile.csv's distances" awk -F, '
+    NR == FNR { if (FNR > 1) d[++n] = $1; next }
+    FNR > 1 { best = 1; for (i = 1; i <= n; i++) { e = $1 - d[i]; if (e < 0) e = -e; if (e < best) best = e }
+              if (best > 1e-6) bad = 1; rows++ }
+    END { exit !(rows == n - 1 && !bad) }' "$folder/energy.csv" "$folder/profile.csv"
+done
+
+# The energy picture of the hydrogen bond: H changes sign twice beside its bcp. An O-H bond's
+# H stays negative all along.
+msg=$("$tools/bondprofile-plot" --energy "$work/dimer/H2-O4" 2>&1)
+check "--energy: exit 0" test $? = 0
+check "--energy: says what it wrote" grep -q "wrote $work/dimer/H2-O4/energy.png and $work/dimer/H2-O4/energy.svg" <<<"$msg"
+check "energy.png is a PNG" test "$(head -c 8 "$work/dimer/H2-O4/energy.png" | od -An -tx1 | tr -d ' ')" = 89504e470d0a1a0a
+check "--energy: title names the bond" grep -q 'Bond H2-O4: energy density H and Laplacian/4' "$work/dimer/H2-O4/energy.svg"
+for legend in H Laplacian/4 'H changes sign'; do
+  check "--energy legend: $legend" grep -q "<title>$legend</title>" "$work/dimer/H2-O4/energy.svg"
+done
+check "--energy: the bcp marked" grep -q '>bcp<' "$work/dimer/H2-O4/energy.svg"
+(cd "$work" && "$tools/bondprofile-plot" --energy dimer/O4-H5 dimer/H2-O4 >/dev/null 2>&1)
+check "--energy overlay: written in the current folder" test -s "$work/energy-overlay.svg"
+for legend in 'O4-H5 (dimer): H' 'H2-O4 (dimer): Laplacian/4'; do
+  check "--energy overlay legend: $legend" grep -q "<title>$legend</title>" "$work/energy-overlay.svg"
+done
+"$tools/bondprofile-plot" --energy "$work/dimer/O4-H5" >/dev/null 2>&1
+check "--energy: no sign change, no mark" bash -c "! grep -q '<title>H changes sign</title>' '$work/dimer/O4-H5/energy.svg'"
+touch -d "@$(($(date +%s) + 5))" "$work/dimer/O4-H6/qx_pro.out"  # a new report since
+msg=$("$tools/bondprofile-plot" --energy "$work/dimer/O4-H6" 2>&1)
+check "--energy, stale table: exit 1" test $? = 1
+check "--energy, stale table: says why" grep -qF "$work/dimer/O4-H6/energy.csv is older than $work/dimer/O4-H6/qx_pro.out" <<<"$msg"
+check "--energy, stale table: nothing drawn" test ! -e "$work/dimer/O4-H6/energy.png"
+
 msg=$("$tools/bondprofile-plot" --graph "$work/dimer" 2>&1)
 check "--graph: exit 0" test $? = 0
 check "--graph: says what it wrote" grep -q "wrote $work/dimer/graph.png and $work/dimer/graph.svg" <<<"$msg"
@@ -48,6 +89,11 @@ mkdir -p "$work/empty"
 msg=$("$tools/bondprofile-all" "$work/empty" 2>&1)
 check "bondprofile-all, no bonds.csv: exit 1" test $? = 1
 check "bondprofile-all, no bonds.csv: message" grep -q "^bondprofile-all: no $work/empty/bonds.csv: run bondpath WAVEFUNCTION --all" <<<"$msg"
+msg=$("$tools/bondprofile-plot" --energy "$work/empty" 2>&1)
+check "--energy, no energy.csv: exit 1" test $? = 1
+check "--energy, no energy.csv: message" grep -q "^bondprofile-plot: no energy densities in $work/empty: energy.csv is missing" <<<"$msg"
+"$tools/bondprofile-plot" --energy --twist "$work/dimer/H2-O4" >/dev/null 2>&1
+check "--energy with --twist: exit 2" test $? = 2
 msg=$("$tools/bondprofile-plot" --graph "$work/empty" 2>&1)
 check "--graph, no graph.dat: exit 1" test $? = 1
 check "--graph, no graph.dat: message" grep -qx "bondprofile-plot: no molecular graph in $work/empty: graph.dat is missing (bondpath --all writes it)" <<<"$msg"

@@ -222,9 +222,15 @@ TEST(BondpathProgram, BadInputEndsWithAMessageAndLeavesTheOldReport) {
         {{testdata::example_path("ethyne.wfn"), "C1", "C2"},
          "no bond critical point between C1 and C2: found a maximum of the density (a (3,-3) "
          "critical point) between them"},
+        // The energy table's file is made before the report is touched.
+        {{ethene, "C1", "C2", "--energy", dir.file("no-such-folder/energy.csv")},
+         "cannot create " + dir.file("no-such-folder/energy.csv.part")},
+        {{ethene, "H3", "H6", "--energy", dir.file("energy.csv")},
+         "no bond path between H3 and H6"},
     };
     for (const Case& c : cases) {
         dir.write("qx_pro.out", old);
+        dir.write("energy.csv", old);
         std::vector<std::string> args = c.args;
         args.insert(args.end(), {"--output", dir.file("qx_pro.out")});
         const Outcome r = run(args);
@@ -232,6 +238,7 @@ TEST(BondpathProgram, BadInputEndsWithAMessageAndLeavesTheOldReport) {
         EXPECT_EQ(r.err.substr(0, 10 + c.message.size()), "bondpath: " + c.message) << r.err;
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(testdata::file_text(dir.file("qx_pro.out")), old) << c.message;
+        EXPECT_EQ(testdata::file_text(dir.file("energy.csv")), old) << c.message;
         for (const std::string& name : dir.names())
             EXPECT_EQ(name.find(".part"), std::string::npos) << c.message;
     }

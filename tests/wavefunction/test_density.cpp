@@ -4,11 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <numbers>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "becke_quadrature.hpp"
 #include "example_files.hpp"
 #include "wavefunction/density.hpp"
 
@@ -91,86 +91,19 @@ TEST(Density, EachPrimitiveTypeHasItsOwnShape) {
     EXPECT_EQ(p, (std::array<int, 3>{5, 0, 0}));  // hxxxxx
 }
 
-// Gauss-Legendre nodes and weights on [-1, 1] by Newton's method on P_n.
-void gauss_legendre(int n, std::vector<double>& x, std::vector<double>& w) {
-    x.assign(n, 0.0);
-    w.assign(n, 0.0);
-    for (int i = 0; i < n; ++i) {
-        double z = std::cos(std::numbers::pi * (i + 0.75) / (n + 0.5));
-        double dp = 0.0;
-        for (int it = 0; it < 100; ++it) {
-            double p0 = 1.0, p1 = z;
-            for (int k = 2; k <= n; ++k) {
-                const double p2 = ((2 * k - 1) * z * p1 - (k - 1) * p0) / k;
-                p0 = p1;
-                p1 = p2;
-            }
-            dp = n * (z * p1 - p0) / (z * z - 1.0);
-            const double dz = p1 / dp;
-            z -= dz;
-            if (std::abs(dz) < 1e-15) break;
-        }
-        x[i] = z;
-        w[i] = 2.0 / ((1.0 - z * z) * dp * dp);
-    }
-}
-
 struct Moments {
     double electrons = 0.0;
     Vec3 first{};  // integral of r rho
 };
 
-// Becke's multi-centre quadrature: fuzzy cells around the nuclei, each integrated on a
-// Gauss-Chebyshev radial grid (r = R (1 + x) / (1 - x)) times a Gauss-Legendre by uniform
-// product grid on the sphere.
 Moments integrate(const wfn::Wavefunction& w, int radial, int polar) {
     const wfn::OrbitalDensity field(w);
-    std::vector<double> ct, wt;
-    gauss_legendre(polar, ct, wt);
-    const int azimuthal = 2 * polar;
     Moments m;
-    const std::size_t n = w.nuclei.size();
-    for (std::size_t a = 0; a < n; ++a) {
-        const Vec3& centre = w.nuclei[a].position;
-        const double R = w.nuclei[a].atomic_number == 1 ? 0.35 : 0.7;
-        for (int i = 1; i <= radial; ++i) {
-            const double t = std::numbers::pi * i / (radial + 1);
-            const double xr = std::cos(t);
-            const double r = R * (1.0 + xr) / (1.0 - xr);
-            const double wr = std::numbers::pi / (radial + 1) * std::sin(t) * r * r * 2.0 * R /
-                              ((1.0 - xr) * (1.0 - xr));
-            for (int j = 0; j < polar; ++j) {
-                const double st = std::sqrt(1.0 - ct[j] * ct[j]);
-                for (int k = 0; k < azimuthal; ++k) {
-                    const double phi = 2.0 * std::numbers::pi * k / azimuthal;
-                    const Vec3 x{centre[0] + r * st * std::cos(phi),
-                                 centre[1] + r * st * std::sin(phi), centre[2] + r * ct[j]};
-                    // Becke cell weight of nucleus a at x.
-                    double own = 0.0, total = 0.0;
-                    for (std::size_t b = 0; b < n; ++b) {
-                        double pb = 1.0;
-                        for (std::size_t c = 0; c < n && pb > 0.0; ++c) {
-                            if (c == b) continue;
-                            const double rb = wfn::distance(x, w.nuclei[b].position);
-                            const double rc = wfn::distance(x, w.nuclei[c].position);
-                            double mu = (rb - rc) /
-                                        wfn::distance(w.nuclei[b].position, w.nuclei[c].position);
-                            for (int s = 0; s < 3; ++s) mu = 1.5 * mu - 0.5 * mu * mu * mu;
-                            pb *= 0.5 * (1.0 - mu);
-                        }
-                        total += pb;
-                        if (b == a) own = pb;
-                    }
-                    if (own == 0.0) continue;
-                    const double weight =
-                        wr * wt[j] * (2.0 * std::numbers::pi / azimuthal) * own / total;
-                    const double rho = field.evaluate(x).rho;
-                    m.electrons += weight * rho;
-                    for (int d = 0; d < 3; ++d) m.first[d] += weight * rho * x[d];
-                }
-            }
-        }
-    }
+    testdata::becke_grid(w.nuclei, radial, polar, [&](const Vec3& x, double weight) {
+        const double rho = field.evaluate(x).rho;
+        m.electrons += weight * rho;
+        for (int d = 0; d < 3; ++d) m.first[d] += weight * rho * x[d];
+    });
     return m;
 }
 

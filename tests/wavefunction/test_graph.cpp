@@ -208,30 +208,9 @@ using testdata::Outcome;
 
 Outcome run(const std::vector<std::string>& args) { return testdata::run_bondpath(args); }
 
-// Lines without their ends, LF or CR LF (the Windows program writes the latter).
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        out.push_back(line);
-    }
-    return out;
-}
-
-std::vector<std::string> fields_of(const std::string& line) {
-    std::vector<std::string> out;
-    std::istringstream in(line);
-    for (std::string f; std::getline(in, f, ',');) out.push_back(f);
-    return out;
-}
-
-double number(const std::string& text) {
-    char* end = nullptr;
-    const double v = std::strtod(text.c_str(), &end);
-    EXPECT_TRUE(!text.empty() && *end == '\0') << "not a number: '" << text << "'";
-    return v;
-}
+using testdata::fields_of;
+using testdata::lines_of;
+using testdata::number;
 
 // The value after `key` in the report's text.
 double report_value(const std::string& report, const std::string& key) {
@@ -251,22 +230,27 @@ TEST(AllBonds, EveryRowAndReportEqualsTheTwoAtomCall) {
     const std::vector<std::string> rows = lines_of(testdata::file_text(dir / "bonds/bonds.csv"));
     ASSERT_EQ(rows.size(), 6u);
     const std::vector<std::string> header = fields_of(rows[0]);
-    const auto column = [&](const char* name) {
-        const auto it = std::find(header.begin(), header.end(), name);
-        EXPECT_NE(it, header.end()) << name;
-        return static_cast<std::size_t>(it - header.begin());
-    };
+    const auto column = [&](const char* name) { return testdata::column_of(header, name); };
     for (std::size_t r = 1; r < rows.size(); ++r) {
         const std::vector<std::string> f = fields_of(rows[r]);
         ASSERT_EQ(f.size(), header.size()) << rows[r];
         SCOPED_TRACE(f[column("bond")]);
         EXPECT_EQ(f[column("bond")], f[column("atom1")] + "-" + f[column("atom2")]);
         const std::string own = dir / ("own-" + std::to_string(r) + ".out");
-        const Outcome two = run({file, f[column("atom1")], f[column("atom2")], "--output", own});
+        const std::string energy = dir / ("own-" + std::to_string(r) + ".csv");
+        const Outcome two = run(
+            {file, f[column("atom1")], f[column("atom2")], "--output", own, "--energy", energy});
         ASSERT_EQ(two.status, 0) << two.err;
         const std::string report = testdata::file_text(own);
         EXPECT_TRUE(testdata::file_text(dir / ("bonds/" + f[column("bond")] + "/qx_pro.out")) ==
                     report);
+        EXPECT_TRUE(testdata::file_text(dir / ("bonds/" + f[column("bond")] + "/energy.csv")) ==
+                    testdata::file_text(energy));
+        // The summary line prints H with 6 decimals and |V|/G with 4.
+        EXPECT_NEAR(number(f[column("h_energy")]), report_value(two.out, " H ="), 5e-7);
+        EXPECT_NEAR(number(f[column("abs_v_over_g")]), report_value(two.out, "|V|/G ="), 5e-5);
+        EXPECT_NEAR(number(f[column("h_energy")]),
+                    number(f[column("g_kinetic")]) + number(f[column("v_potential")]), 1e-9);
         // The report prints rho with 10 significant digits and the ellipticity with 6 decimals.
         const double rho = report_value(report, "rho(bcp) =");
         EXPECT_NEAR(number(f[column("rho")]), rho, 1e-9 * rho);
@@ -299,22 +283,23 @@ TEST(AllBonds, CsvFilesHaveTheirHeadersAndOneRowPerPoint) {
     ASSERT_FALSE(bonds.empty());
     EXPECT_EQ(bonds[0],
               "bond,atom1,atom2,gbl_bohr,gbl_angstrom,bpl_bohr,bpl_excess,x,y,z,rho,laplacian,"
-              "lambda1,lambda2,lambda3,ellipticity,h_star,h");
+              "lambda1,lambda2,lambda3,ellipticity,h_star,h,g_kinetic,v_potential,h_energy,"
+              "abs_v_over_g");
     EXPECT_EQ(bonds.size(), 13u);
     for (std::size_t r = 1; r < bonds.size(); ++r) {
         const std::vector<std::string> f = fields_of(bonds[r]);
-        ASSERT_EQ(f.size(), 18u) << bonds[r];
+        ASSERT_EQ(f.size(), 22u) << bonds[r];
         for (std::size_t k = 3; k < f.size(); ++k) number(f[k]);
         EXPECT_TRUE(fs::is_regular_file(dir / ("b/" + f[0] + "/qx_pro.out"))) << f[0];
     }
     const std::vector<std::string> points =
         lines_of(testdata::file_text(dir / "b/critical_points.csv"));
     ASSERT_FALSE(points.empty());
-    EXPECT_EQ(points[0], "type,x,y,z,rho,laplacian");
+    EXPECT_EQ(points[0], "type,x,y,z,rho,laplacian,g_kinetic,v_potential,h_energy");
     std::map<std::string, int> kinds;
     for (std::size_t r = 1; r < points.size(); ++r) {
         const std::vector<std::string> f = fields_of(points[r]);
-        ASSERT_EQ(f.size(), 6u) << points[r];
+        ASSERT_EQ(f.size(), 9u) << points[r];
         ++kinds[f[0]];
         for (std::size_t k = 1; k < f.size(); ++k) number(f[k]);
     }
@@ -430,6 +415,10 @@ TEST(AllBonds, UsageErrors) {
         {{file, "C1", "C2", "--all"}, "--all takes no atoms"},
         {{file, "--all", "--output", "x.out"}, "--all writes into --output-dir, not --output"},
         {{file, "C1", "C2", "--output-dir", "d"}, "--output-dir goes with --all"},
+        {{file, "--all", "--energy", "e.csv"},
+         "--all writes energy.csv into every bond folder, not --energy"},
+        {{file, "C1", "C2", "--output", "/tmp/x/qx_pro.out", "--energy", "/tmp/x/y/../qx_pro.out"},
+         "--energy and --output name the same file"},
         {{file, "--all", "--threads", "0"}, "--threads"},
         {{file}, "ATOM1 is required (or --all for every bond)"},
     };
