@@ -318,7 +318,8 @@ ReportText bond_report_text(const wfn::Wavefunction& w, const wfn::OrbitalDensit
     text.header = {" Job        : bond " + mol.atoms[a].label + "-" + mol.atoms[b].label + " of " +
                        input + ", back and forward profiles",
                    " Wavefunction: " + input + ", title: " + w.title.substr(0, 80), counts.str(),
-                   " Density    : " + w.density_kind};
+                   " Density    : " + w.density_kind +
+                       (w.density_note.empty() ? "" : " (" + w.density_note + ")")};
     if (!w.conventions.empty()) text.header.push_back(" Read as    : " + w.conventions);
     if (!w.cores_added.empty())
         text.header.push_back(" Core added : " + w.cores_added +
@@ -335,7 +336,9 @@ int run_all_bonds(const AllBondsRequest& request, std::ostream& out, std::ostrea
         GraphOptions options;
         options.spacing = request.report.spacing;
         options.threads = request.threads;
-        const MolecularGraph g = find_molecular_graph(field, mol, options);
+        MolecularGraph g = find_molecular_graph(field, mol, options);
+        if (!w.density_note.empty())
+            g.notes.push_back("the density is " + w.density_kind + " (" + w.density_note + ")");
 
         const fs::path dir(request.output_dir);
         std::error_code ec;

@@ -159,17 +159,19 @@ LoadedBond load_bond(const Request& r) {
 std::string summary_line(const LoadedBond& l, const ReportSummary& summary,
                          const std::string& output) {
     const CriticalPoint& cp = summary.bcp;
-    char line[512];
-    std::snprintf(line, sizeof line,
-                  "bondpath: %s-%s: bcp at (%.6f, %.6f, %.6f) bohr, rho = %.6f e/bohr^3, "
-                  "Laplacian = %.6f e/bohr^5, ellipticity = %.4f; %s density%s; %zu + %zu "
-                  "points in %s\n",
-                  l.mol.atoms[l.a].label.c_str(), l.mol.atoms[l.b].label.c_str(), cp.position[0],
-                  cp.position[1], cp.position[2], cp.property.rho, laplacian(cp.eigen.values),
-                  ellipticity(cp.eigen.values), l.w.density_kind.c_str(),
-                  l.w.cores_added.empty() ? "" : (", core added at " + l.w.cores_added).c_str(),
-                  summary.back_points, summary.forward_points, output.c_str());
-    return line;
+    char numbers[256];
+    std::snprintf(numbers, sizeof numbers,
+                  ": bcp at (%.6f, %.6f, %.6f) bohr, rho = %.6f e/bohr^3, Laplacian = %.6f "
+                  "e/bohr^5, ellipticity = %.4f; ",
+                  cp.position[0], cp.position[1], cp.position[2], cp.property.rho,
+                  laplacian(cp.eigen.values), ellipticity(cp.eigen.values));
+    // The file name, the atoms and the notes on the density have no length limit.
+    return "bondpath: " + l.mol.atoms[l.a].label + "-" + l.mol.atoms[l.b].label + numbers +
+           l.w.density_kind + " density" +
+           (l.w.density_note.empty() ? "" : " (" + l.w.density_note + ")") +
+           (l.w.cores_added.empty() ? "" : ", core added at " + l.w.cores_added) + "; " +
+           std::to_string(summary.back_points) + " + " + std::to_string(summary.forward_points) +
+           " points in " + output + "\n";
 }
 
 }  // namespace
