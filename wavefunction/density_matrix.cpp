@@ -7,6 +7,7 @@
 
 #include <Eigen/Core>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -38,7 +39,16 @@ double printed_half_unit(std::string_view number) {
     }
     for (; at < number.size() && number[at] >= '0' && number[at] <= '9'; ++at)
         if (exponent < 10000) exponent = 10 * exponent + (number[at] - '0');
-    return 0.5 * std::pow(10.0, sign * exponent - decimals);
+    // A table, as std::pow would cost more than the rest of reading the number.
+    static const std::array<double, 2 * 400 + 1> half_powers = [] {
+        std::array<double, 2 * 400 + 1> t{};
+        for (int k = -400; k <= 400; ++k)
+            t[static_cast<std::size_t>(k + 400)] = 0.5 * std::pow(10.0, k);
+        return t;
+    }();
+    const int power = sign * exponent - decimals;
+    if (power < -400 || power > 400) return 0.5 * std::pow(10.0, power);
+    return half_powers[static_cast<std::size_t>(power + 400)];
 }
 
 namespace {

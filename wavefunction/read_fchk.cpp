@@ -35,6 +35,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <optional>
@@ -143,11 +144,13 @@ class FchkFile {
     }
 
     // The values of an array field, checked for their number (`want`, when given) and type;
-    // with `half_units`, also half a unit in the last digit of each as printed.
+    // with `half_units`, also half a unit in the last digit of each as printed (of the first
+    // `how_many` only, when given).
     std::vector<double> reals(const std::string& label,
                               std::optional<std::size_t> want = std::nullopt,
-                              std::vector<double>* half_units = nullptr) const {
-        return values(label, 'R', want, half_units);
+                              std::vector<double>* half_units = nullptr,
+                              std::size_t how_many = SIZE_MAX) const {
+        return values(label, 'R', want, half_units, how_many);
     }
     std::vector<long long> integers(const std::string& label,
                                     std::optional<std::size_t> want = std::nullopt) const {
@@ -193,7 +196,8 @@ class FchkFile {
     }
 
     std::vector<double> values(const std::string& label, char type, std::optional<std::size_t> want,
-                               std::vector<double>* half_units = nullptr) const {
+                               std::vector<double>* half_units = nullptr,
+                               std::size_t how_many = SIZE_MAX) const {
         const Field* f = find(label);
         if (f == nullptr) missing(label);
         const std::string kind = type == 'I' ? "integers" : "real numbers";
@@ -208,7 +212,7 @@ class FchkFile {
         out.reserve(f->count);
         if (half_units != nullptr) {
             half_units->clear();
-            half_units->reserve(f->count);
+            half_units->reserve(std::min(f->count, how_many));
         }
         TextCursor in(text_.substr(f->data), name_);
         const std::size_t first_line = f->line + 1;
@@ -227,7 +231,8 @@ class FchkFile {
                                 (type == 'I' ? "an integer" : "a finite real number") +
                                 ", found '" + std::string(t.substr(0, 24)) + "'");
                 out.push_back(*v);
-                if (half_units != nullptr) half_units->push_back(printed_half_unit(t));
+                if (half_units != nullptr && half_units->size() < how_many)
+                    half_units->push_back(printed_half_unit(t));
             }
         }
         return out;
@@ -675,8 +680,10 @@ Wavefunction read_fchk(std::string_view text, const std::string& name, const Rea
                               std::to_string(b.primitives) + " primitives)");
         const auto take = [&](const std::string& label, long long count, double occupation,
                               Spin spin) {
+            // The occupied orbitals come first.
             std::vector<double> units;
-            const std::vector<double> c = f.reals(label, orbitals * functions, &units);
+            const std::vector<double> c = f.reals(label, orbitals * functions, &units,
+                                                  static_cast<std::size_t>(count) * functions);
             for (long long i = 0; i < count; ++i) {
                 const auto at =
                     static_cast<std::ptrdiff_t>(static_cast<std::size_t>(i) * functions);
