@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "atomic_file.hpp"
+#include "output_folder.hpp"
 
 namespace bondpath {
 
@@ -331,6 +332,12 @@ ReportText bond_report_text(const wfn::Wavefunction& w, const wfn::OrbitalDensit
 
 int run_all_bonds(const AllBondsRequest& request, std::ostream& out, std::ostream& err) {
     try {
+        // Refused before the long search; cleared only once there is something to write.
+        const fs::path dir(request.output_dir);
+        const OutputFolder earlier = look_at_output_folder(dir);
+        if (const std::string why = refusal(earlier, request.output_dir, request.force);
+            !why.empty())
+            throw Failure(why);
         const auto [w, mol] = load_molecule(request.input, request.density);
         const wfn::OrbitalDensity field(w);
         GraphOptions options;
@@ -340,7 +347,7 @@ int run_all_bonds(const AllBondsRequest& request, std::ostream& out, std::ostrea
         if (!w.density_note.empty())
             g.notes.push_back("the density is " + w.density_kind + " (" + w.density_note + ")");
 
-        const fs::path dir(request.output_dir);
+        remove_earlier_run(earlier);
         std::error_code ec;
         fs::create_directories(dir, ec);
         if (ec || !fs::is_directory(dir))
@@ -379,6 +386,8 @@ int run_all_bonds(const AllBondsRequest& request, std::ostream& out, std::ostrea
             << counted(reported.size(), "bond folder", "bond folders") << " in "
             << request.output_dir << "\n";
         for (const std::string& note : g.notes) out << "bondpath: note: " << note << "\n";
+        if (const std::string left = left_alone(earlier, request.output_dir); !left.empty())
+            out << "bondpath: note: " << left << "\n";
         for (const Bond& b : g.bonds)
             if (!b.report_problem.empty())
                 out << "bondpath: note: " << no_report_note(mol, b) << "\n";

@@ -50,7 +50,7 @@ std::size_t resolve_atom(const Molecule& mol, const std::string& name, const std
 struct Request {
     std::string input, atom1, atom2, output = "qx_pro.out", units = "au", density;
     double step = 0.05;
-    bool all = false;
+    bool all = false, force = false;
     std::string output_dir = "bonds";
     unsigned threads = 0;
 };
@@ -98,8 +98,15 @@ std::optional<int> parse_command_line(const std::vector<std::string>& args, Requ
                  "instead of ATOM1 ATOM2: every critical point and bond of the molecule, with\n"
                  "bonds.txt, bonds.csv, critical_points.csv, graph.dat and a folder with the\n"
                  "report of each bond (A-B/qx_pro.out) in the output folder");
-    auto* dir_option =
-        app.add_option("--output-dir", r.output_dir, "folder of --all (default bonds)");
+    auto* dir_option = app.add_option(
+        "--output-dir", r.output_dir,
+        "folder of --all (default bonds). It is --all's own: the bond folders and files of an\n"
+        "earlier --all run there (recognised by its bonds.csv) are removed first, and a folder\n"
+        "that holds anything else is refused, untouched");
+    auto* force_option = app.add_flag(
+        "--force", r.force,
+        "with --all: write into an output folder that holds more than an earlier run (its\n"
+        "bond folders and files are replaced, the rest is left alone)");
     app.add_option("--threads", r.threads, "threads of --all (default: one per core)")
         ->check(CLI::Range(1u, 1024u));
     app.add_option("--density", r.density,
@@ -118,6 +125,8 @@ std::optional<int> parse_command_line(const std::vector<std::string>& args, Requ
             throw CLI::ValidationError("--all writes into --output-dir, not --output");
         if (!r.all && dir_option->count() > 0)
             throw CLI::ValidationError("--output-dir goes with --all");
+        if (!r.all && force_option->count() > 0)
+            throw CLI::ValidationError("--force goes with --all");
         if (!r.all && r.atom1.empty())
             throw CLI::RequiredError("ATOM1 is required (or --all for every bond)",
                                      CLI::ExitCodes::RequiredError);
@@ -191,6 +200,7 @@ int run_bondpath(const std::vector<std::string>& args, std::ostream& out, std::o
         request.report = options;
         request.threads = r.threads;
         request.density = r.density;
+        request.force = r.force;
         return run_all_bonds(request, out, err);
     }
 

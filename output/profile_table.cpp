@@ -13,7 +13,10 @@
 
 namespace bondprofile {
 
-void withdraw_profile_table() { std::remove(PROFILE_TABLE_FILE_NAME); }
+void withdraw_profile_table() {
+    std::remove(PROFILE_TABLE_FILE_NAME);
+    for (const char* picture : PROFILE_PICTURE_FILE_NAMES) std::remove(picture);
+}
 
 void write_profile_table(const Data& d) {
     const std::vector<double> twist = twist_profile(d);

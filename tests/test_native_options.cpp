@@ -170,6 +170,8 @@ TEST(NativeOptions, Table) {
         SCOPED_TRACE(c.args);
         ScratchDir folder;
         folder.write("qx_pro.out", example(c.report));
+        for (const char* picture : PROFILE_PICTURE_FILE_NAMES)
+            folder.write(picture, "drawn from an earlier report");
         // Nothing may be asked: the input is a valid answer that would show if it were read.
         const Finished r = run(folder, c.args, "C1 C2 C3\ny\n");
         EXPECT_EQ(r.status, c.status);
@@ -181,6 +183,9 @@ TEST(NativeOptions, Table) {
         }
         EXPECT_EQ(folder.exists(PROFILE_TABLE_FILE_NAME), c.table);
         EXPECT_EQ(folder.exists("dplot_el.dat"), c.table);
+        // A run that reads the report takes the earlier pictures away with the table.
+        for (const char* picture : PROFILE_PICTURE_FILE_NAMES)
+            EXPECT_EQ(folder.exists(picture), c.tail.empty()) << picture;
         if (c.table) {
             EXPECT_NE(folder.read("dplot_prof.grf").find(c.legend), std::string::npos);
         }
