@@ -346,7 +346,8 @@ TEST(NativeOptions, ProfileTableMatchesTheDataFilesAndTheReport) {
         EXPECT_EQ(rows[k][11].empty(), !axis) << rows[k][0];
         if (!axis) continue;
         ++defined;
-        EXPECT_NEAR(std::stod(rows[k][11]), 0.0, 1e-6) << rows[k][0];
+        // No turn at all: 0, not the rounding of one (-4.1e-41, -0).
+        EXPECT_EQ(rows[k][11], "0") << rows[k][0];
     }
     EXPECT_GE(defined, 15);
 }

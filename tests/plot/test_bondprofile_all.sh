@@ -29,6 +29,15 @@ done < <(tail -n +2 "$work/dimer/bonds.csv")
 check "reference atoms: exit 0" test $? = 0
 check "reference atoms: the plane of the donor" grep -q "Reference vector is the normal to the defined plane" "$work/dimer/O1-H2/bondprofile.log"
 
+# phi over the points where the ellipticity is at least 0.02 (the axis is undefined below): ethene's
+# pi axis stands perpendicular to the molecular plane all along; ethane's C-C has no axis at all.
+"$bondpath" "$wavefunctions/ethene.wfn" --all --output-dir "$work/ethene" >/dev/null 2>&1
+out=$("$tools/bondprofile-all" --no-plot "$work/ethene" C1 C2 H3 H4 2>&1)
+check "ethene C1-C2: phi 0 against the molecular plane" grep -qx 'C1-C2 *ellipticity at the bcp 0.445, phi 0.0 to 0.0 degrees' <<<"$out"
+"$bondpath" "$wavefunctions/ethane.wfn" --all --output-dir "$work/ethane" >/dev/null 2>&1
+out=$("$tools/bondprofile-all" --no-plot "$work/ethane" 2>&1)
+check "ethane C1-C2: phi undefined" grep -qx 'C1-C2 *ellipticity at the bcp 0.000, phi undefined (ellipticity below 0.02)' <<<"$out"
+
 msg=$("$tools/bondprofile-plot" --graph "$work/dimer" 2>&1)
 check "--graph: exit 0" test $? = 0
 check "--graph: says what it wrote" grep -q "wrote $work/dimer/graph.png and $work/dimer/graph.svg" <<<"$msg"
