@@ -26,7 +26,9 @@ constexpr bool native_crlf = true;  // the Windows program writes Windows text f
 constexpr bool native_crlf = false;
 #endif
 
-class Failure : public std::runtime_error {
+// Atoms named on the command line that the file does not give (unknown, the same twice, a
+// ghost): a usage error, exit status 2, as bondprofile's --ref has it.
+class AtomNotUsable : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;
 };
@@ -43,7 +45,7 @@ std::size_t resolve_atom(const Molecule& mol, const std::string& name, const std
     std::string list;
     for (std::size_t i = 0; i < mol.atoms.size() && i < 40; ++i) list += " " + mol.atoms[i].label;
     if (mol.atoms.size() > 40) list += " ...";
-    throw Failure("no atom '" + name + "' in " + file + " (its atoms are" + list + ")");
+    throw AtomNotUsable("no atom '" + name + "' in " + file + " (its atoms are" + list + ")");
 }
 
 // What the command line asks for.
@@ -75,7 +77,9 @@ std::optional<int> parse_command_line(const std::vector<std::string>& args, Requ
         "effective core potential) get a spherical model core back.\n"
         "Atoms are named as the report's atom table names them: element symbol and position in\n"
         "the file (C1, H3), in any letter case, or by the position alone.\n"
-        "Exit status: 0 done, 1 error (the output file is left as it was), 2 usage error.",
+        "Exit status: 0 done, 1 error (the output file is left as it was), 2 usage error;\n"
+        "an atom that the file does not have (or a ghost atom, or the same atom twice) is a\n"
+        "usage error, as for bondprofile --ref.",
         "bondpath"};
     // A path such as /data/x.wfn is a file, never a Windows-style /option.
     app.allow_windows_style_options(false);
@@ -155,12 +159,13 @@ LoadedBond load_bond(const Request& r) {
     LoadedBond l{load_molecule(r.input, r.density)};
     l.a = resolve_atom(l.mol, r.atom1, r.input);
     l.b = resolve_atom(l.mol, r.atom2, r.input);
-    if (l.a == l.b) throw Failure("ATOM1 and ATOM2 name the same atom, " + l.mol.atoms[l.a].label);
+    if (l.a == l.b)
+        throw AtomNotUsable("ATOM1 and ATOM2 name the same atom, " + l.mol.atoms[l.a].label);
     for (const std::size_t i : {l.a, l.b})
         if (l.mol.atoms[i].ghost)
-            throw Failure(l.mol.atoms[i].label + " in " + r.input +
-                          " is a ghost atom: it carries basis functions but no nucleus, so "
-                          "no bond path ends there");
+            throw AtomNotUsable(l.mol.atoms[i].label + " in " + r.input +
+                                " is a ghost atom: it carries basis functions but no nucleus, so "
+                                "no bond path ends there");
     return l;
 }
 
@@ -217,6 +222,9 @@ int run_bondpath(const std::vector<std::string>& args, std::ostream& out, std::o
         });
         out << summary_line(l, summary, r.output);
         return 0;
+    } catch (const AtomNotUsable& e) {
+        err << "bondpath: " << e.what() << "\nRun 'bondpath --help' for usage.\n";
+        return 2;
     } catch (const std::exception& e) {
         // FormatError messages start with the file name; the others need the program's.
         err << "bondpath: " << e.what() << "\n";

@@ -243,20 +243,18 @@ TEST(NativeOptions, DialogFromAScriptWarns) {
     }
 }
 
-// A person is told what was wrong and asked again; the host hears the final answer only.
+// A person is told what was wrong and asked again, before the direction is asked: that
+// question comes once, after names that give a reference. The host hears the final answer
+// only.
 TEST(NativeOptions, DialogAtATerminalAsksAgain) {
     ScratchDir folder;
     folder.write("qx_pro.out", example("benzene-cc.out"));
     Terminal t(BONDPROFILE_EXE, folder.path());
     ASSERT_TRUE(t.read_until("Atom names : ")) << t.screen();
     t.type("C1 X9\n");
-    ASSERT_TRUE(t.read_until("[y/N] ")) << t.screen();
-    t.type("n\n");
     ASSERT_TRUE(t.read_until("No atom named X9 in the model. Name the atoms again.")) << t.screen();
     ASSERT_TRUE(t.read_until("Atom names : ")) << t.screen();
     t.type("C1 C4 H10\n");
-    ASSERT_TRUE(t.read_until("[y/N] ")) << t.screen();
-    t.type("n\n");
     ASSERT_TRUE(
         t.read_until("C1 C4 H10 lie on one line and define no plane. Name the atoms again."))
         << t.screen();
@@ -269,6 +267,7 @@ TEST(NativeOptions, DialogAtATerminalAsksAgain) {
     // The explanation once; one set of reference lines, the plane of the final answer.
     const std::string explanation = "A reference vector must be defined";
     EXPECT_EQ(screen.find(explanation), screen.rfind(explanation));
+    EXPECT_EQ(screen.find("[y/N]"), screen.rfind("[y/N]")) << screen;
     EXPECT_NE(screen.find(plane_line + "\r\n" + count_line(3) + "\r\nPROG_FINISH"),
               std::string::npos)
         << screen;
