@@ -338,7 +338,11 @@ int run_all_bonds(const AllBondsRequest& request, std::ostream& out, std::ostrea
         if (const std::string why = refusal(earlier, request.output_dir, request.force);
             !why.empty())
             throw Failure(why);
-        const auto [w, mol] = load_molecule(request.input, request.density);
+        // Named references, not a structured binding: the threads' lambda below uses them,
+        // which clang 14 does not allow of bindings.
+        const LoadedMolecule loaded = load_molecule(request.input, request.density);
+        const wfn::Wavefunction& w = loaded.w;
+        const Molecule& mol = loaded.mol;
         const wfn::OrbitalDensity field(w);
         GraphOptions options;
         options.spacing = request.report.spacing;
