@@ -13,6 +13,7 @@
 
 #include "atomic_file.hpp"
 #include "energy.hpp"
+#include "output_folder.hpp"
 
 namespace bondpath {
 
@@ -341,7 +342,8 @@ ReportText bond_report_text(const wfn::Wavefunction& w, const wfn::OrbitalDensit
     text.header = {" Job        : bond " + mol.atoms[a].label + "-" + mol.atoms[b].label + " of " +
                        input + ", back and forward profiles",
                    " Wavefunction: " + input + ", title: " + w.title.substr(0, 80), counts.str(),
-                   " Density    : " + w.density_kind};
+                   " Density    : " + w.density_kind +
+                       (w.density_note.empty() ? "" : " (" + w.density_note + ")")};
     if (!w.conventions.empty()) text.header.push_back(" Read as    : " + w.conventions);
     if (!w.cores_added.empty())
         text.header.push_back(" Core added : " + w.cores_added +
@@ -353,8 +355,14 @@ ReportText bond_report_text(const wfn::Wavefunction& w, const wfn::OrbitalDensit
 
 int run_all_bonds(const AllBondsRequest& request, std::ostream& out, std::ostream& err) {
     try {
-        // Named references, not a structured binding: the bond lambda below captures them,
-        // which clang 14 does not allow for bindings.
+        // Refused before the long search; cleared only once there is something to write.
+        const fs::path dir(request.output_dir);
+        const OutputFolder earlier = look_at_output_folder(dir);
+        if (const std::string why = refusal(earlier, request.output_dir, request.force);
+            !why.empty())
+            throw Failure(why);
+        // Named references, not a structured binding: the threads' lambda below uses them,
+        // which clang 14 does not allow of bindings.
         const LoadedMolecule loaded = load_molecule(request.input, request.density);
         const wfn::Wavefunction& w = loaded.w;
         const Molecule& mol = loaded.mol;
@@ -362,9 +370,11 @@ int run_all_bonds(const AllBondsRequest& request, std::ostream& out, std::ostrea
         GraphOptions options;
         options.spacing = request.report.spacing;
         options.threads = request.threads;
-        const MolecularGraph g = find_molecular_graph(field, mol, options);
+        MolecularGraph g = find_molecular_graph(field, mol, options);
+        if (!w.density_note.empty())
+            g.notes.push_back("the density is " + w.density_kind + " (" + w.density_note + ")");
 
-        const fs::path dir(request.output_dir);
+        remove_earlier_run(earlier);
         std::error_code ec;
         fs::create_directories(dir, ec);
         if (ec || !fs::is_directory(dir))
@@ -402,6 +412,8 @@ int run_all_bonds(const AllBondsRequest& request, std::ostream& out, std::ostrea
             << counted(reported.size(), "bond folder", "bond folders") << " in "
             << request.output_dir << "\n";
         for (const std::string& note : g.notes) out << "bondpath: note: " << note << "\n";
+        if (const std::string left = left_alone(earlier, request.output_dir); !left.empty())
+            out << "bondpath: note: " << left << "\n";
         for (const Bond& b : g.bonds)
             if (!b.report_problem.empty())
                 out << "bondpath: note: " << no_report_note(mol, b) << "\n";

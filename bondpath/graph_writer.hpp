@@ -3,9 +3,9 @@
 // graph projected on the molecule's best plane, for bondprofile-plot --graph), and one folder
 // per bond with its report and energy.csv exactly as the two-atom call writes them (with
 // --energy). Every critical point carries its energy densities G, V and H (energy.hpp) into
-// the tables. Every file is written beside
-// its place and renamed over it when complete; files of an earlier run that this graph does
-// not have (folders of other bonds) are left alone.
+// the tables. Every file is written beside its place and renamed over it when complete. The
+// folder is --all's own (output_folder.hpp): an earlier run's bond folders and files go before
+// the new ones are written.
 #pragma once
 
 #include <cstddef>
@@ -28,6 +28,7 @@ struct AllBondsRequest {
     ReportOptions report;
     unsigned threads = 0;  // 0: one per core
     std::string density;   // as --density; empty: the file's most correlated
+    bool force = false;    // write into a folder that holds what no --all run wrote
 };
 
 inline constexpr std::string_view bonds_csv_header =

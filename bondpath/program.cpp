@@ -28,7 +28,9 @@ constexpr bool native_crlf = true;  // the Windows program writes Windows text f
 constexpr bool native_crlf = false;
 #endif
 
-class Failure : public std::runtime_error {
+// Atoms named on the command line that the file does not give (unknown, the same twice, a
+// ghost): a usage error, exit status 2, as bondprofile's --ref has it.
+class AtomNotUsable : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;
 };
@@ -45,7 +47,7 @@ std::size_t resolve_atom(const Molecule& mol, const std::string& name, const std
     std::string list;
     for (std::size_t i = 0; i < mol.atoms.size() && i < 40; ++i) list += " " + mol.atoms[i].label;
     if (mol.atoms.size() > 40) list += " ...";
-    throw Failure("no atom '" + name + "' in " + file + " (its atoms are" + list + ")");
+    throw AtomNotUsable("no atom '" + name + "' in " + file + " (its atoms are" + list + ")");
 }
 
 // Whether two paths name one file, as far as their text tells (no file is looked at).
@@ -61,7 +63,7 @@ struct Request {
     std::string input, atom1, atom2, output = "qx_pro.out", units = "au", density;
     std::string energy;  // energy.csv of the bond; empty: none
     double step = 0.05;
-    bool all = false;
+    bool all = false, force = false;
     std::string output_dir = "bonds";
     unsigned threads = 0;
 };
@@ -86,7 +88,9 @@ std::optional<int> parse_command_line(const std::vector<std::string>& args, Requ
         "effective core potential) get a spherical model core back.\n"
         "Atoms are named as the report's atom table names them: element symbol and position in\n"
         "the file (C1, H3), in any letter case, or by the position alone.\n"
-        "Exit status: 0 done, 1 error (the output file is left as it was), 2 usage error.",
+        "Exit status: 0 done, 1 error (the output file is left as it was), 2 usage error;\n"
+        "an atom that the file does not have (or a ghost atom, or the same atom twice) is a\n"
+        "usage error, as for bondprofile --ref.",
         "bondpath"};
     // A path such as /data/x.wfn is a file, never a Windows-style /option.
     app.allow_windows_style_options(false);
@@ -114,8 +118,15 @@ std::optional<int> parse_command_line(const std::vector<std::string>& args, Requ
                  "bonds.txt, bonds.csv, critical_points.csv, graph.dat and a folder with the\n"
                  "report and energy densities of each bond (A-B/qx_pro.out, A-B/energy.csv) in\n"
                  "the output folder");
-    auto* dir_option =
-        app.add_option("--output-dir", r.output_dir, "folder of --all (default bonds)");
+    auto* dir_option = app.add_option(
+        "--output-dir", r.output_dir,
+        "folder of --all (default bonds). It is --all's own: the bond folders and files of an\n"
+        "earlier --all run there (recognised by its bonds.csv) are removed first, and a folder\n"
+        "that holds anything else is refused, untouched");
+    auto* force_option = app.add_flag(
+        "--force", r.force,
+        "with --all: write into an output folder that holds more than an earlier run (its\n"
+        "bond folders and files are replaced, the rest is left alone)");
     app.add_option("--threads", r.threads, "threads of --all (default: one per core)")
         ->check(CLI::Range(1u, 1024u));
     app.add_option("--density", r.density,
@@ -139,6 +150,8 @@ std::optional<int> parse_command_line(const std::vector<std::string>& args, Requ
             throw CLI::ValidationError("--energy and --output name the same file");
         if (!r.all && dir_option->count() > 0)
             throw CLI::ValidationError("--output-dir goes with --all");
+        if (!r.all && force_option->count() > 0)
+            throw CLI::ValidationError("--force goes with --all");
         if (!r.all && r.atom1.empty())
             throw CLI::RequiredError("ATOM1 is required (or --all for every bond)",
                                      CLI::ExitCodes::RequiredError);
@@ -167,12 +180,13 @@ LoadedBond load_bond(const Request& r) {
     LoadedBond l{load_molecule(r.input, r.density)};
     l.a = resolve_atom(l.mol, r.atom1, r.input);
     l.b = resolve_atom(l.mol, r.atom2, r.input);
-    if (l.a == l.b) throw Failure("ATOM1 and ATOM2 name the same atom, " + l.mol.atoms[l.a].label);
+    if (l.a == l.b)
+        throw AtomNotUsable("ATOM1 and ATOM2 name the same atom, " + l.mol.atoms[l.a].label);
     for (const std::size_t i : {l.a, l.b})
         if (l.mol.atoms[i].ghost)
-            throw Failure(l.mol.atoms[i].label + " in " + r.input +
-                          " is a ghost atom: it carries basis functions but no nucleus, so "
-                          "no bond path ends there");
+            throw AtomNotUsable(l.mol.atoms[i].label + " in " + r.input +
+                                " is a ghost atom: it carries basis functions but no nucleus, so "
+                                "no bond path ends there");
     return l;
 }
 
@@ -181,17 +195,19 @@ std::string summary_line(const LoadedBond& l, const ReportSummary& summary,
                          const std::string& output) {
     const CriticalPoint& cp = summary.bcp;
     const EnergyDensities e = energy_densities(cp.property);
-    char line[512];
-    std::snprintf(line, sizeof line,
-                  "bondpath: %s-%s: bcp at (%.6f, %.6f, %.6f) bohr, rho = %.6f e/bohr^3, "
-                  "Laplacian = %.6f e/bohr^5, ellipticity = %.4f, H = %.6f hartree/bohr^3, "
-                  "|V|/G = %.4f; %s density%s; %zu + %zu points in %s\n",
-                  l.mol.atoms[l.a].label.c_str(), l.mol.atoms[l.b].label.c_str(), cp.position[0],
-                  cp.position[1], cp.position[2], cp.property.rho, laplacian(cp.eigen.values),
-                  ellipticity(cp.eigen.values), e.h, e.abs_v_over_g, l.w.density_kind.c_str(),
-                  l.w.cores_added.empty() ? "" : (", core added at " + l.w.cores_added).c_str(),
-                  summary.back_points, summary.forward_points, output.c_str());
-    return line;
+    char numbers[320];
+    std::snprintf(numbers, sizeof numbers,
+                  ": bcp at (%.6f, %.6f, %.6f) bohr, rho = %.6f e/bohr^3, Laplacian = %.6f "
+                  "e/bohr^5, ellipticity = %.4f, H = %.6f hartree/bohr^3, |V|/G = %.4f; ",
+                  cp.position[0], cp.position[1], cp.position[2], cp.property.rho,
+                  laplacian(cp.eigen.values), ellipticity(cp.eigen.values), e.h, e.abs_v_over_g);
+    // The file name, the atoms and the notes on the density have no length limit.
+    return "bondpath: " + l.mol.atoms[l.a].label + "-" + l.mol.atoms[l.b].label + numbers +
+           l.w.density_kind + " density" +
+           (l.w.density_note.empty() ? "" : " (" + l.w.density_note + ")") +
+           (l.w.cores_added.empty() ? "" : ", core added at " + l.w.cores_added) + "; " +
+           std::to_string(summary.back_points) + " + " + std::to_string(summary.forward_points) +
+           " points in " + output + "\n";
 }
 
 }  // namespace
@@ -211,6 +227,7 @@ int run_bondpath(const std::vector<std::string>& args, std::ostream& out, std::o
         request.report = options;
         request.threads = r.threads;
         request.density = r.density;
+        request.force = r.force;
         return run_all_bonds(request, out, err);
     }
 
@@ -231,6 +248,9 @@ int run_bondpath(const std::vector<std::string>& args, std::ostream& out, std::o
         out << summary_line(l, summary,
                             r.energy.empty() ? r.output : r.output + " and " + r.energy);
         return 0;
+    } catch (const AtomNotUsable& e) {
+        err << "bondpath: " << e.what() << "\nRun 'bondpath --help' for usage.\n";
+        return 2;
     } catch (const std::exception& e) {
         // FormatError messages start with the file name; the others need the program's.
         err << "bondpath: " << e.what() << "\n";

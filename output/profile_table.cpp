@@ -13,7 +13,16 @@
 
 namespace bondprofile {
 
-void withdraw_profile_table() { std::remove(PROFILE_TABLE_FILE_NAME); }
+namespace {
+
+constexpr double smallest_twist = 1e-12;  // degrees
+
+}  // namespace
+
+void withdraw_profile_table() {
+    std::remove(PROFILE_TABLE_FILE_NAME);
+    for (const char* picture : PROFILE_PICTURE_FILE_NAMES) std::remove(picture);
+}
 
 void write_profile_table(const Data& d) {
     const std::vector<double> twist = twist_profile(d);
@@ -32,8 +41,10 @@ void write_profile_table(const Data& d) {
             end = put_free_form(end, value);
         }
         *end++ = ',';
-        if (!std::isnan(twist[static_cast<std::size_t>(p - 1)]))
-            end = put_free_form(end, twist[static_cast<std::size_t>(p - 1)]);
+        // A twist below 1e-12 degrees is no turn at all, the rounding of an angle between two
+        // directions equal to the last bits: 0, not -4.1e-41 or -0.
+        if (const double t = twist[static_cast<std::size_t>(p - 1)]; !std::isnan(t))
+            end = put_free_form(end, std::abs(t) < smallest_twist ? 0.0 : t);
         file.write_line(std::string_view(line, static_cast<std::size_t>(end - line)));
     }
     file.close();

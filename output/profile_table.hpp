@@ -13,8 +13,12 @@ inline constexpr const char* PROFILE_TABLE_FILE_NAME = "profile.csv";
 inline constexpr const char* PROFILE_TABLE_HEADER =
     "distance_angstrom,x,y,z,rho,laplacian,lambda1,lambda2,lambda3,ellipticity,phi,twist";
 
-// Removes the table of an earlier run; nothing happens when there is none or it cannot go
-// (writing the new one then fails and says why).
+// The pictures that bondprofile-plot draws from the table in its folder.
+inline constexpr const char* PROFILE_PICTURE_FILE_NAMES[] = {"profile.png", "profile.svg"};
+
+// Removes the table of an earlier run and the pictures drawn from it, so that no picture of
+// an earlier report stays beside the new files; nothing happens when there is none or it
+// cannot go (writing the new table then fails and says why).
 void withdraw_profile_table();
 
 // Writes the table: distance and coordinates in Angstrom, densities in the units of the

@@ -4,6 +4,7 @@
 // show. This file is plain C++ and shared by every platform; it draws nothing.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,12 @@ struct DialogModel {
     // Set when the dialog is shown again after a mistake: what was wrong, for a dialog that
     // asks a person in words (the terminal's); the Win32 window is never asked again.
     std::string notice;
+    // Set by the program beside the library calls: a dialog that asks a person one question at
+    // a time (the terminal's) asks nothing after an edit field whose answer this rejects, and
+    // returns as if accepted with that answer and the check boxes as they were, so that the
+    // program can say what was wrong and ask again before a question that no longer matters.
+    // The Win32 window shows every field at once and does not call it.
+    std::function<bool(const std::string&)> accepts;
     // Every library call in order, with its text arguments, so that a test
     // can check what the program asked for.
     std::vector<std::string> calls;

@@ -6,6 +6,7 @@
 // again sees the host lines of the final answer only.
 #include "refvec/meanpl.hpp"
 
+#include <functional>
 #include <memory>
 #include <new>
 #include <string>
@@ -26,7 +27,7 @@ constexpr const char* explanation[8] = {
     "with the principal axis of ellipticity (eigenvector #2).",
     "If three or more atoms are given, the reference vector is",
     "the normal to that plane (i.e a phi(ref) angle of zero means",
-    "that the principal axis of ellipticity is perpendicular to",
+    "that the principal axis of ellipticity is perpendicular",
     "to that plane). If two atoms are given, the interatomic vector",
     "is the reference vector. If no atoms are given, the principal",
     "axis of ellipticity at the bcp is taken as the reference vector.",
@@ -38,13 +39,16 @@ int text_length(const char* text) { return static_cast<int>(std::string_view(tex
 std::string atom_name(const Data& d, int a) { return std::string(trim_right(view(d.atname(a)))); }
 
 // The dialog library calls in their fixed order; returns the outcome code. notice: what
-// was wrong with the last answer, when the dialog is shown again.
-int run_reference_dialog(const Data& d, Line& line, int& reverse, const std::string& notice) {
+// was wrong with the last answer, when the dialog is shown again; accepts: whether typed
+// names give a reference, so that a person is not asked the direction after a mistake.
+int run_reference_dialog(const Data& d, Line& line, int& reverse, const std::string& notice,
+                         const std::function<bool(const std::string&)>& accepts) {
     platform::DialogModel dialog;
     VEKOPENDIALOGBOXW(dialog, "Atoms to define reference vector", 32);
     // Beside the library calls: a dialog that asks a person in words lists the atoms.
     for (int a = 1; a <= d.NATOM; ++a) dialog.atom_names.push_back(atom_name(d, a));
     dialog.notice = notice;
+    dialog.accepts = accepts;
     VEKOPENBOXW(dialog, "raised", 6, " ", 1);
     VEKWINDOWPROPERTIESW(dialog, "topmost,no_maxminbox,no_sysmenu", 31);
     VEKTEXTCOLORW(dialog, 0, 0, 255);
@@ -261,10 +265,15 @@ void MEANPL(const Data& d, double* refvec, Reverse& reverse,
         }
     } else {
         std::string notice;
+        const auto gives_reference = [&d](const std::string& answer) {
+            Line names;
+            set_text(names, answer);
+            return !find_problem(d, look_up(d, view(names), false), false);
+        };
         for (int asked = 1;; ++asked) {
             typed.fill(' ');
             int box = REVERSE_OFF;  // the check box fills an int
-            const int outcome = run_reference_dialog(d, typed, box, notice);
+            const int outcome = run_reference_dialog(d, typed, box, notice, gives_reference);
             reverse = static_cast<Reverse>(box);
             if (outcome == 0 || outcome == 2) EXIT("User halts program");
             choice = look_up(d, view(typed), false);

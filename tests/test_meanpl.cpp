@@ -188,7 +188,7 @@ TEST(Meanpl, DialogLibraryCallsInOrder) {
         "VEKFORMFEEDW",
         "VEKWRITESTRINGW(the normal to that plane (i.e a phi(ref) angle of zero means|35,0)",
         "VEKFORMFEEDW",
-        "VEKWRITESTRINGW(that the principal axis of ellipticity is perpendicular to|35,0)",
+        "VEKWRITESTRINGW(that the principal axis of ellipticity is perpendicular|35,0)",
         "VEKFORMFEEDW",
         "VEKWRITESTRINGW(to that plane). If two atoms are given, the interatomic vector|35,0)",
         "VEKFORMFEEDW",

@@ -170,6 +170,8 @@ TEST(NativeOptions, Table) {
         SCOPED_TRACE(c.args);
         ScratchDir folder;
         folder.write("qx_pro.out", example(c.report));
+        for (const char* picture : PROFILE_PICTURE_FILE_NAMES)
+            folder.write(picture, "drawn from an earlier report");
         // Nothing may be asked: the input is a valid answer that would show if it were read.
         const Finished r = run(folder, c.args, "C1 C2 C3\ny\n");
         EXPECT_EQ(r.status, c.status);
@@ -181,6 +183,9 @@ TEST(NativeOptions, Table) {
         }
         EXPECT_EQ(folder.exists(PROFILE_TABLE_FILE_NAME), c.table);
         EXPECT_EQ(folder.exists("dplot_el.dat"), c.table);
+        // A run that reads the report takes the earlier pictures away with the table.
+        for (const char* picture : PROFILE_PICTURE_FILE_NAMES)
+            EXPECT_EQ(folder.exists(picture), c.tail.empty()) << picture;
         if (c.table) {
             EXPECT_NE(folder.read("dplot_prof.grf").find(c.legend), std::string::npos);
         }
@@ -238,20 +243,18 @@ TEST(NativeOptions, DialogFromAScriptWarns) {
     }
 }
 
-// A person is told what was wrong and asked again; the host hears the final answer only.
+// A person is told what was wrong and asked again, before the direction is asked: that
+// question comes once, after names that give a reference. The host hears the final answer
+// only.
 TEST(NativeOptions, DialogAtATerminalAsksAgain) {
     ScratchDir folder;
     folder.write("qx_pro.out", example("benzene-cc.out"));
     Terminal t(BONDPROFILE_EXE, folder.path());
     ASSERT_TRUE(t.read_until("Atom names : ")) << t.screen();
     t.type("C1 X9\n");
-    ASSERT_TRUE(t.read_until("[y/N] ")) << t.screen();
-    t.type("n\n");
     ASSERT_TRUE(t.read_until("No atom named X9 in the model. Name the atoms again.")) << t.screen();
     ASSERT_TRUE(t.read_until("Atom names : ")) << t.screen();
     t.type("C1 C4 H10\n");
-    ASSERT_TRUE(t.read_until("[y/N] ")) << t.screen();
-    t.type("n\n");
     ASSERT_TRUE(
         t.read_until("C1 C4 H10 lie on one line and define no plane. Name the atoms again."))
         << t.screen();
@@ -264,6 +267,7 @@ TEST(NativeOptions, DialogAtATerminalAsksAgain) {
     // The explanation once; one set of reference lines, the plane of the final answer.
     const std::string explanation = "A reference vector must be defined";
     EXPECT_EQ(screen.find(explanation), screen.rfind(explanation));
+    EXPECT_EQ(screen.find("[y/N]"), screen.rfind("[y/N]")) << screen;
     EXPECT_NE(screen.find(plane_line + "\r\n" + count_line(3) + "\r\nPROG_FINISH"),
               std::string::npos)
         << screen;
@@ -341,7 +345,8 @@ TEST(NativeOptions, ProfileTableMatchesTheDataFilesAndTheReport) {
         EXPECT_EQ(rows[k][11].empty(), !axis) << rows[k][0];
         if (!axis) continue;
         ++defined;
-        EXPECT_NEAR(std::stod(rows[k][11]), 0.0, 1e-6) << rows[k][0];
+        // No turn at all: 0, not the rounding of one (-4.1e-41, -0).
+        EXPECT_EQ(rows[k][11], "0") << rows[k][0];
     }
     EXPECT_GE(defined, 15);
 }

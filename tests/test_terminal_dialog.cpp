@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "platform/dialog_model.hpp"
@@ -16,7 +17,10 @@ struct Result {
     int reverse;
 };
 
-Result answer(const std::string& input) {
+// The dialog answered by `input`: read as a script's answers, or (`shown` not null) asked of a
+// person, with what was shown; `accepts` judges the names.
+Result answer(const std::string& input, std::string* shown = nullptr,
+              const std::function<bool(const std::string&)>& accepts = nullptr) {
     char line[255];
     std::fill(std::begin(line), std::end(line), '#');
     int reverse = 7;
@@ -26,10 +30,21 @@ Result answer(const std::string& input) {
     VEKEDITSTRINGW(dialog, line, 255, 30);
     VEKFORMFEEDW(dialog);
     VEKCHECKBOXW(dialog, "Reverse direction of plot", 25, &reverse);
+    dialog.accepts = accepts;
     std::FILE* in = tmpfile();
     std::fwrite(input.data(), 1, input.size(), in);
     std::rewind(in);
-    const int outcome = platform::answer_terminal_dialog(dialog, in);
+    int outcome = 0;
+    if (shown == nullptr) {
+        outcome = platform::answer_terminal_dialog(dialog, in);
+    } else {
+        std::FILE* out = tmpfile();
+        outcome = platform::ask_terminal_dialog(dialog, in, out, false, 80);
+        std::rewind(out);
+        char buffer[4096];
+        shown->assign(buffer, std::fread(buffer, 1, sizeof buffer, out));
+        std::fclose(out);
+    }
     std::fclose(in);
     std::string names(line, 255);
     names.erase(names.find_last_not_of(' ') + 1);
@@ -61,6 +76,39 @@ TEST(TerminalDialog, Protocol) {
         EXPECT_EQ(r.outcome, c.outcome);
         EXPECT_EQ(r.names, c.names);
         EXPECT_EQ(r.reverse, c.reverse);
+    }
+}
+
+// A person is asked the direction only after names the program accepts: rejected names end
+// the questions (the program then says why and asks again), with the box as it was. A
+// script's two lines are read as they come.
+TEST(TerminalDialog, NamesAreJudgedBeforeTheDirectionIsAsked) {
+    const auto known = [](const std::string& names) {
+        return names.find("X9") == std::string::npos;
+    };
+    struct Case {
+        std::string input;
+        bool person;
+        int outcome;
+        std::string names;
+        int reverse;
+        bool asked_direction;
+    } cases[] = {
+        {"C1 X9\ny\n", true, 1, "C1 X9", 7, false},
+        {"C1 C2\ny\n", true, 1, "C1 C2", 1, true},
+        {"C1 C2\n", true, 2, std::string(255, '#'), 7, true},  // input ends at the box
+        {"C1 X9\ny\n", false, 1, "C1 X9", 1, false},           // a script is not judged
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input + (c.person ? " (person)" : " (script)"));
+        std::string shown;
+        const Result r = answer(c.input, c.person ? &shown : nullptr, known);
+        EXPECT_EQ(r.outcome, c.outcome);
+        EXPECT_EQ(r.names, c.names);
+        EXPECT_EQ(r.reverse, c.reverse);
+        EXPECT_EQ(shown.find("Reverse direction of plot? [y/N]") != std::string::npos,
+                  c.asked_direction)
+            << shown;
     }
 }
 

@@ -64,6 +64,10 @@ struct Wavefunction {
     // atoms whose core electrons the density lacks (an ECP without a core density).
     std::string conventions;
     std::string density_kind = "SCF";
+    // What a user must know of that density, shown after it wherever it is named: a stored
+    // matrix used because the file's orbitals do not reproduce it, a "correlated" label that
+    // holds the SCF density, a label that differs from the job's method. Empty when none.
+    std::string density_note;
     // Atoms whose core electrons an effective core potential removed and add_core_densities
     // put back as a model density: "Si1 (10 electrons)"; empty when none.
     std::string cores_added;

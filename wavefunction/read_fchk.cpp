@@ -22,8 +22,10 @@
 //    components in question comes out normalised is taken; the self-check of every orbital
 //    follows in read_wavefunction.
 //  - densities: by default the most correlated one: CC, then CI, MP3, MP2, SCF (the SCF one
-//    from the orbitals where the file has them). Other "Total NAME Density" fields (CI
-//    Rho(1), ...) only when asked for by name.
+//    from the orbitals where the file has them and they reproduce its "Total SCF Density"
+//    within the printed digits; else from that matrix). Other "Total NAME Density" fields (CI
+//    Rho(1), ...) only when asked for by name. A correlated density equal to the SCF one is
+//    the SCF density; a CC density of a job whose method (job line) is MP2 is named as both.
 //  - coordinates in bohr; MO arrays hold "Number of independent functions" orbitals of
 //    "Number of basis functions" coefficients each; density matrices are the lower triangle,
 //    row by row.
@@ -33,12 +35,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <cstdio>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "basis.hpp"
+#include "density_matrix.hpp"
 #include "read.hpp"
 #include "self_check.hpp"
 #include "text_cursor.hpp"
@@ -73,7 +78,7 @@ class FchkFile {
     FchkFile(std::string_view text, const std::string& name) : text_(text), name_(name) {
         TextCursor in(text, name);
         title_ = std::string(trim(in.need("a title line")));
-        in.need("a job line 'type method basis'");  // required, but nothing in it is used
+        job_ = std::string(trim(in.need("a job line 'type method basis'")));
         while (const auto line = in.next()) {
             if (trim(*line).empty()) continue;
             if (!fchk_field_line(*line))
@@ -101,6 +106,11 @@ class FchkFile {
     }
 
     const std::string& title() const { return title_; }
+    // The method of the job line ("FORCE  DF-MP2  6-31G*": DF-MP2); empty when it has none.
+    std::string method() const {
+        const auto tokens = split_tokens(job_);
+        return tokens.size() >= 2 ? std::string(tokens[1]) : std::string();
+    }
     const std::string& name() const { return name_; }
 
     const Field* find(const std::string& label) const {
@@ -133,10 +143,14 @@ class FchkFile {
         return *v;
     }
 
-    // The values of an array field, checked for their number (`want`, when given) and type.
+    // The values of an array field, checked for their number (`want`, when given) and type;
+    // with `half_units`, also half a unit in the last digit of each as printed (of the first
+    // `how_many` only, when given).
     std::vector<double> reals(const std::string& label,
-                              std::optional<std::size_t> want = std::nullopt) const {
-        return values(label, 'R', want);
+                              std::optional<std::size_t> want = std::nullopt,
+                              std::vector<double>* half_units = nullptr,
+                              std::size_t how_many = SIZE_MAX) const {
+        return values(label, 'R', want, half_units, how_many);
     }
     std::vector<long long> integers(const std::string& label,
                                     std::optional<std::size_t> want = std::nullopt) const {
@@ -181,8 +195,9 @@ class FchkFile {
         }
     }
 
-    std::vector<double> values(const std::string& label, char type,
-                               std::optional<std::size_t> want) const {
+    std::vector<double> values(const std::string& label, char type, std::optional<std::size_t> want,
+                               std::vector<double>* half_units = nullptr,
+                               std::size_t how_many = SIZE_MAX) const {
         const Field* f = find(label);
         if (f == nullptr) missing(label);
         const std::string kind = type == 'I' ? "integers" : "real numbers";
@@ -195,6 +210,10 @@ class FchkFile {
         // The count was backed by the text when the file was scanned.
         std::vector<double> out;
         out.reserve(f->count);
+        if (half_units != nullptr) {
+            half_units->clear();
+            half_units->reserve(std::min(f->count, how_many));
+        }
         TextCursor in(text_.substr(f->data), name_);
         const std::size_t first_line = f->line + 1;
         while (out.size() < f->count) {
@@ -212,6 +231,8 @@ class FchkFile {
                                 (type == 'I' ? "an integer" : "a finite real number") +
                                 ", found '" + std::string(t.substr(0, 24)) + "'");
                 out.push_back(*v);
+                if (half_units != nullptr && half_units->size() < how_many)
+                    half_units->push_back(printed_half_unit(t));
             }
         }
         return out;
@@ -220,6 +241,7 @@ class FchkFile {
     std::string_view text_;
     std::string name_;
     std::string title_;
+    std::string job_;
     std::map<std::string, Field> fields_;
 };
 
@@ -633,8 +655,7 @@ Wavefunction read_fchk(std::string_view text, const std::string& name, const Rea
         }
     }
     const std::string wanted = lower(trim(options.density));
-    const bool use_mos =
-        have_mos && (wanted.empty() ? best <= correlation_rank("scf") : wanted == "scf");
+    bool use_mos = have_mos && (wanted.empty() ? best <= correlation_rank("scf") : wanted == "scf");
     if (!use_mos && chosen_label.empty()) {
         if (held.empty())
             throw FormatError(name +
@@ -644,7 +665,7 @@ Wavefunction read_fchk(std::string_view text, const std::string& name, const Rea
     }
 
     OrbitalSet set;
-    std::vector<std::size_t> occupied_alpha, occupied_beta;
+    std::vector<double> set_half_units;  // of set.coefficients as printed
     if (have_mos) {
         // The SCF orbitals: used for the density, or only to tell the conventions apart.
         const bool unrestricted = f.find("Beta MO coefficients") != nullptr;
@@ -659,12 +680,17 @@ Wavefunction read_fchk(std::string_view text, const std::string& name, const Rea
                               std::to_string(b.primitives) + " primitives)");
         const auto take = [&](const std::string& label, long long count, double occupation,
                               Spin spin) {
-            const std::vector<double> c = f.reals(label, orbitals * functions);
+            // The occupied orbitals come first.
+            std::vector<double> units;
+            const std::vector<double> c = f.reals(label, orbitals * functions, &units,
+                                                  static_cast<std::size_t>(count) * functions);
             for (long long i = 0; i < count; ++i) {
-                const auto at = static_cast<std::size_t>(i) * functions;
-                set.coefficients.insert(set.coefficients.end(),
-                                        c.begin() + static_cast<std::ptrdiff_t>(at),
-                                        c.begin() + static_cast<std::ptrdiff_t>(at + functions));
+                const auto at =
+                    static_cast<std::ptrdiff_t>(static_cast<std::size_t>(i) * functions);
+                const auto end = at + static_cast<std::ptrdiff_t>(functions);
+                set.coefficients.insert(set.coefficients.end(), c.begin() + at, c.begin() + end);
+                set_half_units.insert(set_half_units.end(), units.begin() + at,
+                                      units.begin() + end);
                 // Restricted open shell: the first beta orbitals doubly occupied.
                 set.occupations.push_back(spin == Spin::both && i >= beta ? 1.0 : occupation);
                 set.spins.push_back(spin);
@@ -680,6 +706,51 @@ Wavefunction read_fchk(std::string_view text, const std::string& name, const Rea
         }
     }
 
+    // Density matrices as printed, each read once.
+    std::map<std::string, std::pair<std::vector<double>, std::vector<double>>> stored;
+    const auto printed = [&](const std::string& label) -> const auto& {
+        auto it = stored.find(label);
+        if (it == stored.end()) {
+            std::vector<double> units;
+            std::vector<double> p = f.reals(label, functions * (functions + 1) / 2, &units);
+            it = stored.emplace(label, std::make_pair(std::move(p), std::move(units))).first;
+        }
+        return it->second;
+    };
+    // The orbitals must reproduce the density matrix the file stores for them, within the
+    // printed digits: Psi4 1.3's DF-MP2 gradients write orbitals that are not the SCF ones
+    // (orthonormal, the right electrons, and a density of non-nuclear maxima) beside the SCF
+    // density matrix. Where they do not, the matrix is the density and the orbitals go unused,
+    // also to tell the conventions apart.
+    const std::string scf_label = "Total SCF Density";
+    std::vector<std::string> density_notes;
+    const auto orbitals_reproduce = [&](const std::string& label) {
+        const auto& [p, units] = printed(label);
+        return compare_orbitals(set.coefficients, set_half_units, set.occupations, functions, p,
+                                units);
+    };
+    bool orbitals_fit = have_mos;
+    if (have_mos && f.find(scf_label) != nullptr) {
+        const MatrixAgreement a = orbitals_reproduce(scf_label);
+        if (!a.same) {
+            char largest[32];
+            std::snprintf(largest, sizeof largest, "%.3g", a.largest);
+            const std::string mismatch =
+                std::string("max |P_orbitals - P_file| = ") + largest + ")";
+            notes.push_back("orbitals not used: they do not reproduce '" + scf_label + "' (" +
+                            mismatch);
+            if (use_mos) {
+                use_mos = false;
+                chosen_label = scf_label;
+                chosen_kind = "SCF";
+                density_notes.push_back("natural orbitals of '" + scf_label +
+                                        "': the file's orbitals do not reproduce it (" + mismatch);
+            }
+            orbitals_fit = false;
+            set = OrbitalSet{};
+        }
+    }
+
     // The Cartesian convention, told by the SCF orbitals where there are any.
     // Candidates in the order of likelihood; the Cartesian g order is tried only where there
     // are Cartesian g shells.
@@ -691,12 +762,8 @@ Wavefunction read_fchk(std::string_view text, const std::string& name, const Rea
     Convention norm = candidates.front();
     // The chosen density matrix, read once when first needed, and the overlap matrix under
     // `norm` when the trials below have built it.
-    std::vector<double> density;
-    bool density_read = false;
     const auto density_matrix = [&]() -> const std::vector<double>& {
-        if (!density_read) density = f.reals(chosen_label, functions * (functions + 1) / 2);
-        density_read = true;
-        return density;
+        return printed(chosen_label).first;
     };
     std::optional<Eigen::MatrixXd> overlap_of_norm;
     if (b.cartesian_beyond_p) {
@@ -725,12 +792,12 @@ Wavefunction read_fchk(std::string_view text, const std::string& name, const Rea
                 telling.spins = {Spin::both};
             }
         }
-        if (have_mos && telling.occupations.empty()) candidates.resize(1);
+        if (orbitals_fit && telling.occupations.empty()) candidates.resize(1);
         double best_error = HUGE_VAL;
         for (const Convention& c : candidates) {
             double error = 0.0;
             Eigen::MatrixXd S;
-            if (have_mos) {
+            if (orbitals_fit) {
                 fill_model(w, b, telling, c);
                 error = measure_orbitals(w).orthonormality_error;
             } else if (b.primitive_shells <= max_primitive_shells) {  // electrons: tr(PS)
@@ -761,6 +828,21 @@ Wavefunction read_fchk(std::string_view text, const std::string& name, const Rea
     if (use_mos) {
         w.density_kind = "SCF";
     } else {
+        // A "correlated" density that is the SCF one (Psi4 1.3's conventional MP2 gradients
+        // store the SCF density as "Total CC Density") is the SCF density, whatever its label.
+        w.density_kind = chosen_kind;
+        if (lower(chosen_kind) != "scf" && (orbitals_fit || f.find(scf_label) != nullptr)) {
+            const auto& [p, units] = printed(chosen_label);
+            const MatrixAgreement same =
+                f.find(scf_label) != nullptr
+                    ? compare_printed(p, units, printed(scf_label).first, printed(scf_label).second)
+                    : orbitals_reproduce(chosen_label);
+            if (same.same) {
+                w.density_kind = "SCF";
+                density_notes.push_back("stored as '" + chosen_label +
+                                        "', which equals the file's SCF density");
+            }
+        }
         const std::vector<double>& p = density_matrix();
         if (b.primitive_shells > max_primitive_shells)
             throw FormatError(name + ": expected at most " + std::to_string(max_primitive_shells) +
@@ -771,9 +853,13 @@ Wavefunction read_fchk(std::string_view text, const std::string& name, const Rea
         set = natural_orbitals(p, *overlap_of_norm);
         if (set.occupations.size() > budget / std::max<std::size_t>(b.primitives, 1))
             throw FormatError(name + ": expected a density matrix that fits the file");
-        w.density_kind = chosen_kind;
         notes.push_back("natural orbitals of the " + chosen_kind + " density");
     }
+    // The label as the file has it; but a "CC" density of an MP2 job is named as both.
+    const std::string method = f.method();
+    if (lower(chosen_kind) == "cc" && !use_mos && contains(lower(method), "mp2"))
+        density_notes.push_back("the job line says " + method);
+    w.density_note = join(density_notes, "; ");
     fill_model(w, b, set, norm);
     w.conventions = join(notes, "; ");
     check_model(w, name);

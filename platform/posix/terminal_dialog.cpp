@@ -46,10 +46,11 @@ bool is_yes(const char* answer) {
 namespace {
 
 // The accepted answers into the program's fields, one per edit field and check box in
-// their order on the dialog.
+// their order on the dialog; fields after the last answer keep what they hold.
 void write_back(const DialogModel& dialog, const std::vector<std::string>& answers) {
     std::size_t k = 0;
     for (const DialogItem& item : dialog.items) {
+        if (k == answers.size()) break;
         if (item.kind == DialogItem::Kind::edit) {
             const std::string& text = answers[k++];
             std::memset(item.buffer, ' ', static_cast<std::size_t>(item.buffer_length));
@@ -86,6 +87,10 @@ int read_answers(const DialogModel& dialog, std::FILE* in, std::FILE* out) {
             return 2;
         }
         answers.push_back(answer);
+        // A person whose answer is rejected is not asked the rest.
+        if (out != nullptr && item.kind == DialogItem::Kind::edit && dialog.accepts &&
+            !dialog.accepts(answer))
+            break;
     }
     write_back(dialog, answers);
     return 1;

@@ -21,7 +21,9 @@ int answer_terminal_dialog(const DialogModel& dialog, std::FILE* in);
 // shown again, its notice of what was wrong), the model's atom names wrapped to `width`
 // columns, then one question per edit field ("Atom names : ") and check box ("Reverse
 // direction of plot? [y/N] ") on out, each answered by a line of in. The end of input at
-// either question cancels (2); otherwise 1, with the answers written back.
+// either question cancels (2); otherwise 1, with the answers written back. An edit field's
+// answer that the model's `accepts` rejects ends the questions there (1, that answer
+// written back, the check boxes left as they were).
 int ask_terminal_dialog(const DialogModel& dialog, std::FILE* in, std::FILE* out, bool colour,
                         int width);
 

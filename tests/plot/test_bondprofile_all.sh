@@ -69,6 +69,14 @@ msg=$("$tools/bondprofile-plot" --energy "$work/dimer/O4-H6" 2>&1)
 check "--energy, stale table: exit 1" test $? = 1
 check "--energy, stale table: says why" grep -qF "$work/dimer/O4-H6/energy.csv is older than $work/dimer/O4-H6/qx_pro.out" <<<"$msg"
 check "--energy, stale table: nothing drawn" test ! -e "$work/dimer/O4-H6/energy.png"
+# phi over the points where the ellipticity is at least 0.02 (the axis is undefined below): ethene's
+# pi axis stands perpendicular to the molecular plane all along; ethane's C-C has no axis at all.
+"$bondpath" "$wavefunctions/ethene.wfn" --all --output-dir "$work/ethene" >/dev/null 2>&1
+out=$("$tools/bondprofile-all" --no-plot "$work/ethene" C1 C2 H3 H4 2>&1)
+check "ethene C1-C2: phi 0 against the molecular plane" grep -qx 'C1-C2 *ellipticity at the bcp 0.445, phi 0.0 to 0.0 degrees' <<<"$out"
+"$bondpath" "$wavefunctions/ethane.wfn" --all --output-dir "$work/ethane" >/dev/null 2>&1
+out=$("$tools/bondprofile-all" --no-plot "$work/ethane" 2>&1)
+check "ethane C1-C2: phi undefined" grep -qx 'C1-C2 *ellipticity at the bcp 0.000, phi undefined (ellipticity below 0.02)' <<<"$out"
 
 msg=$("$tools/bondprofile-plot" --graph "$work/dimer" 2>&1)
 check "--graph: exit 0" test $? = 0

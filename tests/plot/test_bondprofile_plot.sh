@@ -63,6 +63,33 @@ done
 check "overlay: twist on the right axis" grep -q 'twist (degrees)' "$work/profile-overlay.svg"
 check "overlay: twisted ethene's twist rises along the path" test "$(low_side "$work/profile-overlay.svg" 'C1-C2 (twisted): twist')" = left
 
+# The values at the bottom and the top of the right axis: its tick marks (the path before each
+# label that gnuplot anchors at its start) map pixels to values, and the frame (the closed path)
+# gives the axis's ends.
+right_axis_range() {
+  awk '/Z  .\/>/ && match($0, /d=.M[0-9.]+,[0-9.]+ L[0-9.]+,[0-9.]+/) {
+         split(substr($0, RSTART + 4, RLENGTH - 4), p, /[ ,L]+/); top = p[2]; bottom = p[4] }
+       /text-anchor="start"/ && match($0, /d=.M[0-9.]+,[0-9.]+/) {
+         split(substr($0, RSTART + 4, RLENGTH - 4), q, ","); y = q[2]; label = 1; next }
+       label && match($0, />[ ]?-?[0-9.]+</) { n++; ys[n] = y; vs[n] = substr($0, RSTART + 1, RLENGTH - 2) + 0; label = 0 }
+       END { if (n < 2) { print "none none"; exit }
+             k = (vs[n] - vs[1]) / (ys[n] - ys[1])
+             printf "%.2f %.2f\n", vs[1] + k * (bottom - ys[1]), vs[1] + k * (top - ys[1]) }' "$1"
+}
+# A twist that is flat but for rounding (1e-4 degrees, as allene's) must look flat: the axis
+# spans at least -5 to 5 degrees, and so does that of a real twist of 2.5 degrees.
+mkdir -p "$work/flat-twist"
+cp -p "$work/plain"/* "$work/flat-twist/"
+rm "$work/flat-twist"/profile.*
+awk -F, -v OFS=, 'NR > 1 && $12 != "" { $12 = NR % 2 ? 1e-4 : -1e-4 } { print }' \
+  "$work/plain/profile.csv" >"$work/flat-twist/profile.csv"
+"$plot" --twist "$work/flat-twist" >/dev/null 2>&1
+for svg in flat-twist/profile.svg profile-overlay.svg; do
+  read -r low high <<<"$(right_axis_range "$work/$svg")"
+  check "$svg: the twist axis spans -5 to 5 degrees at least ($low to $high)" \
+    awk -v l="$low" -v h="$high" 'BEGIN { exit !(l <= -4.99 && h >= 4.99) }'
+done
+
 "$plot" --min-ellipticity 0.5 --output "$work/no-phi" "$work/plain" >/dev/null 2>&1
 check "--min-ellipticity above the largest ellipticity: no phi curve" bash -c "! grep -q '<title>phi</title>' '$work/no-phi.svg'"
 check "--min-ellipticity: the ellipticity still drawn" grep -q '<title>ellipticity</title>' "$work/no-phi.svg"

@@ -200,15 +200,19 @@ TEST(BondpathProgram, BadInputEndsWithAMessageAndLeavesTheOldReport) {
     struct Case {
         std::vector<std::string> args;
         std::string message;  // start of the message after "bondpath: "
+        int status = 1;       // 2: atoms the file does not give, a usage error as in bondprofile
     } cases[] = {
         {{dir.file("missing.wfn"), "C1", "C2"}, dir.file("missing.wfn") + ": cannot open"},
         {{dir.file("unknown.dat"), "C1", "C2"}, dir.file("unknown.dat") + ": unknown format"},
         {{dir.file("truncated.wfn"), "C1", "C2"},
          dir.file("truncated.wfn") + ": unexpected end of file, expected coefficients of orbital"},
         {{dir.file("nan.wfn"), "C1", "C2"}, dir.file("nan.wfn") + ":17: expected EXPONENTS line"},
-        {{ethene, "C1", "X9"}, "no atom 'X9' in " + ethene + " (its atoms are C1 C2 H3 H4 H5 H6)"},
-        {{ethene, "C1", "7"}, "no atom '7' in " + ethene},
-        {{ethene, "c1", "1"}, "ATOM1 and ATOM2 name the same atom, C1"},
+        {{ethene, "C1", "X9"},
+         "no atom 'X9' in " + ethene +
+             " (its atoms are C1 C2 H3 H4 H5 H6)\nRun 'bondpath --help' for usage.\n",
+         2},
+        {{ethene, "C1", "7"}, "no atom '7' in " + ethene, 2},
+        {{ethene, "c1", "1"}, "ATOM1 and ATOM2 name the same atom, C1", 2},
         // Hydrogens on different carbons, then on the same one: no bond path joins them.
         {{ethene, "H3", "H6"},
          "no bond path between H3 and H6: the gradient path from their critical point toward "
@@ -234,7 +238,7 @@ TEST(BondpathProgram, BadInputEndsWithAMessageAndLeavesTheOldReport) {
         std::vector<std::string> args = c.args;
         args.insert(args.end(), {"--output", dir.file("qx_pro.out")});
         const Outcome r = run(args);
-        EXPECT_EQ(r.status, 1) << c.message;
+        EXPECT_EQ(r.status, c.status) << c.message;
         EXPECT_EQ(r.err.substr(0, 10 + c.message.size()), "bondpath: " + c.message) << r.err;
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(testdata::file_text(dir.file("qx_pro.out")), old) << c.message;

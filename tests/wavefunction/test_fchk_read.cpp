@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <sstream>
@@ -15,6 +16,7 @@
 #include "bondpath/critical_point.hpp"
 #include "example_files.hpp"
 #include "wavefunction/density.hpp"
+#include "wavefunction/density_matrix.hpp"
 #include "wavefunction/read.hpp"
 #include "wavefunction/self_check.hpp"
 
@@ -238,6 +240,149 @@ TEST(FchkRead, MostCorrelatedDensityByDefaultAndTheOthersByName) {
     EXPECT_THROW(
         wfn::read_wavefunction_file(testdata::example_path("ethene.wfn"), wfn::ReadOptions{"mp2"}),
         wfn::FormatError);
+}
+
+// The rounding the density check allows for: half a unit in the last printed digit.
+TEST(FchkRead, HalfAUnitInTheLastPrintedDigit) {
+    const struct {
+        const char* number;
+        double half_unit;
+    } cases[] = {
+        {"-1.23456789e-01", 5e-10},
+        {"2.07738224E+00", 5e-9},
+        {"0.00000000e+00", 5e-9},
+        {"0.5D+01", 0.5},
+        {"1.0-100", 5e-102},
+        {"12.5", 0.05},
+        {"7", 0.5},
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR(wfn::printed_half_unit(c.number), c.half_unit, 1e-6 * c.half_unit) << c.number;
+}
+
+// The orbitals of a checkpoint must be the density matrix it stores, or the matrix is used.
+// By hand: the alpha HOMO and LUMO swapped, which leaves the orbitals orthonormal and the
+// electrons right, so that only the stored matrix shows the fault (in the Cartesian g file
+// the conventions must then come from that matrix too). The density must be the one Psi4
+// computed from its own orbitals.
+TEST(FchkRead, OrbitalsThatAreNotTheStoredDensityGiveWayToIt) {
+    const struct {
+        const char* file;
+        std::size_t functions, homo;  // HOMO: 1-based
+        const char* conventions;      // after the note on the orbitals
+    } cases[] = {
+        {"water_pure_h_psi4", 39, 5, "natural orbitals of the SCF density"},
+        {"water_cation_cartesian_g_psi4", 38, 5,
+         "Cartesian d-h components each normalised; Cartesian g in Molden's order; natural "
+         "orbitals of the SCF density"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string good = file_text(fchk_path(std::string(c.file) + ".fchk"));
+        const std::string text = with_array(good, "Alpha MO coefficients", [&](auto& v) {
+            const auto homo = static_cast<std::ptrdiff_t>((c.homo - 1) * c.functions);
+            std::swap_ranges(v.begin() + homo,
+                             v.begin() + homo + static_cast<std::ptrdiff_t>(c.functions),
+                             v.begin() + homo + static_cast<std::ptrdiff_t>(c.functions));
+        });
+        const wfn::Wavefunction w = wfn::read_wavefunction(text, "swapped.fchk");
+        EXPECT_EQ(w.density_kind, "SCF");
+        const std::string note =
+            "natural orbitals of 'Total SCF Density': the file's orbitals do not reproduce it";
+        EXPECT_EQ(w.density_note.substr(0, note.size()), note);
+        EXPECT_NE(w.conventions.find("; orbitals not used: they do not reproduce 'Total SCF "
+                                     "Density' (max |P_orbitals - P_file| = "),
+                  std::string::npos)
+            << w.conventions;
+        EXPECT_NE(w.conventions.find(std::string("); ") + c.conventions), std::string::npos)
+            << w.conventions;
+        expect_density(w, psi4_density(std::string(c.file) + ".rho"), 1e-7);
+    }
+}
+
+// Psi4 1.3.2's MP2 gradients (make-mp2-files.sh): conventional MP2 stores the SCF density as
+// "Total CC Density"; DF-MP2 stores its MP2 density so and writes orbitals that are not the
+// SCF ones. The report and the summary line say which density was used and what the file
+// called it; every SCF density is the conventional SCF calculation's (DF-SCF is within 1e-5 of
+// it), the DF-MP2 density is not (it differs by 1.6e-4 near the oxygen and 1.6% at the bcp).
+TEST(FchkRead, Psi4Mp2CheckpointsSayWhichDensityTheyHold) {
+    const std::string scf_file = fchk_path("water_convmp2_psi4.fchk");
+    const wfn::Wavefunction scf = wfn::read_wavefunction_file(scf_file, wfn::ReadOptions{"scf"});
+    const struct {
+        const char* file;
+        const char* density;  // --density, "" for the default
+        const char* kind;
+        const char* note;
+        bool scf;  // the density is the SCF one
+    } cases[] = {
+        {"water_convmp2_psi4.fchk", "", "SCF",
+         "stored as 'Total CC Density', which equals the file's SCF density; the job line says "
+         "MP2",
+         true},
+        {"water_convmp2_psi4.fchk", "scf", "SCF", "", true},
+        {"water_dfmp2_psi4.fchk", "", "CC", "the job line says DF-MP2", false},
+        {"water_dfmp2_psi4.fchk", "cc", "CC", "the job line says DF-MP2", false},
+        {"water_dfmp2_psi4.fchk", "scf", "SCF",
+         "natural orbitals of 'Total SCF Density': the file's orbitals do not reproduce it (max "
+         "|P_orbitals - P_file| = 66)",
+         true},
+    };
+    const std::string report =
+        (std::filesystem::temp_directory_path() / "bondpath-mp2.out").string();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + c.density);
+        std::vector<std::string> args = {fchk_path(c.file), "O1", "H2", "--output", report};
+        if (*c.density) args.insert(args.end(), {"--density", c.density});
+        const testdata::Outcome r = testdata::run_bondpath(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::string note = *c.note ? std::string(" (") + c.note + ")" : "";
+        EXPECT_NE(r.out.find(std::string("; ") + c.kind + " density" + note + "; "),
+                  std::string::npos)
+            << r.out;
+        EXPECT_NE(testdata::file_text(report).find(std::string("\n Density    : ") + c.kind + note +
+                                                   "\n"),
+                  std::string::npos);
+        const wfn::Wavefunction w =
+            wfn::read_wavefunction_file(fchk_path(c.file), wfn::ReadOptions{c.density});
+        const wfn::OrbitalDensity field(w), reference(scf);
+        for (const Vec3& x : {Vec3{0.0, 0.6, -0.3}, Vec3{0.05, 1.2, -0.7}, Vec3{0.4, -0.3, 0.5}}) {
+            const double relative = std::abs(field.evaluate(x).rho / reference.evaluate(x).rho - 1);
+            if (c.scf)
+                EXPECT_LT(relative, 1e-5);
+            else
+                EXPECT_GT(relative, 1e-4);
+        }
+    }
+    std::filesystem::remove(report);
+}
+
+// Malonaldehyde's DF-MP2 checkpoint (240 kB, made by Psi4 on demand) with --density scf: its
+// orbitals give a density of non-nuclear maxima and no bond; its SCF density matrix gives the
+// molecular graph with the hydrogen bond O1...H6 and the ring it closes.
+TEST(FchkRead, MalonaldehydesDfMp2CheckpointGivesItsGraphFromTheScfDensity) {
+    if (std::system("command -v psi4 >/dev/null 2>&1") != 0) GTEST_SKIP() << "psi4 is absent";
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / "bondpath-malonaldehyde-dfmp2";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::string make = "nice bash " + fchk_path("make-mp2-files.sh") + " malonaldehyde " +
+                             dir.string() + " >" + (dir / "psi4.log").string() + " 2>&1";
+    ASSERT_EQ(std::system(make.c_str()), 0) << testdata::file_text((dir / "psi4.log").string());
+    const testdata::Outcome r =
+        testdata::run_bondpath({(dir / "malonaldehyde_dfmp2_psi4.fchk").string(), "--all",
+                                "--density", "scf", "--output-dir", (dir / "bonds").string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find(": 9 maxima (9 at nuclei, 0 non-nuclear), 9 bond points (9 bonds), 1 "
+                         "ring point, 0 cage points\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("n - b + r - c = 9 - 9 + 1 - 0 = 1\n"), std::string::npos);
+    EXPECT_NE(r.out.find("bondpath: note: the density is SCF (natural orbitals of 'Total SCF "
+                         "Density': the file's orbitals do not reproduce it"),
+              std::string::npos);
+    const std::string bonds = testdata::file_text((dir / "bonds" / "bonds.csv").string());
+    EXPECT_NE(bonds.find("\nO1-H6,O1,H6,"), std::string::npos) << bonds;
+    std::filesystem::remove_all(dir);
 }
 
 TEST(FchkRead, FilesOfOtherProgramsReadAndHaveTheirBondCriticalPoints) {

@@ -406,6 +406,120 @@ TEST(MolecularGraph, AWrongPoincareHopfSumIsStatedPlainly) {
         2);
 }
 
+// Every file and folder under `dir` (relative, folders with a trailing '/'), with its bytes.
+std::map<std::string, std::string> tree(const fs::path& dir) {
+    std::map<std::string, std::string> out;
+    for (const auto& e : fs::recursive_directory_iterator(dir)) {
+        const std::string name = fs::relative(e.path(), dir).generic_string();
+        if (e.is_directory())
+            out[name + "/"] = "";
+        else
+            out[name] = testdata::file_text(e.path().string());
+    }
+    return out;
+}
+
+// --all owns its output folder. An earlier run there (formaldehyde's, with bondprofile's files in
+// a bond folder and the graph's picture beside them) is replaced by ethene's run, whose C1-H3
+// and C1-H4 have the same names; a folder that holds anything else is refused untouched,
+// unless forced, and then only what --all writes goes.
+TEST(AllBonds, TheOutputFolderIsAllsOwn) {
+    Folder fresh;
+    const std::string ethene = testdata::example_path("ethene.wfn");
+    ASSERT_EQ(run({ethene, "--all", "--output-dir", fresh / "out"}).status, 0);
+    const std::map<std::string, std::string> ethene_only = tree(fresh / "out");
+    using Entries = std::vector<std::pair<std::string, std::string>>;  // path, bytes
+    const struct {
+        const char* what;
+        bool earlier;   // formaldehyde's run first
+        Entries added;  // then these
+        bool force;
+        const char* refusal;  // "" when the run writes
+        Entries kept;         // beside ethene's files after the run
+    } cases[] = {
+        {"an earlier run", true, {}, false, "", {}},
+        {"nothing at all", false, {}, false, "", {}},
+        {"an earlier run and a file of the user's",
+         true,
+         {{"notes.txt", "mine"}},
+         false,
+         "holds what bondpath --all does not write (notes.txt): name another --output-dir, or "
+         "give --force",
+         {}},
+        {"the same, forced", true, {{"notes.txt", "mine"}}, true, "", {{"notes.txt", "mine"}}},
+        {"a folder named like a bond, without a report",
+         true,
+         {{"C7-C8/data.txt", "x"}},
+         false,
+         "(C7-C8/)",
+         {}},
+        {"a bond folder holding a folder",
+         true,
+         {{"C1-O2/mine/data.txt", "x"}},
+         false,
+         "(C1-O2/)",
+         {}},
+        {"bond folders without bonds.csv (a run that was killed)",
+         false,
+         {{"C3-N4/qx_pro.out", "report"}},
+         false,
+         "holds bond folders or files of --all (C3-N4) but no bonds.csv of a finished run",
+         {}},
+        {"a bonds.csv that --all did not write",
+         false,
+         {{"bonds.csv", "a,b\n1,2\n"}},
+         false,
+         "(bonds.csv) but no bonds.csv of a finished run",
+         {}},
+        {"a stranger's files, forced",
+         false,
+         {{"C7-C8/data.txt", "x"}, {"bonds.csv", "a,b\n"}},
+         true,
+         "",
+         {{"C7-C8/", ""}, {"C7-C8/data.txt", "x"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Folder dir;
+        const fs::path out = dir / "out";
+        fs::create_directories(out);
+        if (c.earlier) {
+            ASSERT_EQ(run({testdata::example_path("formaldehyde.wfn"), "--all", "--output-dir",
+                           out.string()})
+                          .status,
+                      0);
+            for (const char* name : {"C1-H3/profile.png", "C1-O2/dplot_el.dat", "graph.png"})
+                std::ofstream(out / name) << "of formaldehyde";
+        }
+        for (const auto& [path, bytes] : c.added) {
+            fs::create_directories((out / path).parent_path());
+            std::ofstream(out / path) << bytes;
+        }
+        const std::map<std::string, std::string> before = tree(out);
+        std::vector<std::string> args = {ethene, "--all", "--output-dir", out.string()};
+        if (c.force) args.push_back("--force");
+        const Outcome r = run(args);
+        if (*c.refusal) {
+            EXPECT_EQ(r.status, 1);
+            EXPECT_NE(r.err.find("bondpath: " + out.string() + " "), std::string::npos) << r.err;
+            EXPECT_NE(r.err.find(c.refusal), std::string::npos) << r.err;
+            EXPECT_TRUE(tree(out) == before);
+            continue;
+        }
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::map<std::string, std::string> expected = ethene_only;
+        for (const auto& [path, bytes] : c.kept) expected[path] = bytes;
+        const std::map<std::string, std::string> after = tree(out);
+        std::vector<std::string> difference;
+        for (const auto& [name, bytes] : after)
+            if (!expected.count(name) || expected.at(name) != bytes) difference.push_back(name);
+        for (const auto& [name, bytes] : expected)
+            if (!after.count(name)) difference.push_back(name + " (missing)");
+        EXPECT_TRUE(difference.empty()) << ::testing::PrintToString(difference);
+        EXPECT_EQ(r.out.find("left as it was") != std::string::npos, !c.kept.empty()) << r.out;
+    }
+}
+
 TEST(AllBonds, UsageErrors) {
     const std::string file = testdata::example_path("ethene.wfn");
     struct Case {
@@ -419,6 +533,7 @@ TEST(AllBonds, UsageErrors) {
          "--all writes energy.csv into every bond folder, not --energy"},
         {{file, "C1", "C2", "--output", "/tmp/x/qx_pro.out", "--energy", "/tmp/x/y/../qx_pro.out"},
          "--energy and --output name the same file"},
+        {{file, "C1", "C2", "--force"}, "--force goes with --all"},
         {{file, "--all", "--threads", "0"}, "--threads"},
         {{file}, "ATOM1 is required (or --all for every bond)"},
     };

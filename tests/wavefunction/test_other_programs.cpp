@@ -82,7 +82,7 @@ TEST(OtherPrograms, EveryFileReadsChecksAndGivesItsBond) {
         if (c.atom1 == nullptr) {
             const int status =
                 bondpath::run_bondpath({path, "1", "1", "--output", report}, out, err);
-            EXPECT_EQ(status, 1);
+            EXPECT_EQ(status, 2);  // a usage error
             EXPECT_NE(err.str().find("name the same atom"), std::string::npos) << err.str();
             continue;
         }
@@ -174,7 +174,7 @@ TEST(OtherPrograms, NamingAGhostAtomIsAnError) {
     if (!fs::exists(path)) GTEST_SKIP() << "no " << path;
     std::ostringstream out, err;
     EXPECT_EQ(bondpath::run_bondpath({path, "O5", "H4", "--output", "never-written.out"}, out, err),
-              1);
+              2);
     EXPECT_NE(err.str().find("O5 in " + path + " is a ghost atom"), std::string::npos) << err.str();
     EXPECT_FALSE(fs::exists("never-written.out"));
 }

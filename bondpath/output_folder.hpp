@@ -1,0 +1,50 @@
+// The folder that bondpath --all writes into is its own: before it writes, the files of an
+// earlier --all run there go (its bond folders and its tables), so that no bond of another
+// molecule stays beside the new ones. An earlier run is recognised by its bonds.csv; a folder
+// that holds anything else is refused untouched, unless forced, and what no run writes is never
+// removed. What counts as a run's file is listed here, in one place.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace bondpath {
+
+// The files an --all run (and the tools that work on its folder) put at the top of the folder.
+// A new file of --all's goes here too, or the next run into the folder refuses it as foreign.
+inline constexpr std::string_view all_run_files[] = {
+    "bonds.txt", "bonds.csv", "critical_points.csv",
+    "graph.dat", "graph.png", "graph.svg",  // bondprofile-plot --graph
+};
+
+// True for a bond folder's name: two atom labels as the report names them, element symbol
+// (or X) and number, joined by a hyphen ("C1-H7", "Cl12-X3").
+bool bond_folder_name(std::string_view name);
+
+// What an output folder holds.
+struct OutputFolder {
+    bool earlier_run = false;                // a bonds.csv of --all
+    std::vector<std::filesystem::path> run;  // the bond folders and files an --all run writes
+    std::vector<std::string> foreign;        // names of everything else
+};
+
+// Looks at `dir` without changing anything; a missing folder holds nothing. A bond folder is
+// a folder of that name holding qx_pro.out and no folder; files of these names with ".part"
+// after them (left by a run that was killed) are the run's too. Throws std::runtime_error when
+// the folder cannot be read.
+OutputFolder look_at_output_folder(const std::filesystem::path& dir);
+
+// The refusal, or empty when --all may write there: it may when the folder holds nothing, or
+// an earlier run's files and nothing else, or (`force`) anything.
+std::string refusal(const OutputFolder& folder, const std::string& dir, bool force);
+
+// What a forced run left in the folder, for a note; empty when nothing.
+std::string left_alone(const OutputFolder& folder, const std::string& dir);
+
+// Removes the earlier run's files and bond folders. Throws std::runtime_error naming what
+// could not be removed.
+void remove_earlier_run(const OutputFolder& folder);
+
+}  // namespace bondpath
