@@ -159,7 +159,8 @@ LoadedBond load_bond(const Request& r) {
 std::string summary_line(const LoadedBond& l, const ReportSummary& summary,
                          const std::string& output) {
     const CriticalPoint& cp = summary.bcp;
-    char line[512];
+    const std::string notes = density_notes(l.w);
+    char line[1024];
     std::snprintf(line, sizeof line,
                   "bondpath: %s-%s: bcp at (%.6f, %.6f, %.6f) bohr, rho = %.6f e/bohr^3, "
                   "Laplacian = %.6f e/bohr^5, ellipticity = %.4f; %s density%s; %zu + %zu "
@@ -167,8 +168,8 @@ std::string summary_line(const LoadedBond& l, const ReportSummary& summary,
                   l.mol.atoms[l.a].label.c_str(), l.mol.atoms[l.b].label.c_str(), cp.position[0],
                   cp.position[1], cp.position[2], cp.property.rho, laplacian(cp.eigen.values),
                   ellipticity(cp.eigen.values), l.w.density_kind.c_str(),
-                  l.w.cores_added.empty() ? "" : (", core added at " + l.w.cores_added).c_str(),
-                  summary.back_points, summary.forward_points, output.c_str());
+                  notes.empty() ? "" : (", " + notes).c_str(), summary.back_points,
+                  summary.forward_points, output.c_str());
     return line;
 }
 

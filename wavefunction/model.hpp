@@ -63,6 +63,13 @@ struct Wavefunction {
     // Atoms whose core electrons an effective core potential removed and add_core_densities
     // put back as a model density: "Si1 (10 electrons)"; empty when none.
     std::string cores_added;
+    // The file is valence-only without a word of it (tight binding, some ECP writers): the
+    // self-check found its missing cores from the electron count and the density at the
+    // nuclei, and lowered those nuclear charges as an ECP reader does.
+    bool cores_undeclared = false;
+    // The molecular charge that the electrons imply, where the file states none and it is
+    // not 0 (a cation written without its charge, say); unset otherwise.
+    std::optional<int> implied_charge;
 };
 
 // The AIM primitive type numbers 1..56 of .wfn and .wfx files and their powers: 1 s; 2-4 p

@@ -10,6 +10,7 @@
 #include <tuple>
 #include <vector>
 
+#include "core_density.hpp"
 #include "read.hpp"
 
 namespace wfn {
@@ -181,6 +182,51 @@ CheckResult measure(const Wavefunction& w, const std::vector<std::size_t>& occup
     return r;
 }
 
+// The electrons against the nuclear charges less the molecular charge (0 where the file
+// states none). A shortfall that the cores of the atoms without core electrons at their
+// nuclei make up exactly is a valence-only file: those charges are lowered as an ECP
+// reader lowers them. Any other shortfall is an error where the file states its charge;
+// where it does not, a whole one is the molecule's charge if no atom lacks its core.
+void check_electron_count(Wavefunction& w, const CheckResult& r, const std::string& name) {
+    const double charge = w.net_charge.value_or(0.0);
+    const double missing = r.nuclear_charge - charge - r.electrons;
+    if (std::abs(missing) <= electron_tolerance) return;
+    const std::string held = name + ": the orbitals hold " + number(r.electrons) + " electrons";
+    if (!w.net_charge && !(std::abs(missing - std::round(missing)) <= electron_tolerance))
+        throw FormatError(held + ", which leaves the nuclear charges (" + number(r.nuclear_charge) +
+                          ") with a charge that is not whole");
+    const ValenceOnlyReading reading = read_valence_only(w, missing);
+    if (!reading.cores.empty()) {
+        for (std::size_t i = 0; i < reading.atoms.size(); ++i)
+            w.nuclei[reading.atoms[i]].charge -= reading.cores[i];
+        w.cores_undeclared = true;
+        return;
+    }
+    if (reading.atoms.empty() && !w.net_charge) {
+        w.implied_charge = static_cast<int>(std::lround(missing));
+        return;
+    }
+    std::string msg = held + ", but the nuclear charges (" + number(r.nuclear_charge) + ")";
+    if (w.net_charge) msg += " less the molecular charge (" + number(charge) + ")";
+    msg += " call for " + number(r.nuclear_charge - charge);
+    if (!w.net_charge) msg += " in a neutral molecule";
+    if (!reading.atoms.empty()) {
+        msg += "; the density at the nuclei of " + atom_list(w, reading.atoms) +
+               " is that of atoms without core electrons, but their cores hold " +
+               std::to_string(reading.valence_total) + " electrons";
+        if (reading.small_total != reading.valence_total)
+            msg += " (" + std::to_string(reading.small_total) + " with small cores)";
+        msg += ", not the " + number(missing) +
+               " that are missing: the count fits neither a whole molecule nor a valence-only "
+               "density";
+        if (!w.net_charge)
+            msg +=
+                " (as a valence-only density, the molecule would carry a charge the file "
+                "does not state)";
+    }
+    throw FormatError(msg);
+}
+
 }  // namespace
 
 CheckResult measure_orbitals(const Wavefunction& w) {
@@ -226,21 +272,7 @@ void self_check(Wavefunction& w, const std::string& name) {
             number(r.orthonormality_error) + " (at most " + number(orthonormality_tolerance) +
             " is rounding); the file's basis functions are not normalised as this reader takes "
             "them, so its density would be wrong");
-    if (w.net_charge) {
-        const double expected = r.nuclear_charge - *w.net_charge;
-        if (!(std::abs(r.electrons - expected) <= electron_tolerance))
-            throw FormatError(name + ": the orbitals hold " + number(r.electrons) +
-                              " electrons, but the nuclear charges (" + number(r.nuclear_charge) +
-                              ") less the molecular charge (" + number(*w.net_charge) +
-                              ") call for " + number(expected));
-    } else {
-        // No charge in the file: the charge the electrons imply must at least be whole.
-        const double implied = r.nuclear_charge - r.electrons;
-        if (!(std::abs(implied - std::round(implied)) <= electron_tolerance))
-            throw FormatError(name + ": the orbitals hold " + number(r.electrons) +
-                              " electrons, which leaves the nuclear charges (" +
-                              number(r.nuclear_charge) + ") with a charge that is not whole");
-    }
+    check_electron_count(w, r, name);
 }
 
 }  // namespace wfn

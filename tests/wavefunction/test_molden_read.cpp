@@ -475,10 +475,11 @@ TEST(MoldenRead, GtoBlocksFollowTheAtomNumbersOfAtomsInAnyOrder) {
     const std::string o_shells = "s 2 1.00\n 5.0 0.4\n 0.9 0.7\np 1 1.00\n 1.1 1.0\n";
     const std::string h_shells = "s 1 1.00\n 0.6 1.0\n";
     const std::string o = "O 1 8 0.0 0.0 0.0\n", h = "H 2 1 0.3 0.2 1.8\n";
-    // Orbital 1 on oxygen's s function, orbital 2 = 0.6 x + 0.8 z on oxygen.
+    // Orbital 1 on oxygen's s function, orbital 2 = 0.6 x + 0.8 z on oxygen; [Pseudo] leaves
+    // oxygen the three electrons that make the molecule neutral.
     const auto file = [&](const std::string& atoms, bool h_first, const std::string& s_line,
                           const std::string& xz_lines) {
-        return "[Molden Format]\n[Atoms] AU\n" + atoms + "[GTO]\n" +
+        return "[Molden Format]\n[Atoms] AU\n" + atoms + "[Pseudo]\nO 1 3\n[GTO]\n" +
                (h_first ? "2 0\n" + h_shells + "\n1 0\n" + o_shells
                         : "1 0\n" + o_shells + "\n2 0\n" + h_shells) +
                "\n[MO]\nSym= a\nEne= -1\nSpin= Alpha\nOccup= 2.0\n" + s_line +
