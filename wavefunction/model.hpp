@@ -42,6 +42,10 @@ struct Orbital {
     double occupation;                 // electrons in the orbital: 0..2
     std::vector<double> coefficients;  // one per primitive, same order as Wavefunction::primitives
     Spin spin = Spin::both;
+    // How far the rounding of the coefficients as the file prints them may move an overlap
+    // <i|j> of this orbital, as its share: <i|j> may be off by rounding_i + rounding_j (see
+    // the Molden reader, which sets it). 0 for coefficients printed to full precision.
+    double rounding = 0.0;
 };
 
 struct Wavefunction {

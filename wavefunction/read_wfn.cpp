@@ -99,12 +99,12 @@ void settle_g_order(Wavefunction& w, const std::vector<int>& types) {
             }
     };
     use(true);
-    if (measure_orbitals(w).orthonormality_error <= orthonormality_tolerance) {
+    if (measure_orbitals(w).orthonormal()) {
         w.conventions = "g functions in Gaussian's .wfn order (xxxx yyyy zzzz ...)";
         return;
     }
     use(false);
-    if (measure_orbitals(w).orthonormality_error <= orthonormality_tolerance) {
+    if (measure_orbitals(w).orthonormal()) {
         w.conventions = "g functions in the .wfx order (zzzz yzzz ... xxxx)";
         return;
     }

@@ -73,16 +73,23 @@ std::vector<std::size_t> occupied_orbitals(const Wavefunction& w) {
     return out;
 }
 
-void judge(const std::vector<double>& m, const std::vector<std::size_t>& occupied,
-           const std::vector<Spin>& spins, CheckResult& r) {
+void judge(const Wavefunction& w, const std::vector<double>& m,
+           const std::vector<std::size_t>& occupied, const std::vector<Spin>& spins,
+           CheckResult& r) {
     const std::size_t n = occupied.size();
     r.orthonormality_error = 0.0;
+    r.tolerance = orthonormality_tolerance;
+    double worst = 0.0;  // error over tolerance
     for (std::size_t k = 0; k < n; ++k)
         for (std::size_t l = k; l < n; ++l) {
             if (!same_set(spins[k], spins[l])) continue;
             const double e = std::abs(m[k * n + l] - (k == l ? 1.0 : 0.0));
-            if (!(e <= r.orthonormality_error)) {  // NaN counts as the worst
+            const double tolerance =
+                pair_tolerance(w.orbitals[occupied[k]].rounding, w.orbitals[occupied[l]].rounding);
+            if (!(e / tolerance <= worst)) {  // NaN counts as the worst
+                worst = std::isnan(e) ? HUGE_VAL : e / tolerance;
                 r.orthonormality_error = std::isnan(e) ? HUGE_VAL : e;
+                r.tolerance = tolerance;
                 r.worst_first = occupied[k] + 1;
                 r.worst_second = occupied[l] + 1;
             }
@@ -177,7 +184,7 @@ CheckResult measure(const Wavefunction& w, const std::vector<std::size_t>& occup
     CheckResult r;
     std::vector<Spin> spins;
     for (std::size_t i : occupied) spins.push_back(w.orbitals[i].spin);
-    judge(m, occupied, spins, r);
+    judge(w, m, occupied, spins, r);
     count_electrons(w, r);
     return r;
 }
@@ -244,7 +251,7 @@ void self_check(Wavefunction& w, const std::string& name) {
     for (std::size_t i : occupied)
         if (w.orbitals[i].spin != Spin::both || w.orbitals[i].occupation > 1.0 + 1e-6)
             unlabelled_open_shell = false;
-    if (r.orthonormality_error > orthonormality_tolerance && unlabelled_open_shell) {
+    if (!r.orthonormal() && unlabelled_open_shell) {
         std::size_t first_beta = n;
         for (std::size_t k = 1; k < n && first_beta == n; ++k)
             for (std::size_t l = 0; l < k; ++l)
@@ -256,8 +263,8 @@ void self_check(Wavefunction& w, const std::string& name) {
             std::vector<Spin> split(n, Spin::alpha);
             for (std::size_t k = first_beta; k < n; ++k) split[k] = Spin::beta;
             // Judged as two sets from here on, so that a failure names orbitals of one set.
-            judge(m, occupied, split, r);
-            if (r.orthonormality_error <= orthonormality_tolerance) {
+            judge(w, m, occupied, split, r);
+            if (r.orthonormal()) {
                 for (std::size_t k = 0; k < n; ++k) w.orbitals[occupied[k]].spin = split[k];
                 for (std::size_t i = 0; i < w.orbitals.size(); ++i)
                     if (w.orbitals[i].occupation == 0.0)
@@ -265,11 +272,11 @@ void self_check(Wavefunction& w, const std::string& name) {
             }
         }
     }
-    if (!(r.orthonormality_error <= orthonormality_tolerance))
+    if (!r.orthonormal())
         throw FormatError(
             name + ": the occupied orbitals are not orthonormal: <" +
             std::to_string(r.worst_first) + "|" + std::to_string(r.worst_second) + "> is off by " +
-            number(r.orthonormality_error) + " (at most " + number(orthonormality_tolerance) +
+            number(r.orthonormality_error) + " (at most " + number(r.tolerance) +
             " is rounding); the file's basis functions are not normalised as this reader takes "
             "them, so its density would be wrong");
     check_electron_count(w, r, name);

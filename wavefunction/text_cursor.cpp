@@ -18,6 +18,29 @@ std::optional<int> parse_int(std::string_view token) {
     return value;
 }
 
+double printed_unit(std::string_view token) {
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    std::size_t i = 0;
+    if (i < token.size() && (token[i] == '+' || token[i] == '-')) ++i;
+    while (i < token.size() && digit(token[i])) ++i;
+    int decimals = 0;
+    const bool point = i < token.size() && token[i] == '.';
+    if (point)
+        for (++i; i < token.size() && digit(token[i]); ++i) ++decimals;
+    int exponent = 0;
+    if (i < token.size()) {
+        if (token[i] != '+' && token[i] != '-') ++i;  // E or D; a bare sign starts the exponent
+        const bool negative = i < token.size() && token[i] == '-';
+        if (i < token.size() && (token[i] == '+' || token[i] == '-')) ++i;
+        for (; i < token.size() && digit(token[i]) && exponent < 10000; ++i)
+            exponent = 10 * exponent + (token[i] - '0');
+        if (negative) exponent = -exponent;
+    } else if (!point) {
+        return 0.0;
+    }
+    return std::pow(10.0, exponent - decimals);
+}
+
 std::vector<std::string_view> split_tokens(std::string_view text, bool commas) {
     std::vector<std::string_view> out;
     std::size_t i = 0;
