@@ -1,7 +1,9 @@
 // AIM .wfn reader. The layout, line by line:
 //   title line
 //   GAUSSIAN  <n> MOL ORBITALS  <n> PRIMITIVES  <n> NUCLEI
-//   one line per nucleus: symbol, "(CENTRE i)", x y z in bohr, "CHARGE =" charge
+//   one line per nucleus: symbol, "(CENTRE i)", x y z in bohr, "CHARGE =" charge (Gaussian's
+//     columns: "(CENTRE" from 13, the centre in 20-22, ")" in 23, x y z in 25-36, 37-48 and
+//     49-60, "CHARGE =" from 63; full fields touch)
 //   CENTRE ASSIGNMENTS, TYPE ASSIGNMENTS: 20 fields of 3 columns each after a 20-column label
 //   EXPONENTS: reals after a 10-column label
 //   per orbital: "MO i ... OCC NO = occ  ORB. ENERGY = e", then its coefficients
@@ -35,6 +37,34 @@ std::optional<int> count_before(std::string_view line, std::string_view key) {
     const auto tokens = split_tokens(line.substr(0, at));
     if (tokens.empty()) return std::nullopt;
     return parse_int(tokens.back());
+}
+
+// The coordinates of a nucleus line, between the ')' of "(CENTRE i)" at `close` and "CHARGE"
+// at `charge_at`: three numbers apart, or else Gaussian's fixed columns, three fields of
+// F12.8 from the second column after the ')'. Those touch where a number fills its field: a
+// minus sign ("0.00000000-94.48630664"), a coordinate of 100 bohr or more
+// ("0.00000000100.15548504"), which is why the blanks decide first and the columns only
+// where the blanks run out.
+std::optional<Vec3> nucleus_coordinates(std::string_view line, std::size_t close,
+                                        std::size_t charge_at) {
+    Vec3 xyz{};
+    const auto tokens = split_tokens(line.substr(close + 1, charge_at - close - 1));
+    bool apart = tokens.size() == 3;
+    for (std::size_t k = 0; k < 3 && apart; ++k) {
+        const auto v = parse_real(tokens[k]);
+        apart = v.has_value();
+        if (v) xyz[k] = *v;
+    }
+    if (apart) return xyz;
+    constexpr std::size_t width = 12;
+    const std::size_t first = close + 2;
+    if (first + 3 * width > charge_at) return std::nullopt;
+    for (std::size_t k = 0; k < 3; ++k) {
+        const auto v = parse_real(trim(line.substr(first + k * width, width)));
+        if (!v) return std::nullopt;
+        xyz[k] = *v;
+    }
+    return xyz;
 }
 
 // Fixed 3-column integer fields after a 20-column label; `want` values in all, continued over
@@ -145,29 +175,15 @@ Wavefunction read_wfn(std::string_view text, const std::string& name) {
             else if (!symbol.empty())
                 break;
         }
-        const std::string_view coords = line.substr(close + 1, charge_at - close - 1);
-        // Fixed F12.8 fields: a negative number may touch the one before it
-        // ("0.00000000-94.48630664"), so a token is cut before every minus sign that follows
-        // a digit.
-        std::vector<double> xyz;
-        for (std::string_view t : split_tokens(coords)) {
-            while (!t.empty() && xyz.size() <= 3) {
-                std::size_t cut = 1;
-                while (cut < t.size() && !(t[cut] == '-' && t[cut - 1] >= '0' && t[cut - 1] <= '9'))
-                    ++cut;
-                const auto v = parse_real(t.substr(0, cut));
-                if (!v) in.fail(what + " (coordinates as numbers)");
-                xyz.push_back(*v);
-                t.remove_prefix(cut);
-            }
-        }
+        const auto xyz = nucleus_coordinates(line, close, charge_at);
+        if (!xyz) in.fail(what + " (coordinates as numbers)");
         const auto charge = value_after(line, "=");
-        if (xyz.size() != 3 || !charge) in.fail(what);
+        if (!charge) in.fail(what);
         Nucleus n;
         n.atomic_number = atomic_number(symbol);
         n.symbol = n.atomic_number > 0 ? element_symbol(n.atomic_number) : symbol;
         n.charge = *charge;
-        n.position = {xyz[0], xyz[1], xyz[2]};
+        n.position = *xyz;
         w.nuclei.push_back(n);
     }
 
