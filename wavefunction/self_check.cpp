@@ -241,7 +241,7 @@ CheckResult measure_orbitals(const Wavefunction& w) {
     return measure(w, occupied, orbital_overlaps(w, occupied));
 }
 
-void self_check(Wavefunction& w, const std::string& name) {
+CheckResult check_orbitals(Wavefunction& w) {
     const std::vector<std::size_t> occupied = occupied_orbitals(w);
     const std::size_t n = occupied.size();
     const std::vector<double> m = orbital_overlaps(w, occupied);
@@ -272,6 +272,11 @@ void self_check(Wavefunction& w, const std::string& name) {
             }
         }
     }
+    return r;
+}
+
+void self_check(Wavefunction& w, const std::string& name) {
+    const CheckResult r = check_orbitals(w);
     if (!r.orthonormal())
         throw FormatError(
             name + ": the occupied orbitals are not orthonormal: <" +

@@ -64,10 +64,14 @@ std::vector<double> amplitude_overlaps(const std::vector<GaussianGroup>& groups,
 // The measures of the check without judging them. Orbitals with zero occupation are left out.
 CheckResult measure_orbitals(const Wavefunction& w);
 
-// Throws FormatError naming the file when the check fails. An unrestricted file that does not
-// label its spin sets (the alpha orbitals, then the beta ones, all with occupations up to 1)
-// gets its sets assigned here: the first orbital that is not orthogonal to those before it
+// measure_orbitals, where an unrestricted file that does not label its spin sets (the alpha
+// orbitals, then the beta ones, all with occupations up to 1) gets its sets assigned when
+// they come out orthonormal so: the first orbital that is not orthogonal to those before it
 // starts the beta set.
+CheckResult check_orbitals(Wavefunction& w);
+
+// check_orbitals, then the electron count; throws FormatError naming the file when the check
+// fails.
 void self_check(Wavefunction& w, const std::string& name);
 
 }  // namespace wfn
