@@ -10,6 +10,7 @@
 
 #include "atomic_file.hpp"
 #include "critical_point.hpp"
+#include "graph.hpp"
 #include "graph_writer.hpp"
 #include "report_writer.hpp"
 #include "wavefunction/density.hpp"
@@ -201,10 +202,32 @@ int run_bondpath(const std::vector<std::string>& args, std::ostream& out, std::o
         const ReportText text = bond_report_text(l.w, field, l.mol, l.a, l.b, r.input);
 
         ReportSummary summary;
-        write_atomically(r.output, [&](const ReportSink& sink) {
-            summary = write_report(field, l.mol, options, text, sink);
-        });
-        out << summary_line(l, summary, r.output);
+        std::string note;
+        try {
+            write_atomically(r.output, [&](const ReportSink& sink) {
+                summary = write_report(field, l.mol, options, text, sink);
+            });
+        } catch (const NoBondPath& e) {
+            // The search from the midpoint settles nothing: the molecular graph near the two
+            // atoms does, with their bond, or with what lies between them instead.
+            if (e.settled()) throw;
+            const GraphBetween near = graph_between(field, l.mol, l.a, l.b, r.step);
+            if (!near.bond)
+                throw Failure("no bond path between " + l.mol.atoms[l.a].label + " and " +
+                              l.mol.atoms[l.b].label + ": " + near.account);
+            const Bond& bond = *near.bond;
+            const bool as_found = bond.a == l.a;  // the graph's back profile runs to its a
+            const TracedPaths traced{bond.bcp, as_found ? bond.back : bond.forward,
+                                     as_found ? bond.forward : bond.back};
+            write_atomically(r.output, [&](const ReportSink& sink) {
+                summary = write_report(field, l.mol, options, text, sink, &traced);
+            });
+            note = "bondpath: note: the search from the midpoint of " + l.mol.atoms[l.a].label +
+                   " and " + l.mol.atoms[l.b].label +
+                   " settles nothing; the molecular graph near them has their bond critical "
+                   "point\n";
+        }
+        out << note << summary_line(l, summary, r.output);
         return 0;
     } catch (const std::exception& e) {
         // FormatError messages start with the file name; the others need the program's.
