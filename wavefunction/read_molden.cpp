@@ -656,7 +656,9 @@ Wavefunction read_molden(std::string_view text, const std::string& name) {
     if (!have_gto || shells.empty())
         throw FormatError(name + ": expected a [GTO] section with basis functions");
     if (!have_mo || orbitals.empty())
-        throw FormatError(name + ": expected an [MO] section with orbitals");
+        throw FormatError(name +
+                          ": holds no orbitals (no [MO] section, or an empty one): there is no "
+                          "electron density to read");
     const std::string core_notes = apply_core_charges(core_lines, name, numbers, w.nuclei);
 
     // Shells to atoms (by the numbers of [Atoms], in whatever order [GTO] lists them), and

@@ -368,8 +368,13 @@ TEST(MoldenRead, BrokenFilesFailWithTheLineAndWhatWasExpected) {
          "bad.molden:21: expected 'Occup=' an occupation from 0 to 2"},
         {"unknown spin", "Spin= Alpha", "Spin= Gamma",
          "bad.molden:20: expected 'Spin= Alpha' or 'Spin= Beta'"},
-        {"nothing occupied", "Occup= 2.0", "Occup= 0.0", "bad.molden: no occupied orbital"},
-        {"no [MO]", "", " 0.9 1.0\n", "bad.molden: expected an [MO] section with orbitals"},
+        // Files without a density say what they lack.
+        {"nothing occupied", "Occup= 2.0", "Occup= 0.0",
+         "bad.molden: no orbital is occupied (every occupation is 0): the file holds no "
+         "electrons, so there is no electron density to read"},
+        {"no [MO]", "", " 0.9 1.0\n",
+         "bad.molden: holds no orbitals (no [MO] section, or an empty one): there is no electron "
+         "density to read"},
         {"no [Atoms]", "[Atoms] AU\nC 1 6 0.0 0.0 0.0\nH 2 1 0.0 0.0 2.0\n", "",
          "bad.molden: expected an [Atoms] section"},
         {"[MO] before [GTO]", "[GTO]", "[Basis]",
