@@ -10,7 +10,6 @@
 #include <string>
 
 #include "basis.hpp"
-#include "density.hpp"
 #include "self_check.hpp"
 
 namespace wfn {
@@ -68,6 +67,35 @@ bool hollow_at_nucleus(double rho, int z) {
     return rho < hollow_fraction * 2.0 * zeta * zeta * zeta / pi;
 }
 
+// x^l y^m z^n exp(-a r^2) of a primitive at x; 0 where the exponential is below e^-40.
+double primitive_value(const Wavefunction& w, const Primitive& q, const Vec3& x) {
+    const Vec3 d = x - w.nuclei[static_cast<std::size_t>(q.center)].position;
+    const double r2 = dot(d, d);
+    if (q.exponent * r2 > 40.0) return 0.0;
+    double v = std::exp(-q.exponent * r2);
+    for (std::size_t k = 0; k < 3; ++k)
+        for (int j = 0; j < q.powers[k]; ++j) v *= d[k];
+    return v;
+}
+
+// The density at x, without derivatives (OrbitalDensity gives them all, at ten times the
+// cost).
+double density_at(const Wavefunction& w, const Vec3& x) {
+    std::vector<double> value(w.primitives.size());
+    for (std::size_t p = 0; p < w.primitives.size(); ++p)
+        value[p] = primitive_value(w, w.primitives[p], x);
+    double rho = 0.0;
+    for (const Orbital& o : w.orbitals) {
+        if (o.occupation == 0.0) continue;
+        double phi = 0.0;
+        for (std::size_t p = 0; p < value.size(); ++p) phi += o.coefficients[p] * value[p];
+        rho += o.occupation * phi * phi;
+    }
+    for (std::size_t k = 0; k < w.edf_primitives.size(); ++k)
+        rho += w.edf_coefficients[k] * primitive_value(w, w.edf_primitives[k], x);
+    return rho;
+}
+
 // Period of element z (1 to 7).
 int period(int z) {
     constexpr int last[] = {2, 10, 18, 36, 54, 86};
@@ -96,13 +124,11 @@ CoreSizes core_sizes(int z) {
 
 ValenceOnlyReading read_valence_only(const Wavefunction& w, double missing) {
     ValenceOnlyReading r;
-    const OrbitalDensity field(w);
     // Atoms whose core the file does not already account for (an ECP's charge, a ghost).
     for (std::size_t k = 0; k < w.nuclei.size(); ++k) {
         const Nucleus& n = w.nuclei[k];
         if (n.atomic_number < 3 || n.charge != n.atomic_number) continue;
-        if (hollow_at_nucleus(field.evaluate(n.position).rho, n.atomic_number))
-            r.atoms.push_back(k);
+        if (hollow_at_nucleus(density_at(w, n.position), n.atomic_number)) r.atoms.push_back(k);
     }
     // One core size per element: each element with two sizes to choose from is a bit of a
     // mask (1: the small core). Sixteen such elements at most are tried one by one; past that,

@@ -358,17 +358,13 @@ void read_mo(TextCursor& in, std::size_t functions, std::size_t budget,
         if (!index || *index < 1 || static_cast<std::size_t>(*index) > functions) in.fail(what);
         if (!value) in.fail(what + " and a finite coefficient");
         current.coefficients[static_cast<std::size_t>(*index - 1)] = *value;
-        if (second.find_first_of("eEdD") == std::string_view::npos &&
-            second.find_first_of("+-", 1) == std::string_view::npos) {
+        const PrintedDigits digits = printed_digits(second);
+        if (!digits.exponent_written) {
             ++current.fixed_point;
-            const std::size_t point = second.find('.');
-            if (point != std::string_view::npos) {
-                precision.decimals =
-                    std::max(precision.decimals, static_cast<int>(second.size() - point - 1));
-                precision.any = true;
-            }
+            precision.decimals = std::max(precision.decimals, digits.decimals);
+            precision.any = precision.any || digits.point;
         } else {
-            const double unit = printed_unit(second);
+            const double unit = printed_unit(digits);
             current.exponent_units_squared += unit * unit;
         }
         have_coeffs = true;
@@ -600,6 +596,9 @@ Trial try_convention(const Basis& b, const molden::Convention& c,
     return r;
 }
 
+// Orbitals tried first under each convention, before all of them.
+constexpr std::size_t sample_size = 8;
+
 std::string number_text(double v) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.3g", v);
@@ -731,6 +730,18 @@ Wavefunction read_molden(std::string_view text, const std::string& name) {
             }))
             continue;
         if (occupied.empty()) break;  // check_model says so
+        // Eight of the orbitals, spread from the first to the last, turn most wrong
+        // conventions down at a fraction of the cost of all of them.
+        if (occupied.size() > 2 * sample_size) {
+            std::vector<std::size_t> sample;
+            for (std::size_t k = 0; k < sample_size; ++k)
+                sample.push_back(occupied[k * (occupied.size() - 1) / (sample_size - 1)]);
+            Trial quick = try_convention(basis, c, orbitals, sample, unlabelled_open_shell);
+            if (quick.excess > 1.0) {
+                trials.push_back(quick);
+                continue;
+            }
+        }
         trials.push_back(try_convention(basis, c, orbitals, occupied, unlabelled_open_shell));
         const Trial& t = trials.back();
         if (t.excess <= 1.0 && (!chosen || t.excess < trials[*chosen].excess))

@@ -129,7 +129,8 @@ std::vector<double> amplitude_overlaps(const std::vector<GaussianGroup>& groups,
             const double a = A.exponent, b = B.exponent, p = a + b;
             const double mu_r2 = a * b / p * dot(A.centre - B.centre, A.centre - B.centre);
             if (mu_r2 > 40.0) continue;
-            const double pre = std::exp(-mu_r2) * std::pow(pi / p, 1.5);
+            const double root = std::sqrt(pi / p);  // (pi/p)^1.5 without pow: once a pair
+            const double pre = std::exp(-mu_r2) * root * root * root;
             for (std::size_t d = 0; d < 3; ++d) {
                 const double centre = (a * A.centre[d] + b * B.centre[d]) / p;
                 overlap_1d(centre - A.centre[d], centre - B.centre[d], p, s1[d], A.max_l, B.max_l);
