@@ -9,18 +9,12 @@
 #   tools/make-xtb-files.sh [output-folder]     (default: tests/wavefunction/xtb)
 set -euo pipefail
 
-repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-out=${1:-$repo/tests/wavefunction/xtb}
-command -v xtb >/dev/null || { echo "xtb not found: apt-get install xtb" >&2; exit 1; }
-command -v obabel >/dev/null || { echo "obabel not found: apt-get install openbabel" >&2; exit 1; }
-mkdir -p "$out"
-out=$(cd "$out" && pwd)
-
-# One thread: the same numbers on every run.
-export OMP_NUM_THREADS=1 OPENBLAS_NUM_THREADS=1 MKL_NUM_THREADS=1 LC_ALL=C
-
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/xtb-files.XXXXXX")
-trap 'rm -rf "$scratch"' EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/make-common.sh"
+need xtb xtb
+need obabel openbabel
+output_folder "${1:-}" "$repo/tests/wavefunction/xtb"
+# KEEP_SCRATCH=1 keeps xtb's inputs and outputs.
+scratch_folder xtb-files
 
 # name | SMILES | keep: molden (the Molden file) or xyz (the optimised geometry)
 while IFS='|' read -r name smiles keep; do
