@@ -73,7 +73,8 @@ std::optional<int> parse_command_line(const std::vector<std::string>& args, Requ
         "the right electron count) or it is refused. It finds the bond critical point between\n"
         "ATOM1 and ATOM2 and follows the gradient path of the density from it to both nuclei,\n"
         "writing density, gradient and Hessian at every point. Atoms without their core (an\n"
-        "effective core potential) get a spherical model core back.\n"
+        "effective core potential, or a valence-only file such as xtb's) get a spherical\n"
+        "model core back.\n"
         "Atoms are named as the report's atom table names them: element symbol and position in\n"
         "the file (C1, H3), in any letter case, or by the position alone.\n"
         "Exit status: 0 done, 1 error (the output file is left as it was), 2 usage error.",
