@@ -677,12 +677,24 @@ GraphBetween graph_between(const DensityField& field, const Molecule& mol, std::
                            std::size_t b, double spacing) {
     const Vec3& pa = mol.atoms.at(a).position;
     const Vec3& pb = mol.atoms.at(b).position;
+    GraphBetween out;
+    const double apart = distance(pa, pb);
+    const double reach = contact_reach(mol.atoms[a].atomic_number, mol.atoms[b].atomic_number);
+    if (apart > reach) {
+        char buf[160];
+        std::snprintf(buf, sizeof buf,
+                      "they are %.3f bohr apart, beyond %.3f bohr (their van der Waals radii "
+                      "and 0.5 Angstrom), the reach within which the molecular graph seeks bond "
+                      "paths",
+                      apart, reach);
+        out.account = buf;
+        return out;
+    }
     GraphOptions options;
     options.spacing = spacing;
     options.centre = 0.5 * (pa + pb);
-    options.radius = 0.5 * distance(pa, pb) + 4.0;
+    options.radius = 0.5 * apart + 4.0;
     const MolecularGraph g = find_molecular_graph(field, mol, options);
-    GraphBetween out;
     for (const Bond& bond : g.bonds)
         if (bond.a == std::min(a, b) && bond.b == std::max(a, b)) {
             out.bond = bond;
@@ -703,10 +715,28 @@ GraphBetween graph_between(const DensityField& field, const Molecule& mol, std::
         out.account = "a ring critical point lies between them, at " + where(r->position);
     else if (const CriticalPoint* c = between(points(g.cages), pa, pb))
         out.account = "a cage critical point lies between them, at " + where(c->position);
-    else
-        out.account =
-            "nothing lies between them: the molecular graph near the two atoms has no bond, "
-            "ring or cage point there";
+    else {
+        // The bond of two other atoms whose path crosses between them.
+        std::vector<const CriticalPoint*> others;
+        std::vector<const Bond*> of;
+        for (const Bond& bond : g.bonds)
+            if (bond.a != a && bond.b != a && bond.a != b && bond.b != b) {
+                others.push_back(&bond.bcp);
+                of.push_back(&bond);
+            }
+        const CriticalPoint* o = between(others, pa, pb);
+        if (o != nullptr) {
+            const Bond& bond = *of[static_cast<std::size_t>(
+                std::find(others.begin(), others.end(), o) - others.begin())];
+            out.account = "the bond path of " + mol.atoms[bond.a].label + "-" +
+                          mol.atoms[bond.b].label +
+                          " crosses between them, its critical point at " + where(o->position);
+        } else {
+            out.account =
+                "nothing lies between them: the molecular graph near the two atoms has no bond, "
+                "ring or cage point there";
+        }
+    }
     const auto bonded = [&](std::size_t atom) {
         std::vector<std::string> to;
         for (const Bond& bond : g.bonds)

@@ -184,6 +184,13 @@ TEST(MolecularGraph, TheGraphNearTwoAtomsHasTheirBondOrSaysWhatLiesBetweenThem) 
         bondpath::graph_between(benzene_field, bondpath::molecule_of(benzene), 0, 3, 0.05);
     EXPECT_FALSE(across.bond);
     EXPECT_EQ(across.account.substr(0, 44), "a ring critical point lies between them, at ");
+    // Atoms further apart than any bond path reaches are not searched between.
+    const wfn::Wavefunction decane = testdata::example("decane.wfn");
+    const bondpath::GraphBetween ends = bondpath::graph_between(
+        wfn::OrbitalDensity(decane), bondpath::molecule_of(decane), 0, 9, 0.05);
+    EXPECT_FALSE(ends.bond);
+    EXPECT_EQ(ends.account.substr(0, 9), "they are ") << ends.account;
+
     const std::string neighbours = " bohr; C1 is bonded to C2, C6 and H7, and C4 to C3, C5 and H10";
     ASSERT_GT(across.account.size(), neighbours.size());
     EXPECT_EQ(across.account.substr(across.account.size() - neighbours.size()), neighbours);
