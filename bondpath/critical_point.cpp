@@ -138,12 +138,13 @@ CriticalPoint judged_bcp(const DensityField& field, const Molecule& mol, std::si
     const DensityPoint& p = n.property;
     const int iterations = n.iterations;
     if (n.singular)
-        throw NoBondPath(no_bcp + "the Hessian of the density is singular at " + where(x));
+        throw NoBondPath(no_bcp + "the Hessian of the density is singular at " + where(x), false);
     if (n.ran_away)
         throw NoBondPath(no_bcp +
-                         "Newton-Raphson from their midpoint runs away from the bond, "
-                         "to " +
-                         where(x));
+                             "Newton-Raphson from their midpoint runs away from the bond, "
+                             "to " +
+                             where(x),
+                         false);
     if (!n.converged) {
         // Where the density falls steadily from one nucleus to the other along the line
         // between them, the second has no maximum of its own (a proton buried in a heavy
@@ -167,20 +168,27 @@ CriticalPoint judged_bcp(const DensityField& field, const Molecule& mol, std::si
         std::snprintf(buf, sizeof buf, "%.2e", norm(p.gradient));
         throw NoBondPath(
             no_bcp + "Newton-Raphson from their midpoint did not converge (|grad rho| = " + buf +
-            " after " + std::to_string(iterations) + " steps)");
+                " after " + std::to_string(iterations) + " steps)",
+            false);
     }
     const SymmetricEigen eigen = symmetric_eigen(p.hessian);
     int positive = 0;
     for (double v : eigen.values) {
         if (v == 0.0)
-            throw NoBondPath(no_bcp + "the critical point at " + where(x) + " is degenerate");
+            throw NoBondPath(no_bcp + "the critical point at " + where(x) + " is degenerate",
+                             false);
         if (v > 0.0) ++positive;
     }
-    static const char* const kinds[] = {"a maximum of the density (a (3,-3) critical point)", "",
+    // What the search from the midpoint found instead, in the words of the molecular graph.
+    static const char* const kinds[] = {"a maximum of the density (3,-3)", "",
                                         "a ring critical point (3,+1)",
-                                        "a minimum of the density (a cage critical point (3,+3))"};
+                                        "a cage critical point (3,+3), a minimum of the density"};
+    const bool non_nuclear = positive == 0 && atom_of_maximum(mol, x) == mol.atoms.size();
     if (positive != 1)
-        throw NoBondPath(no_bcp + "found " + kinds[positive] + " between them, at " + where(x));
+        throw NoBondPath("no bond path between " + pair + ": " +
+                         (non_nuclear ? "a non-nuclear maximum of the density (3,-3)"
+                                      : kinds[positive]) +
+                         " lies between them, at " + where(x));
     CriticalPoint cp{x, p, eigen, iterations};
     cp.property.kinetic = field.evaluate_with_kinetic(x).kinetic;
     return cp;

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <stdexcept>
+#include <string>
 
 #include "molecule.hpp"
 
@@ -38,9 +39,17 @@ struct CriticalPoint {
 };
 
 // Thrown when there is no bond critical point or no bond path between the two atoms.
+// Not `settled` where the search from their midpoint found nothing to judge by (it did not
+// converge, ran away, or met a singular or degenerate Hessian): whether they are bonded is
+// then open, and the molecular graph near them tells (graph_between, graph.hpp).
 class NoBondPath : public std::runtime_error {
   public:
-    using std::runtime_error::runtime_error;
+    explicit NoBondPath(const std::string& what, bool settled = true)
+        : std::runtime_error(what), settled_(settled) {}
+    bool settled() const { return settled_; }
+
+  private:
+    bool settled_;
 };
 
 // Newton-Raphson on the gradient of the density from `start`, each step clipped to

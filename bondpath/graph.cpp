@@ -49,6 +49,14 @@ constexpr int ascent_steps = 600;
 constexpr std::size_t max_ring_size = 12;
 constexpr std::size_t max_seeds_per_round = 20000;
 
+// "C3", "C3 and H4", "C3, H4 and H5".
+std::string joined(const std::vector<std::string>& names) {
+    std::string out;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        out += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+    return out;
+}
+
 int positive_curvatures(const SymmetricEigen& e) {
     return static_cast<int>(
         std::count_if(e.values.begin(), e.values.end(), [](double v) { return v > 0.0; }));
@@ -222,7 +230,9 @@ BondAttempt attempt_bond(const DensityField& field, const Molecule& mol, std::si
                                   "point, at " +
                                   where(alone.position);
     } catch (const NoBondPath& e) {
-        bond.report_problem = e.what();
+        // Where the search from the midpoint settles nothing, the two-atom call takes this
+        // point too (graph_between).
+        if (e.settled()) bond.report_problem = e.what();
     }
     try {
         trace_bond_path(field, mol, bond.bcp, a, b, a, spacing,
@@ -266,7 +276,7 @@ class GraphBuilder {
         search(seeds);
         // Rings close where the graph has cycles and cages where rings meet; a missing point
         // shows in the Poincare-Hopf sum, and then a denser net of seeds follows.
-        bool dense_done = false;
+        bool dense_done = options_.radius > 0.0;
         for (int round = 0; round < 4; ++round) {
             std::vector<Seed> more = ring_and_cage_seeds();
             if (more.empty()) {
@@ -310,8 +320,15 @@ class GraphBuilder {
 
     // Newton-Raphson from every seed in parallel, merged in seed order; then the new bond
     // points are classified and the new bonds traced, also in parallel.
-    void search(const std::vector<Seed>& seeds) {
+    void search(std::vector<Seed> seeds) {
         if (nuclear_.empty()) nuclear_.resize(mol_.atoms.size());
+        if (options_.radius > 0.0)
+            seeds.erase(std::remove_if(seeds.begin(), seeds.end(),
+                                       [&](const Seed& s) {
+                                           return distance(s.position, options_.centre) >
+                                                  options_.radius;
+                                       }),
+                        seeds.end());
         std::vector<std::optional<CriticalPoint>> found(seeds.size());
         parallel_for(seeds.size(), options_.threads, [&](std::size_t i) {
             found[i] = newton(field_, seeds[i].position, seeds[i].reach);
@@ -587,17 +604,15 @@ class GraphBuilder {
         });
         // A non-nuclear maximum stands between the nuclei it is joined to.
         for (std::size_t k = 0; k < non_nuclear_.size(); ++k) {
-            std::vector<std::string> joined;
+            std::vector<std::string> labels;
             for (const Classified& c : bond_points_)
                 for (int s = 0; s < 2; ++s)
                     if (c.node[s] == n + k && c.node[1 - s] != no_index && c.node[1 - s] < n)
-                        joined.push_back(mol_.atoms[c.node[1 - s]].label);
+                        labels.push_back(mol_.atoms[c.node[1 - s]].label);
             std::string line = "NNA" + std::to_string(k + 1) + ", a non-nuclear maximum at " +
-                               where(non_nuclear_[k].position) + ", is joined by bond points to";
-            if (joined.empty()) line += " no nucleus";
-            for (std::size_t j = 0; j < joined.size(); ++j)
-                line += (j == 0 ? " " : j + 1 == joined.size() ? " and " : ", ") + joined[j];
-            if (joined.size() >= 2) line += ": no bond path runs directly between these nuclei";
+                               where(non_nuclear_[k].position) + ", is joined by bond points to " +
+                               (labels.empty() ? "no nucleus" : joined(labels));
+            if (labels.size() >= 2) line += ": no bond path runs directly between these nuclei";
             g.notes.push_back(line);
         }
         g.rings = rings_;
@@ -636,6 +651,106 @@ MolecularGraph find_molecular_graph(const DensityField& field, const Molecule& m
     if (!spacing_in_range(options.spacing))
         throw std::invalid_argument("the point spacing must lie between 1e-8 and 0.2 bohr");
     return GraphBuilder(field, mol, options).build();
+}
+
+namespace {
+
+// The critical point of `points` nearest the midpoint of a and b among those between them:
+// over the segment from a to b, and no further from it than half its length.
+const CriticalPoint* between(const std::vector<const CriticalPoint*>& points, const Vec3& a,
+                             const Vec3& b) {
+    const Vec3 ab = b - a;
+    const double length = norm(ab);
+    const CriticalPoint* best = nullptr;
+    for (const CriticalPoint* cp : points) {
+        const double t = dot(cp->position - a, ab) / (length * length);
+        const double off = norm(cp->position - (a + t * ab));
+        if (t < 0.0 || t > 1.0 || off > 0.5 * length) continue;
+        if (best == nullptr ||
+            distance(cp->position, 0.5 * (a + b)) < distance(best->position, 0.5 * (a + b)))
+            best = cp;
+    }
+    return best;
+}
+
+}  // namespace
+
+GraphBetween graph_between(const DensityField& field, const Molecule& mol, std::size_t a,
+                           std::size_t b, double spacing) {
+    const Vec3& pa = mol.atoms.at(a).position;
+    const Vec3& pb = mol.atoms.at(b).position;
+    GraphBetween out;
+    const double apart = distance(pa, pb);
+    const double reach = contact_reach(mol.atoms[a].atomic_number, mol.atoms[b].atomic_number);
+    if (apart > reach) {
+        char buf[160];
+        std::snprintf(buf, sizeof buf,
+                      "they are %.3f bohr apart, beyond %.3f bohr (their van der Waals radii "
+                      "and 0.5 Angstrom), the reach within which the molecular graph seeks bond "
+                      "paths",
+                      apart, reach);
+        out.account = buf;
+        return out;
+    }
+    GraphOptions options;
+    options.spacing = spacing;
+    options.centre = 0.5 * (pa + pb);
+    options.radius = 0.5 * apart + 4.0;
+    const MolecularGraph g = find_molecular_graph(field, mol, options);
+    for (const Bond& bond : g.bonds)
+        if (bond.a == std::min(a, b) && bond.b == std::max(a, b)) {
+            out.bond = bond;
+            return out;
+        }
+    const auto points = [](const auto& list) {
+        std::vector<const CriticalPoint*> out;
+        for (const auto& item : list) out.push_back(&item);
+        return out;
+    };
+    std::vector<const CriticalPoint*> nna;
+    for (const Maximum& m : g.maxima)
+        if (m.atom == no_index) nna.push_back(&m.cp);
+    if (const CriticalPoint* m = between(nna, pa, pb))
+        out.account =
+            "a non-nuclear maximum of the density lies between them, at " + where(m->position);
+    else if (const CriticalPoint* r = between(points(g.rings), pa, pb))
+        out.account = "a ring critical point lies between them, at " + where(r->position);
+    else if (const CriticalPoint* c = between(points(g.cages), pa, pb))
+        out.account = "a cage critical point lies between them, at " + where(c->position);
+    else {
+        // The bond of two other atoms whose path crosses between them.
+        std::vector<const CriticalPoint*> others;
+        std::vector<const Bond*> of;
+        for (const Bond& bond : g.bonds)
+            if (bond.a != a && bond.b != a && bond.a != b && bond.b != b) {
+                others.push_back(&bond.bcp);
+                of.push_back(&bond);
+            }
+        const CriticalPoint* o = between(others, pa, pb);
+        if (o != nullptr) {
+            const Bond& bond = *of[static_cast<std::size_t>(
+                std::find(others.begin(), others.end(), o) - others.begin())];
+            out.account = "the bond path of " + mol.atoms[bond.a].label + "-" +
+                          mol.atoms[bond.b].label +
+                          " crosses between them, its critical point at " + where(o->position);
+        } else {
+            out.account =
+                "nothing lies between them: the molecular graph near the two atoms has no bond, "
+                "ring or cage point there";
+        }
+    }
+    const auto bonded = [&](std::size_t atom) {
+        std::vector<std::string> to;
+        for (const Bond& bond : g.bonds)
+            if (bond.a == atom || bond.b == atom)
+                to.push_back(mol.atoms[bond.a == atom ? bond.b : bond.a].label);
+        return to;
+    };
+    const std::vector<std::string> to_a = bonded(a), to_b = bonded(b);
+    out.account += "; " + mol.atoms[a].label +
+                   (to_a.empty() ? " has no bond" : " is bonded to " + joined(to_a)) + ", and " +
+                   mol.atoms[b].label + (to_b.empty() ? " none" : " to " + joined(to_b));
+    return out;
 }
 
 PathLengths path_lengths(const std::vector<PathPoint>& path, std::size_t bcp_index,

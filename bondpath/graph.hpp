@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -72,11 +73,27 @@ struct MolecularGraph {
 struct GraphOptions {
     double spacing = 0.05;  // bohr between the path points, as in the reports
     unsigned threads = 0;   // 0: one per core
+    // A search near one place: seeds only within `radius` of `centre` (bohr), and no denser
+    // net when the sum is not 1 (it need not be, for a part of a molecule). 0: everywhere.
+    Vec3 centre{};
+    double radius = 0.0;
 };
 
 // Finds the graph. Throws std::invalid_argument for a spacing outside min..max_spacing.
 MolecularGraph find_molecular_graph(const DensityField& field, const Molecule& mol,
                                     const GraphOptions& options);
+
+// For a two-atom call whose search from the midpoint settles nothing (a NoBondPath that is
+// not settled): the molecular graph near atoms a and b, seeded within half their distance
+// and 4 bohr of their midpoint. Either their bond, as --all finds it (its paths traced with
+// `spacing`), or the sentence that says what lies between them instead (a non-nuclear
+// maximum, a ring or a cage point, or nothing) and what each of them is bonded to.
+struct GraphBetween {
+    std::optional<Bond> bond;
+    std::string account;
+};
+GraphBetween graph_between(const DensityField& field, const Molecule& mol, std::size_t a,
+                           std::size_t b, double spacing);
 
 // Lengths of a bond path given its points (the bcp among them, at `bcp_index`) and its two
 // nuclei: the path length and the lengths of the lines r_i + eps_i e1_i (H*) and

@@ -109,10 +109,22 @@ std::string counts_line(const MolecularGraph& g) {
 
 }  // namespace
 
+std::string density_notes(const wfn::Wavefunction& w) {
+    std::string notes;
+    if (!w.cores_added.empty())
+        notes = (w.cores_undeclared ? "valence-only file, core added at " : "core added at ") +
+                w.cores_added;
+    if (w.implied_charge)
+        notes += (notes.empty() ? "" : ", ") + std::string("implied charge ") +
+                 (*w.implied_charge > 0 ? "+" : "") + std::to_string(*w.implied_charge);
+    return notes;
+}
+
 std::string bonds_text(const MolecularGraph& g, const Molecule& mol, const std::string& input,
-                       bool crlf) {
+                       bool crlf, const std::string& wavefunction_notes) {
     Text t(crlf);
     t.line(" Molecular graph of " + input);
+    if (!wavefunction_notes.empty()) t.line(" Density: " + wavefunction_notes);
     t.line(std::string(" Written by bondpath ") + BONDPROFILE_VERSION +
            ". Lengths in bohr (GBL also in Angstrom), rho in e/bohr^3, the Laplacian and");
     t.line(
@@ -346,9 +358,18 @@ ReportText bond_report_text(const wfn::Wavefunction& w, const wfn::OrbitalDensit
                        (w.density_note.empty() ? "" : " (" + w.density_note + ")")};
     if (!w.conventions.empty()) text.header.push_back(" Read as    : " + w.conventions);
     if (!w.cores_added.empty())
-        text.header.push_back(" Core added : " + w.cores_added +
-                              ": the file's density lacks these cores (effective core "
-                              "potentials); a spherical model core (Slater's rules) stands in");
+        text.header.push_back(
+            " Core added : " + w.cores_added +
+            (w.cores_undeclared
+                 ? ": the file's density is valence-only though the file does not say so (its "
+                   "electrons fall short by these cores, and its density at these nuclei is "
+                   "that of atoms without core electrons)"
+                 : ": the file's density lacks these cores (effective core potentials)") +
+            "; a spherical model core (Slater's rules) stands in");
+    if (w.implied_charge)
+        text.header.push_back(" Charge     : " + std::string(*w.implied_charge > 0 ? "+" : "") +
+                              std::to_string(*w.implied_charge) +
+                              ", implied by the electrons (the file does not state it)");
     text.program = "bondpath";
     return text;
 }
@@ -403,9 +424,12 @@ int run_all_bonds(const AllBondsRequest& request, std::ostream& out, std::ostrea
         write_text(dir / "bonds.csv", bonds_csv(g, mol, request.report.crlf));
         write_text(dir / "critical_points.csv", critical_points_csv(g, request.report.crlf));
         write_text(dir / "graph.dat", graph_dat(g, mol, request.input, request.report.crlf));
-        write_text(dir / "bonds.txt", bonds_text(g, mol, request.input, request.report.crlf));
+        const std::string notes = density_notes(w);
+        write_text(dir / "bonds.txt",
+                   bonds_text(g, mol, request.input, request.report.crlf, notes));
 
         out << "bondpath: " << request.input << ": " << counts_line(g) << "\n";
+        if (!notes.empty()) out << "bondpath: density: " << notes << "\n";
         out << "bondpath: " << sum_line(g) << "\n";
         out << "bondpath: " << counted(g.bonds.size(), "bond", "bonds")
             << ": bonds.txt, bonds.csv, critical_points.csv, graph.dat and "

@@ -43,9 +43,15 @@ inline constexpr std::string_view critical_points_csv_header =
 int run_all_bonds(const AllBondsRequest& request, std::ostream& out, std::ostream& err);
 
 // bonds.txt: the tables of the bonds, the ring, cage and non-nuclear points, the other bond
-// points, the notes and the Poincare-Hopf line, with a warning line when the sum is not 1.
+// points, the notes and the Poincare-Hopf line, with a warning line when the sum is not 1;
+// `wavefunction_notes` (density_notes) under the title when not empty.
 std::string bonds_text(const MolecularGraph& g, const Molecule& mol, const std::string& input,
-                       bool crlf);
+                       bool crlf, const std::string& wavefunction_notes = "");
+
+// What a reader of the results must know of the density beside its kind, for the summary
+// line and bonds.txt: "core added at Si1 (10 electrons)", "valence-only file, core added at
+// C1-C6 (2 electrons each)", "implied charge +1", joined by ", "; empty when nothing.
+std::string density_notes(const wfn::Wavefunction& w);
 
 // The banner and header lines of the report of bond a-b of the file `input` (both the
 // two-atom call and --all write them): the job, the basis, the density used, the conventions

@@ -12,6 +12,7 @@
 #include "atomic_file.hpp"
 #include "critical_point.hpp"
 #include "energy.hpp"
+#include "graph.hpp"
 #include "graph_writer.hpp"
 #include "report_writer.hpp"
 #include "wavefunction/density.hpp"
@@ -85,7 +86,8 @@ std::optional<int> parse_command_line(const std::vector<std::string>& args, Requ
         "the right electron count) or it is refused. It finds the bond critical point between\n"
         "ATOM1 and ATOM2 and follows the gradient path of the density from it to both nuclei,\n"
         "writing density, gradient and Hessian at every point. Atoms without their core (an\n"
-        "effective core potential) get a spherical model core back.\n"
+        "effective core potential, or a valence-only file such as xtb's) get a spherical\n"
+        "model core back.\n"
         "Atoms are named as the report's atom table names them: element symbol and position in\n"
         "the file (C1, H3), in any letter case, or by the position alone.\n"
         "Exit status: 0 done, 1 error (the output file is left as it was), 2 usage error;\n"
@@ -195,6 +197,7 @@ std::string summary_line(const LoadedBond& l, const ReportSummary& summary,
                          const std::string& output) {
     const CriticalPoint& cp = summary.bcp;
     const EnergyDensities e = energy_densities(cp.property);
+    const std::string notes = density_notes(l.w);
     char numbers[320];
     std::snprintf(numbers, sizeof numbers,
                   ": bcp at (%.6f, %.6f, %.6f) bohr, rho = %.6f e/bohr^3, Laplacian = %.6f "
@@ -205,7 +208,7 @@ std::string summary_line(const LoadedBond& l, const ReportSummary& summary,
     return "bondpath: " + l.mol.atoms[l.a].label + "-" + l.mol.atoms[l.b].label + numbers +
            l.w.density_kind + " density" +
            (l.w.density_note.empty() ? "" : " (" + l.w.density_note + ")") +
-           (l.w.cores_added.empty() ? "" : ", core added at " + l.w.cores_added) + "; " +
+           (notes.empty() ? "" : ", " + notes) + "; " +
            std::to_string(summary.back_points) + " + " + std::to_string(summary.forward_points) +
            " points in " + output + "\n";
 }
@@ -239,13 +242,40 @@ int run_bondpath(const std::vector<std::string>& args, std::ostream& out, std::o
         const ReportText text = bond_report_text(l.w, field, l.mol, l.a, l.b, r.input);
 
         ReportSummary summary;
-        if (r.energy.empty())
-            write_atomically(r.output, [&](const ReportSink& sink) {
-                summary = write_report(field, l.mol, options, text, sink);
-            });
-        else
-            summary = write_report_and_energy(field, l.mol, options, text, r.output, r.energy);
-        out << summary_line(l, summary,
+        // The report, and with --energy its energy table; `traced` gives the paths when the
+        // molecular graph found the bcp.
+        const auto write = [&](const TracedPaths* traced) {
+            if (r.energy.empty())
+                write_atomically(r.output, [&](const ReportSink& sink) {
+                    summary = write_report(field, l.mol, options, text, sink, traced);
+                });
+            else
+                summary = write_report_and_energy(field, l.mol, options, text, r.output,
+                                                  r.energy, traced);
+        };
+        std::string note;
+        try {
+            write(nullptr);
+        } catch (const NoBondPath& e) {
+            // The search from the midpoint settles nothing: the molecular graph near the two
+            // atoms does, with their bond, or with what lies between them instead.
+            if (e.settled()) throw;
+            const GraphBetween near = graph_between(field, l.mol, l.a, l.b, r.step);
+            if (!near.bond)
+                throw std::runtime_error("no bond path between " + l.mol.atoms[l.a].label + " and " +
+                              l.mol.atoms[l.b].label + ": " + near.account);
+            const Bond& bond = *near.bond;
+            const bool as_found = bond.a == l.a;  // the graph's back profile runs to its a
+            const TracedPaths traced{bond.bcp, as_found ? bond.back : bond.forward,
+                                     as_found ? bond.forward : bond.back};
+            write(&traced);
+            note = "bondpath: note: the search from the midpoint of " + l.mol.atoms[l.a].label +
+                   " and " + l.mol.atoms[l.b].label +
+                   " settles nothing; the molecular graph near them has their bond critical "
+                   "point\n";
+        }
+        out << note
+            << summary_line(l, summary,
                             r.energy.empty() ? r.output : r.output + " and " + r.energy);
         return 0;
     } catch (const AtomNotUsable& e) {

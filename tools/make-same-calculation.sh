@@ -7,20 +7,12 @@
 #   tools/make-same-calculation.sh [output-folder]     (default: examples/same-calculation)
 set -euo pipefail
 
-repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-out=${1:-$repo/examples/same-calculation}
-command -v psi4 >/dev/null || { echo "psi4 not found: apt-get install psi4" >&2; exit 1; }
-command -v nwchem >/dev/null || { echo "nwchem not found: apt-get install nwchem" >&2; exit 1; }
-mkdir -p "$out"
-out=$(cd "$out" && pwd)
-
-# One process, one thread: the same numbers on every run.
-export OMP_NUM_THREADS=1 OPENBLAS_NUM_THREADS=1 MKL_NUM_THREADS=1 LC_ALL=C
-
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/same-calculation.XXXXXX")
-# KEEP_SCRATCH=1 keeps the inputs and outputs of both programs (the folder is named on stderr).
-if [ "${KEEP_SCRATCH:-0}" = 1 ]; then echo "scratch: $scratch" >&2; else trap 'rm -rf "$scratch"' EXIT; fi
-cd "$scratch"
+source "$(dirname "${BASH_SOURCE[0]}")/make-common.sh"
+need psi4 psi4
+need nwchem nwchem
+output_folder "${1:-}" "$repo/examples/same-calculation"
+# KEEP_SCRATCH=1 keeps the inputs and outputs of both programs.
+scratch_folder same-calculation
 
 # Geometries in bohr, near equilibrium, turned off the coordinate axes (no atom on an axis, no
 # bond along one) so that every Cartesian component of a shell carries weight. Both programs

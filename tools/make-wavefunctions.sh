@@ -5,19 +5,11 @@
 #   tools/make-wavefunctions.sh [output-folder]     (default: examples/wavefunctions)
 set -euo pipefail
 
-repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-out=${1:-$repo/examples/wavefunctions}
-command -v nwchem >/dev/null || { echo "nwchem not found: apt-get install nwchem" >&2; exit 1; }
-mkdir -p "$out"
-out=$(cd "$out" && pwd)
-
-# One process, one thread: the same numbers on every run.
-export OMP_NUM_THREADS=1 OPENBLAS_NUM_THREADS=1 MKL_NUM_THREADS=1 LC_ALL=C
-
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/wavefunctions.XXXXXX")
-# KEEP_SCRATCH=1 keeps the NWChem inputs and outputs (the folder is named on stderr).
-if [ "${KEEP_SCRATCH:-0}" = 1 ]; then echo "scratch: $scratch" >&2; else trap 'rm -rf "$scratch"' EXIT; fi
-cd "$scratch"
+source "$(dirname "${BASH_SOURCE[0]}")/make-common.sh"
+need nwchem nwchem
+output_folder "${1:-}" "$repo/examples/wavefunctions"
+# KEEP_SCRATCH=1 keeps the NWChem inputs and outputs.
+scratch_folder wavefunctions
 
 # Starting geometries in angstrom. The atom order is the order of the written files.
 geom_ethene='C    0.000000   0.000000   0.665000

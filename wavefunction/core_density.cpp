@@ -5,9 +5,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <optional>
 #include <string>
 
 #include "basis.hpp"
+#include "self_check.hpp"
 
 namespace wfn {
 
@@ -54,7 +57,149 @@ void add_shell(Wavefunction& w, int centre, double electrons, double zeta) {
         }
 }
 
+// Below this fraction of the density that its two 1s electrons alone put at the nucleus,
+// 2 zeta^3 / pi with Slater's zeta = Z - 0.3, an atom has no core electrons. All-electron
+// files give 0.6 (STO-3G) to 1.1 times that (the 1s cusp of a Gaussian basis falls short
+// of the exponential's, other shells add to it); valence-only ones give 1e-4 (xtb's carbon)
+// to 1e-7 (an ECP's silicon): their s functions start at the valence shell, or are smooth
+// pseudo-orbitals there.
+constexpr double hollow_fraction = 0.1;
+
+bool hollow_at_nucleus(double rho, int z) {
+    const double zeta = z - 0.3;
+    return rho < hollow_fraction * 2.0 * zeta * zeta * zeta / pi;
+}
+
+// x^l y^m z^n exp(-a r^2) of a primitive at x; 0 where the exponential is below e^-40.
+double primitive_value(const Wavefunction& w, const Primitive& q, const Vec3& x) {
+    const Vec3 d = x - w.nuclei[static_cast<std::size_t>(q.center)].position;
+    const double r2 = dot(d, d);
+    if (q.exponent * r2 > 40.0) return 0.0;
+    double v = std::exp(-q.exponent * r2);
+    for (std::size_t k = 0; k < 3; ++k)
+        for (int j = 0; j < q.powers[k]; ++j) v *= d[k];
+    return v;
+}
+
+// The density at x, without derivatives (OrbitalDensity gives them all, at ten times the
+// cost).
+double density_at(const Wavefunction& w, const Vec3& x) {
+    std::vector<double> value(w.primitives.size());
+    for (std::size_t p = 0; p < w.primitives.size(); ++p)
+        value[p] = primitive_value(w, w.primitives[p], x);
+    double rho = 0.0;
+    for (const Orbital& o : w.orbitals) {
+        if (o.occupation == 0.0) continue;
+        double phi = 0.0;
+        for (std::size_t p = 0; p < value.size(); ++p) phi += o.coefficients[p] * value[p];
+        rho += o.occupation * phi * phi;
+    }
+    for (std::size_t k = 0; k < w.edf_primitives.size(); ++k)
+        rho += w.edf_coefficients[k] * primitive_value(w, w.edf_primitives[k], x);
+    return rho;
+}
+
+// Period of element z (1 to 7).
+int period(int z) {
+    constexpr int last[] = {2, 10, 18, 36, 54, 86};
+    int n = 1;
+    for (int end : last)
+        if (z > end) ++n;
+    return n;
+}
+
 }  // namespace
+
+CoreSizes core_sizes(int z) {
+    // The first atomic number of each valence core and the core's electrons.
+    constexpr int starts[][2] = {{3, 2},   {11, 10}, {19, 18}, {30, 28}, {37, 36},   {48, 46},
+                                 {55, 54}, {72, 68}, {80, 78}, {87, 86}, {104, 100}, {112, 110}};
+    CoreSizes c;
+    for (const auto& s : starts)
+        if (z >= s[0]) c.valence = s[1];
+    // The shells of principal quantum number up to n - 2, filled: 1s; up to 2p; up to 3d;
+    // up to 4f (up to 4d before the lanthanides have filled it); up to 5d.
+    constexpr int small_by_period[] = {0, 2, 10, 10, 28, 60, 78};
+    c.small = z <= 18 ? c.valence : small_by_period[period(z) - 1];
+    if (z >= 55 && z <= 71) c.small = 46;
+    return c;
+}
+
+ValenceOnlyReading read_valence_only(const Wavefunction& w, double missing) {
+    ValenceOnlyReading r;
+    // Atoms whose core the file does not already account for (an ECP's charge, a ghost).
+    for (std::size_t k = 0; k < w.nuclei.size(); ++k) {
+        const Nucleus& n = w.nuclei[k];
+        if (n.atomic_number < 3 || n.charge != n.atomic_number) continue;
+        if (hollow_at_nucleus(density_at(w, n.position), n.atomic_number)) r.atoms.push_back(k);
+    }
+    // One core size per element: each element with two sizes to choose from is a bit of a
+    // mask (1: the small core). Sixteen such elements at most are tried one by one; past that,
+    // only all valence cores and all small ones.
+    std::map<int, int> count;  // atoms of each element among r.atoms
+    for (std::size_t k : r.atoms) {
+        const CoreSizes c = core_sizes(w.nuclei[k].atomic_number);
+        r.valence_total += c.valence;
+        r.small_total += c.small;
+        ++count[w.nuclei[k].atomic_number];
+    }
+    if (r.atoms.empty()) return r;
+    std::vector<int> choosing;  // elements with two sizes
+    for (const auto& [z, n] : count)
+        if (core_sizes(z).small != core_sizes(z).valence) choosing.push_back(z);
+    const std::size_t k = choosing.size();
+    std::vector<unsigned long> masks;
+    if (k <= 16) {
+        for (unsigned long m = 0; m < (1ul << k); ++m) masks.push_back(m);
+    } else {
+        masks = {0ul, ~0ul};
+    }
+    const auto core_of = [&](unsigned long mask, int z) {
+        const auto at = std::find(choosing.begin(), choosing.end(), z);
+        const bool small =
+            at != choosing.end() && (mask >> static_cast<std::size_t>(at - choosing.begin())) & 1u;
+        return small ? core_sizes(z).small : core_sizes(z).valence;
+    };
+    std::optional<unsigned long> best;
+    int best_small_atoms = 0;
+    for (unsigned long m : masks) {
+        int total = 0, small_atoms = 0;
+        for (const auto& [z, n] : count) {
+            total += n * core_of(m, z);
+            if (core_of(m, z) != core_sizes(z).valence) small_atoms += n;
+        }
+        if (std::abs(total - missing) <= electron_tolerance &&
+            (!best || small_atoms < best_small_atoms)) {
+            best = m;
+            best_small_atoms = small_atoms;
+        }
+    }
+    if (!best) return r;
+    for (std::size_t a : r.atoms) r.cores.push_back(core_of(*best, w.nuclei[a].atomic_number));
+    return r;
+}
+
+std::string atom_list(const Wavefunction& w, const std::vector<std::size_t>& atoms) {
+    const auto name = [&](std::size_t k) { return w.nuclei[k].symbol + std::to_string(k + 1); };
+    std::string out;
+    std::size_t runs = 0, i = 0;
+    for (; i < atoms.size() && runs < 8; ++runs) {
+        std::size_t j = i;  // the run: atoms[i..j], consecutive numbers, one element
+        while (j + 1 < atoms.size() && atoms[j + 1] == atoms[j] + 1 &&
+               w.nuclei[atoms[j + 1]].symbol == w.nuclei[atoms[i]].symbol)
+            ++j;
+        if (!out.empty()) out += ", ";
+        if (j >= i + 2) {
+            out += name(atoms[i]) + "-" + name(atoms[j]);
+        } else {
+            out += name(atoms[i]);
+            if (j > i) out += ", " + name(atoms[j]);
+        }
+        i = j + 1;
+    }
+    if (i < atoms.size()) out += " and " + std::to_string(atoms.size() - i) + " more";
+    return out;
+}
 
 void add_core_densities(Wavefunction& w) {
     if (!w.edf_primitives.empty()) {
@@ -64,7 +209,8 @@ void add_core_densities(Wavefunction& w) {
                 nucleus.charge = nucleus.atomic_number;
         return;
     }
-    std::string added;
+    std::map<int, std::vector<std::size_t>> added;  // atoms by the core electrons added
+    std::vector<int> order;                         // core sizes as first met
     for (std::size_t k = 0; k < w.nuclei.size(); ++k) {
         Nucleus& nucleus = w.nuclei[k];
         const int z = nucleus.atomic_number;
@@ -89,10 +235,16 @@ void add_core_densities(Wavefunction& w) {
             left -= count;
         }
         nucleus.charge = z;
-        added += (added.empty() ? "" : ", ") + nucleus.symbol + std::to_string(k + 1) + " (" +
-                 std::to_string(core) + " electrons)";
+        if (added[core].empty()) order.push_back(core);
+        added[core].push_back(k);
     }
-    w.cores_added = added;
+    std::string text;
+    for (int core : order) {
+        const std::vector<std::size_t>& atoms = added[core];
+        text += (text.empty() ? "" : "; ") + atom_list(w, atoms) + " (" + std::to_string(core) +
+                (atoms.size() == 1 ? " electrons)" : " electrons each)");
+    }
+    w.cores_added = text;
 }
 
 }  // namespace wfn

@@ -72,7 +72,9 @@ void check_model(const Wavefunction& w, const std::string& name) {
         for (double c : o.coefficients)
             if (!std::isfinite(c)) bad("an orbital coefficient is not a finite number");
     }
-    if (!occupied) bad("no occupied orbital");
+    if (!occupied)
+        bad("no orbital is occupied (every occupation is 0): the file holds no electrons, so "
+            "there is no electron density to read");
 }
 
 }  // namespace wfn

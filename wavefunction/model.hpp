@@ -42,6 +42,10 @@ struct Orbital {
     double occupation;                 // electrons in the orbital: 0..2
     std::vector<double> coefficients;  // one per primitive, same order as Wavefunction::primitives
     Spin spin = Spin::both;
+    // How far the rounding of the coefficients as the file prints them may move an overlap
+    // <i|j> of this orbital, as its share: <i|j> may be off by rounding_i + rounding_j (see
+    // the Molden reader, which sets it). 0 for coefficients printed to full precision.
+    double rounding = 0.0;
 };
 
 struct Wavefunction {
@@ -71,6 +75,13 @@ struct Wavefunction {
     // Atoms whose core electrons an effective core potential removed and add_core_densities
     // put back as a model density: "Si1 (10 electrons)"; empty when none.
     std::string cores_added;
+    // The file is valence-only without a word of it (tight binding, some ECP writers): the
+    // self-check found its missing cores from the electron count and the density at the
+    // nuclei, and lowered those nuclear charges as an ECP reader does.
+    bool cores_undeclared = false;
+    // The molecular charge that the electrons imply, where the file states none and it is
+    // not 0 (a cation written without its charge, say); unset otherwise.
+    std::optional<int> implied_charge;
 };
 
 // The AIM primitive type numbers 1..56 of .wfn and .wfx files and their powers: 1 s; 2-4 p

@@ -605,7 +605,15 @@ Wavefunction read_fchk(std::string_view text, const std::string& name, const Rea
         notes.push_back("ECP on " + join(ecp, " ") + ": the density there is valence-only");
     if (!ghosts.empty()) notes.push_back("ghost atoms (no nucleus): " + join(ghosts, " "));
 
-    // Basis.
+    // Basis. A checkpoint of a job without one (a force-field optimisation, say) holds atoms
+    // and energies but nothing a density is made of.
+    if (f.find("Shell types") == nullptr && f.find("Primitive exponents") == nullptr &&
+        f.find("Alpha MO coefficients") == nullptr && f.densities().empty())
+        throw FormatError(name +
+                          ": holds the atoms but no basis set, and so no orbitals and no density "
+                          "matrix (the checkpoint of a job without a wavefunction, as a "
+                          "force-field optimisation writes it): there is no electron density to "
+                          "read");
     const Basis b = read_basis(f, atoms);
     const long long nbasis = f.need_integer("Number of basis functions");
     if (nbasis != static_cast<long long>(b.functions))
@@ -659,7 +667,8 @@ Wavefunction read_fchk(std::string_view text, const std::string& name, const Rea
     if (!use_mos && chosen_label.empty()) {
         if (held.empty())
             throw FormatError(name +
-                              ": expected 'Alpha MO coefficients' or a 'Total ... Density' field");
+                              ": holds a basis set but no orbitals and no density matrix: there "
+                              "is no electron density to read");
         throw FormatError(name + ": holds no " + options.density + " density; it holds " +
                           join(held, ", "));
     }

@@ -75,6 +75,19 @@ struct ParsedOrbital {
     double occupation = 0.0;
     bool beta = false;
     std::vector<double> coefficients{};  // one per basis function
+    // Its printed coefficients: how many are written without an exponent (0.123456), and the
+    // squares of the printed units of the others (1.23456E-01) summed.
+    std::size_t fixed_point = 0;
+    double exponent_units_squared = 0.0;
+    double rounding = 0.0;  // Orbital::rounding, once the file's precision is known
+};
+
+// The most decimals among the coefficients written without an exponent: the precision of a
+// writer of fixed decimals (%.6f: 6), and of one that drops trailing zeros (%.14g) in all
+// but its round numbers.
+struct PrintedPrecision {
+    int decimals = 0;
+    bool any = false;
 };
 
 struct Flags {
@@ -267,7 +280,7 @@ std::size_t function_total(const std::vector<Shell>& shells) {
 }
 
 void read_mo(TextCursor& in, std::size_t functions, std::size_t budget,
-             std::vector<ParsedOrbital>& orbitals) {
+             std::vector<ParsedOrbital>& orbitals, PrintedPrecision& precision) {
     bool open = false;         // an orbital header or coefficients seen
     bool have_coeffs = false;  // coefficients of the current orbital seen
     bool have_occ = false;
@@ -345,6 +358,15 @@ void read_mo(TextCursor& in, std::size_t functions, std::size_t budget,
         if (!index || *index < 1 || static_cast<std::size_t>(*index) > functions) in.fail(what);
         if (!value) in.fail(what + " and a finite coefficient");
         current.coefficients[static_cast<std::size_t>(*index - 1)] = *value;
+        const PrintedDigits digits = printed_digits(second);
+        if (!digits.exponent_written) {
+            ++current.fixed_point;
+            precision.decimals = std::max(precision.decimals, digits.decimals);
+            precision.any = precision.any || digits.point;
+        } else {
+            const double unit = printed_unit(digits);
+            current.exponent_units_squared += unit * unit;
+        }
         have_coeffs = true;
     }
     finish();
@@ -523,8 +545,10 @@ std::vector<double> orbital_overlaps(const Basis& b, const std::vector<double>& 
 
 struct Trial {
     molden::Convention convention;
-    double error = 0.0;                 // largest |<i|j> - delta_ij| within a spin set
-    std::size_t first = 0, second = 0;  // 1-based orbital numbers where it is largest
+    // |<i|j> - delta_ij| within a spin set where it is largest against its pair_tolerance,
+    // that tolerance, and their ratio.
+    double error = 0.0, tolerance = orthonormality_tolerance, excess = 0.0;
+    std::size_t first = 0, second = 0;  // 1-based orbital numbers where it is
 };
 
 // Orthonormality of the occupied orbitals under one convention. Without spin labels and with
@@ -552,20 +576,28 @@ Trial try_convention(const Basis& b, const molden::Convention& c,
         }
     }
     const std::vector<double> m = orbital_overlaps(b, amp, n);
-    Trial r{c, 0.0, 0, 0};
+    Trial r{c};
     for (std::size_t k = 0; k < n; ++k)
         for (std::size_t l = k; l < n; ++l) {
             if (norms_only && l != k) continue;
-            if (orbitals[occupied[k]].beta != orbitals[occupied[l]].beta) continue;
+            const ParsedOrbital& ok = orbitals[occupied[k]];
+            const ParsedOrbital& ol = orbitals[occupied[l]];
+            if (ok.beta != ol.beta) continue;
             const double e = std::abs(m[k * n + l] - (k == l ? 1.0 : 0.0));
-            if (!(e <= r.error)) {  // NaN counts as the worst
+            const double tolerance = pair_tolerance(ok.rounding, ol.rounding);
+            if (!(e / tolerance <= r.excess)) {  // NaN counts as the worst
+                r.excess = std::isnan(e) ? HUGE_VAL : e / tolerance;
                 r.error = std::isnan(e) ? HUGE_VAL : e;
+                r.tolerance = tolerance;
                 r.first = occupied[k] + 1;
                 r.second = occupied[l] + 1;
             }
         }
     return r;
 }
+
+// Orbitals tried first under each convention, before all of them.
+constexpr std::size_t sample_size = 8;
 
 std::string number_text(double v) {
     char buf[32];
@@ -584,6 +616,7 @@ Wavefunction read_molden(std::string_view text, const std::string& name) {
     std::vector<ParsedOrbital> orbitals;
     std::map<int, std::size_t> numbers;  // atom number of [Atoms] -> index into w.nuclei
     std::vector<CoreLine> core_lines;
+    PrintedPrecision precision;
     bool have_atoms = false, have_gto = false, have_mo = false;
     // Dense orbital storage allowed per byte of text: generous for real files, which spend
     // some twenty bytes on every coefficient they list, and a bound for sparse or hostile ones.
@@ -606,7 +639,7 @@ Wavefunction read_molden(std::string_view text, const std::string& name) {
         } else if (section == "mo") {
             once(have_mo);
             if (!have_gto) in.fail("the [GTO] section before [MO]");
-            read_mo(in, function_total(shells), budget, orbitals);
+            read_mo(in, function_total(shells), budget, orbitals, precision);
         } else if (section == "pseudo" || section == "core" || section == "nval") {
             read_core_section(in, section, core_lines);
         } else if (section == "title") {
@@ -622,7 +655,9 @@ Wavefunction read_molden(std::string_view text, const std::string& name) {
     if (!have_gto || shells.empty())
         throw FormatError(name + ": expected a [GTO] section with basis functions");
     if (!have_mo || orbitals.empty())
-        throw FormatError(name + ": expected an [MO] section with orbitals");
+        throw FormatError(name +
+                          ": holds no orbitals (no [MO] section, or an empty one): there is no "
+                          "electron density to read");
     const std::string core_notes = apply_core_charges(core_lines, name, numbers, w.nuclei);
 
     // Shells to atoms (by the numbers of [Atoms], in whatever order [GTO] lists them), and
@@ -647,8 +682,27 @@ Wavefunction read_molden(std::string_view text, const std::string& name) {
 
     const Basis basis(shells, w.nuclei);
 
-    // The convention: the first of the writer's list under which the occupied orbitals are
-    // orthonormal. Conventions that differ only in what this file does not have are one.
+    // The rounding of the coefficients as printed. With c the coefficients of an orbital over
+    // the N normalised basis functions (overlap matrix S) and u the units in their last
+    // printed places (a writer may round or cut: each coefficient is off by less than u; one
+    // unit of the file's decimals for those without an exponent, an exact zero "0" too),
+    // <i|j> is off by at most |u_i^T S c_j| + |c_i^T S u_j| <= sqrt(lambda_max(S))
+    // (|u_i| + |u_j|), since c_j^T S c_j = 1; and lambda_max(S) <= N, the largest row sum
+    // of |S| for functions that overlap by 1 at most. So each orbital brings
+    // sqrt(N) |u|: N x 1e-6 for N coefficients printed with 6 decimals, 1e-13 N and less for
+    // the full precision of most writers. The rounding of the contraction coefficients only
+    // reshapes functions that are normalised afterwards.
+    const double functions = static_cast<double>(function_total(shells));
+    const double fixed_unit = precision.any ? std::pow(10.0, -precision.decimals) : 0.0;
+    for (ParsedOrbital& o : orbitals)
+        o.rounding =
+            std::sqrt(functions * (static_cast<double>(o.fixed_point) * fixed_unit * fixed_unit +
+                                   o.exponent_units_squared));
+
+    // The convention: of the writer's list, the first under which the occupied orbitals are
+    // orthonormal to full precision; failing that, the one that misses by least against what
+    // the printed digits allow, if it is within that. Conventions that differ only in what
+    // this file does not have are one.
     std::vector<std::size_t> occupied;
     bool any_beta = false, unlabelled_open_shell = true;
     for (std::size_t i = 0; i < orbitals.size(); ++i) {
@@ -676,11 +730,23 @@ Wavefunction read_molden(std::string_view text, const std::string& name) {
             }))
             continue;
         if (occupied.empty()) break;  // check_model says so
-        trials.push_back(try_convention(basis, c, orbitals, occupied, unlabelled_open_shell));
-        if (trials.back().error <= orthonormality_tolerance) {
-            chosen = trials.size() - 1;
-            break;
+        // Eight of the orbitals, spread from the first to the last, turn most wrong
+        // conventions down at a fraction of the cost of all of them.
+        if (occupied.size() > 2 * sample_size) {
+            std::vector<std::size_t> sample;
+            for (std::size_t k = 0; k < sample_size; ++k)
+                sample.push_back(occupied[k * (occupied.size() - 1) / (sample_size - 1)]);
+            Trial quick = try_convention(basis, c, orbitals, sample, unlabelled_open_shell);
+            if (quick.excess > 1.0) {
+                trials.push_back(quick);
+                continue;
+            }
         }
+        trials.push_back(try_convention(basis, c, orbitals, occupied, unlabelled_open_shell));
+        const Trial& t = trials.back();
+        if (t.excess <= 1.0 && (!chosen || t.excess < trials[*chosen].excess))
+            chosen = trials.size() - 1;
+        if (t.error <= orthonormality_tolerance) break;
     }
     if (!occupied.empty() && !chosen) {
         std::string msg = name +
@@ -695,8 +761,10 @@ Wavefunction read_molden(std::string_view text, const std::string& name) {
             msg.append(std::to_string(t.second)).append("> off by ").append(number_text(t.error));
             msg.append(";");
         }
-        msg += " at most " + number_text(orthonormality_tolerance) +
-               " is rounding, so its density would be wrong";
+        // The coefficients' own rounding where the file prints fewer digits than most.
+        double rounding = orthonormality_tolerance;
+        for (const Trial& t : trials) rounding = std::max(rounding, t.tolerance);
+        msg += " at most " + number_text(rounding) + " is rounding, so its density would be wrong";
         throw FormatError(msg);
     }
     const molden::Convention convention =
@@ -753,6 +821,7 @@ Wavefunction read_molden(std::string_view text, const std::string& name) {
                     o.coefficients[index[I][i * amp.size() + c]] += radial[i] * amp[c];
             }
         }
+        o.rounding = parsed.rounding;
         parsed.coefficients = {};
         w.orbitals.push_back(std::move(o));
     }

@@ -1,7 +1,9 @@
 // AIM .wfn reader. The layout, line by line:
 //   title line
 //   GAUSSIAN  <n> MOL ORBITALS  <n> PRIMITIVES  <n> NUCLEI
-//   one line per nucleus: symbol, "(CENTRE i)", x y z in bohr, "CHARGE =" charge
+//   one line per nucleus: symbol, "(CENTRE i)", x y z in bohr, "CHARGE =" charge (Gaussian's
+//     columns: "(CENTRE" from 13, the centre in 20-22, ")" in 23, x y z in 25-36, 37-48 and
+//     49-60, "CHARGE =" from 63; full fields touch)
 //   CENTRE ASSIGNMENTS, TYPE ASSIGNMENTS: 20 fields of 3 columns each after a 20-column label
 //   EXPONENTS: reals after a 10-column label
 //   per orbital: "MO i ... OCC NO = occ  ORB. ENERGY = e", then its coefficients
@@ -9,6 +11,7 @@
 // Reals may use the D exponent letter. Only Gaussian primitives are read (no Slater type).
 // The header may say GTO instead of GAUSSIAN; labels may carry the atom number ("Li1").
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 
 #include "basis.hpp"
@@ -35,6 +38,34 @@ std::optional<int> count_before(std::string_view line, std::string_view key) {
     const auto tokens = split_tokens(line.substr(0, at));
     if (tokens.empty()) return std::nullopt;
     return parse_int(tokens.back());
+}
+
+// The coordinates of a nucleus line, between the ')' of "(CENTRE i)" at `close` and "CHARGE"
+// at `charge_at`: three numbers apart, or else Gaussian's fixed columns, three fields of
+// F12.8 from the second column after the ')'. Those touch where a number fills its field: a
+// minus sign ("0.00000000-94.48630664"), a coordinate of 100 bohr or more
+// ("0.00000000100.15548504"), which is why the blanks decide first and the columns only
+// where the blanks run out.
+std::optional<Vec3> nucleus_coordinates(std::string_view line, std::size_t close,
+                                        std::size_t charge_at) {
+    Vec3 xyz{};
+    const auto tokens = split_tokens(line.substr(close + 1, charge_at - close - 1));
+    bool apart = tokens.size() == 3;
+    for (std::size_t k = 0; k < 3 && apart; ++k) {
+        const auto v = parse_real(tokens[k]);
+        apart = v.has_value();
+        if (v) xyz[k] = *v;
+    }
+    if (apart) return xyz;
+    constexpr std::size_t width = 12;
+    const std::size_t first = close + 2;
+    if (first + 3 * width > charge_at) return std::nullopt;
+    for (std::size_t k = 0; k < 3; ++k) {
+        const auto v = parse_real(trim(line.substr(first + k * width, width)));
+        if (!v) return std::nullopt;
+        xyz[k] = *v;
+    }
+    return xyz;
 }
 
 // Fixed 3-column integer fields after a 20-column label; `want` values in all, continued over
@@ -83,32 +114,55 @@ std::vector<double> read_reals(TextCursor& in, std::size_t want, std::size_t ski
     return out;
 }
 
-// Writers of .wfn files disagree on the order of the g types, and nothing in the file says
-// which it follows. Both orders are tried, Gaussian's first: the one under which the occupied
-// orbitals come out orthonormal is kept (the model passes through the self-check afterwards
-// either way, so a file that fits neither is refused there).
-void settle_g_order(Wavefunction& w, const std::vector<int>& types) {
-    const auto use = [&](bool gaussian) {
+// What nothing in a .wfn file says, tried until the occupied orbitals come out orthonormal
+// (the model passes through the self-check afterwards either way, so a file that fits no
+// trial is refused there; the first trial stays in place then):
+//  - the order of the g types: writers disagree; Gaussian's first (Molden's order), then the
+//    .wfx order;
+//  - NWChem 7.0.2's spherical d shells: expanded into Cartesian primitives, their xy, xz and
+//    yz primitives come out 3^(-1/6) times what they should be (its Molden file of the same
+//    calculation is right, and f and g are); those coefficients are scaled back by 3^(1/6),
+//    a repair taken only where it makes the orbitals orthonormal.
+void settle_conventions(Wavefunction& w, const std::vector<int>& types, bool has_g, bool has_d) {
+    const auto g_order = [&](bool gaussian) {
         for (std::size_t i = 0; i < w.primitives.size(); ++i)
             if (types[i] >= 21 && types[i] <= 35) {
-                if (gaussian)  // Gaussian writes the g types 21..35 in Molden's order
+                if (gaussian)
                     w.primitives[i].powers =
                         molden_cartesian_order(4)[static_cast<std::size_t>(types[i] - 21)];
                 else
                     aim_type_powers(types[i], w.primitives[i].powers);
             }
     };
-    use(true);
-    if (measure_orbitals(w).orthonormality_error <= orthonormality_tolerance) {
-        w.conventions = "g functions in Gaussian's .wfn order (xxxx yyyy zzzz ...)";
-        return;
+    const double d_repair = std::pow(3.0, 1.0 / 6.0);
+    const auto scale_mixed_d = [&](double factor) {
+        for (Orbital& o : w.orbitals)
+            for (std::size_t i = 0; i < w.primitives.size(); ++i)
+                if (types[i] >= 8 && types[i] <= 10) o.coefficients[i] *= factor;
+    };
+    for (const bool repaired : {false, true}) {
+        if (repaired && !has_d) break;
+        if (repaired) scale_mixed_d(d_repair);
+        for (const bool gaussian : {true, false}) {
+            if (!gaussian && !has_g) break;
+            g_order(gaussian);
+            if (!check_orbitals(w).orthonormal()) continue;
+            std::vector<std::string> notes;
+            if (has_g)
+                notes.push_back(gaussian
+                                    ? "g functions in Gaussian's .wfn order (xxxx yyyy zzzz ...)"
+                                    : "g functions in the .wfx order (zzzz yzzz ... xxxx)");
+            if (repaired)
+                notes.push_back(
+                    "xy, xz and yz d primitives scaled by 3^(1/6), the repair of NWChem 7.0.2's "
+                    "spherical d shells");
+            for (const std::string& note : notes)
+                w.conventions += (w.conventions.empty() ? "" : "; ") + note;
+            return;
+        }
     }
-    use(false);
-    if (measure_orbitals(w).orthonormality_error <= orthonormality_tolerance) {
-        w.conventions = "g functions in the .wfx order (zzzz yzzz ... xxxx)";
-        return;
-    }
-    use(true);
+    if (has_d) scale_mixed_d(1.0 / d_repair);
+    g_order(true);
 }
 
 }  // namespace
@@ -145,35 +199,21 @@ Wavefunction read_wfn(std::string_view text, const std::string& name) {
             else if (!symbol.empty())
                 break;
         }
-        const std::string_view coords = line.substr(close + 1, charge_at - close - 1);
-        // Fixed F12.8 fields: a negative number may touch the one before it
-        // ("0.00000000-94.48630664"), so a token is cut before every minus sign that follows
-        // a digit.
-        std::vector<double> xyz;
-        for (std::string_view t : split_tokens(coords)) {
-            while (!t.empty() && xyz.size() <= 3) {
-                std::size_t cut = 1;
-                while (cut < t.size() && !(t[cut] == '-' && t[cut - 1] >= '0' && t[cut - 1] <= '9'))
-                    ++cut;
-                const auto v = parse_real(t.substr(0, cut));
-                if (!v) in.fail(what + " (coordinates as numbers)");
-                xyz.push_back(*v);
-                t.remove_prefix(cut);
-            }
-        }
+        const auto xyz = nucleus_coordinates(line, close, charge_at);
+        if (!xyz) in.fail(what + " (coordinates as numbers)");
         const auto charge = value_after(line, "=");
-        if (xyz.size() != 3 || !charge) in.fail(what);
+        if (!charge) in.fail(what);
         Nucleus n;
         n.atomic_number = atomic_number(symbol);
         n.symbol = n.atomic_number > 0 ? element_symbol(n.atomic_number) : symbol;
         n.charge = *charge;
-        n.position = {xyz[0], xyz[1], xyz[2]};
+        n.position = *xyz;
         w.nuclei.push_back(n);
     }
 
     const auto n = static_cast<std::size_t>(*nprim);
     const std::vector<int> centres = read_assignments(in, "CENTRE ASSIGNMENTS", n);
-    bool has_g = false;
+    bool has_g = false, has_d = false;
     const std::vector<int> types = read_assignments(in, "TYPE ASSIGNMENTS", n);
     const std::vector<double> exponents = read_reals(in, n, 10, "EXPONENTS", "EXPONENTS line");
     w.primitives.resize(n);
@@ -189,6 +229,7 @@ Wavefunction read_wfn(std::string_view text, const std::string& name) {
         p.center = centres[i] - 1;
         p.exponent = exponents[i];
         has_g = has_g || (types[i] >= 21 && types[i] <= 35);
+        has_d = has_d || (types[i] >= 5 && types[i] <= 10);
     }
 
     for (int k = 0; k < *norb; ++k) {
@@ -208,7 +249,7 @@ Wavefunction read_wfn(std::string_view text, const std::string& name) {
     if (!contains(end, "END DATA")) in.fail("END DATA after the last orbital");
 
     check_model(w, name);
-    if (has_g) settle_g_order(w, types);
+    if (has_g || has_d) settle_conventions(w, types, has_g, has_d);
     return w;
 }
 

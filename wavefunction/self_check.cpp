@@ -10,6 +10,7 @@
 #include <tuple>
 #include <vector>
 
+#include "core_density.hpp"
 #include "read.hpp"
 
 namespace wfn {
@@ -72,16 +73,23 @@ std::vector<std::size_t> occupied_orbitals(const Wavefunction& w) {
     return out;
 }
 
-void judge(const std::vector<double>& m, const std::vector<std::size_t>& occupied,
-           const std::vector<Spin>& spins, CheckResult& r) {
+void judge(const Wavefunction& w, const std::vector<double>& m,
+           const std::vector<std::size_t>& occupied, const std::vector<Spin>& spins,
+           CheckResult& r) {
     const std::size_t n = occupied.size();
     r.orthonormality_error = 0.0;
+    r.tolerance = orthonormality_tolerance;
+    double worst = 0.0;  // error over tolerance
     for (std::size_t k = 0; k < n; ++k)
         for (std::size_t l = k; l < n; ++l) {
             if (!same_set(spins[k], spins[l])) continue;
             const double e = std::abs(m[k * n + l] - (k == l ? 1.0 : 0.0));
-            if (!(e <= r.orthonormality_error)) {  // NaN counts as the worst
+            const double tolerance =
+                pair_tolerance(w.orbitals[occupied[k]].rounding, w.orbitals[occupied[l]].rounding);
+            if (!(e / tolerance <= worst)) {  // NaN counts as the worst
+                worst = std::isnan(e) ? HUGE_VAL : e / tolerance;
                 r.orthonormality_error = std::isnan(e) ? HUGE_VAL : e;
+                r.tolerance = tolerance;
                 r.worst_first = occupied[k] + 1;
                 r.worst_second = occupied[l] + 1;
             }
@@ -121,7 +129,8 @@ std::vector<double> amplitude_overlaps(const std::vector<GaussianGroup>& groups,
             const double a = A.exponent, b = B.exponent, p = a + b;
             const double mu_r2 = a * b / p * dot(A.centre - B.centre, A.centre - B.centre);
             if (mu_r2 > 40.0) continue;
-            const double pre = std::exp(-mu_r2) * std::pow(pi / p, 1.5);
+            const double root = std::sqrt(pi / p);  // (pi/p)^1.5 without pow: once a pair
+            const double pre = std::exp(-mu_r2) * root * root * root;
             for (std::size_t d = 0; d < 3; ++d) {
                 const double centre = (a * A.centre[d] + b * B.centre[d]) / p;
                 overlap_1d(centre - A.centre[d], centre - B.centre[d], p, s1[d], A.max_l, B.max_l);
@@ -176,9 +185,54 @@ CheckResult measure(const Wavefunction& w, const std::vector<std::size_t>& occup
     CheckResult r;
     std::vector<Spin> spins;
     for (std::size_t i : occupied) spins.push_back(w.orbitals[i].spin);
-    judge(m, occupied, spins, r);
+    judge(w, m, occupied, spins, r);
     count_electrons(w, r);
     return r;
+}
+
+// The electrons against the nuclear charges less the molecular charge (0 where the file
+// states none). A shortfall that the cores of the atoms without core electrons at their
+// nuclei make up exactly is a valence-only file: those charges are lowered as an ECP
+// reader lowers them. Any other shortfall is an error where the file states its charge;
+// where it does not, a whole one is the molecule's charge if no atom lacks its core.
+void check_electron_count(Wavefunction& w, const CheckResult& r, const std::string& name) {
+    const double charge = w.net_charge.value_or(0.0);
+    const double missing = r.nuclear_charge - charge - r.electrons;
+    if (std::abs(missing) <= electron_tolerance) return;
+    const std::string held = name + ": the orbitals hold " + number(r.electrons) + " electrons";
+    if (!w.net_charge && !(std::abs(missing - std::round(missing)) <= electron_tolerance))
+        throw FormatError(held + ", which leaves the nuclear charges (" + number(r.nuclear_charge) +
+                          ") with a charge that is not whole");
+    const ValenceOnlyReading reading = read_valence_only(w, missing);
+    if (!reading.cores.empty()) {
+        for (std::size_t i = 0; i < reading.atoms.size(); ++i)
+            w.nuclei[reading.atoms[i]].charge -= reading.cores[i];
+        w.cores_undeclared = true;
+        return;
+    }
+    if (reading.atoms.empty() && !w.net_charge) {
+        w.implied_charge = static_cast<int>(std::lround(missing));
+        return;
+    }
+    std::string msg = held + ", but the nuclear charges (" + number(r.nuclear_charge) + ")";
+    if (w.net_charge) msg += " less the molecular charge (" + number(charge) + ")";
+    msg += " call for " + number(r.nuclear_charge - charge);
+    if (!w.net_charge) msg += " in a neutral molecule";
+    if (!reading.atoms.empty()) {
+        msg += "; the density at the nuclei of " + atom_list(w, reading.atoms) +
+               " is that of atoms without core electrons, but their cores hold " +
+               std::to_string(reading.valence_total) + " electrons";
+        if (reading.small_total != reading.valence_total)
+            msg += " (" + std::to_string(reading.small_total) + " with small cores)";
+        msg += ", not the " + number(missing) +
+               " that are missing: the count fits neither a whole molecule nor a valence-only "
+               "density";
+        if (!w.net_charge)
+            msg +=
+                " (as a valence-only density, the molecule would carry a charge the file "
+                "does not state)";
+    }
+    throw FormatError(msg);
 }
 
 }  // namespace
@@ -188,7 +242,7 @@ CheckResult measure_orbitals(const Wavefunction& w) {
     return measure(w, occupied, orbital_overlaps(w, occupied));
 }
 
-void self_check(Wavefunction& w, const std::string& name) {
+CheckResult check_orbitals(Wavefunction& w) {
     const std::vector<std::size_t> occupied = occupied_orbitals(w);
     const std::size_t n = occupied.size();
     const std::vector<double> m = orbital_overlaps(w, occupied);
@@ -198,7 +252,7 @@ void self_check(Wavefunction& w, const std::string& name) {
     for (std::size_t i : occupied)
         if (w.orbitals[i].spin != Spin::both || w.orbitals[i].occupation > 1.0 + 1e-6)
             unlabelled_open_shell = false;
-    if (r.orthonormality_error > orthonormality_tolerance && unlabelled_open_shell) {
+    if (!r.orthonormal() && unlabelled_open_shell) {
         std::size_t first_beta = n;
         for (std::size_t k = 1; k < n && first_beta == n; ++k)
             for (std::size_t l = 0; l < k; ++l)
@@ -210,8 +264,8 @@ void self_check(Wavefunction& w, const std::string& name) {
             std::vector<Spin> split(n, Spin::alpha);
             for (std::size_t k = first_beta; k < n; ++k) split[k] = Spin::beta;
             // Judged as two sets from here on, so that a failure names orbitals of one set.
-            judge(m, occupied, split, r);
-            if (r.orthonormality_error <= orthonormality_tolerance) {
+            judge(w, m, occupied, split, r);
+            if (r.orthonormal()) {
                 for (std::size_t k = 0; k < n; ++k) w.orbitals[occupied[k]].spin = split[k];
                 for (std::size_t i = 0; i < w.orbitals.size(); ++i)
                     if (w.orbitals[i].occupation == 0.0)
@@ -219,28 +273,19 @@ void self_check(Wavefunction& w, const std::string& name) {
             }
         }
     }
-    if (!(r.orthonormality_error <= orthonormality_tolerance))
+    return r;
+}
+
+void self_check(Wavefunction& w, const std::string& name) {
+    const CheckResult r = check_orbitals(w);
+    if (!r.orthonormal())
         throw FormatError(
             name + ": the occupied orbitals are not orthonormal: <" +
             std::to_string(r.worst_first) + "|" + std::to_string(r.worst_second) + "> is off by " +
-            number(r.orthonormality_error) + " (at most " + number(orthonormality_tolerance) +
+            number(r.orthonormality_error) + " (at most " + number(r.tolerance) +
             " is rounding); the file's basis functions are not normalised as this reader takes "
             "them, so its density would be wrong");
-    if (w.net_charge) {
-        const double expected = r.nuclear_charge - *w.net_charge;
-        if (!(std::abs(r.electrons - expected) <= electron_tolerance))
-            throw FormatError(name + ": the orbitals hold " + number(r.electrons) +
-                              " electrons, but the nuclear charges (" + number(r.nuclear_charge) +
-                              ") less the molecular charge (" + number(*w.net_charge) +
-                              ") call for " + number(expected));
-    } else {
-        // No charge in the file: the charge the electrons imply must at least be whole.
-        const double implied = r.nuclear_charge - r.electrons;
-        if (!(std::abs(implied - std::round(implied)) <= electron_tolerance))
-            throw FormatError(name + ": the orbitals hold " + number(r.electrons) +
-                              " electrons, which leaves the nuclear charges (" +
-                              number(r.nuclear_charge) + ") with a charge that is not whole");
-    }
+    check_electron_count(w, r, name);
 }
 
 }  // namespace wfn

@@ -5,6 +5,7 @@
 // order, a sign) fails here instead of yielding a density that looks right and is not.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <utility>
@@ -14,18 +15,28 @@
 
 namespace wfn {
 
-// Largest deviation of an orbital overlap from the unit matrix, tolerated as rounding of the
-// printed coefficients.
+// Largest deviation of an orbital overlap from the unit matrix, tolerated as rounding of
+// coefficients printed to full precision.
 constexpr double orthonormality_tolerance = 1e-6;
+// What |<i|j> - delta_ij| may be for two orbitals whose printed coefficients allow
+// `rounding_i` and `rounding_j` (Orbital::rounding): never less than the above.
+inline double pair_tolerance(double rounding_i, double rounding_j) {
+    return std::max(orthonormality_tolerance, rounding_i + rounding_j);
+}
 // Largest difference between the electrons held and the electrons expected.
 constexpr double electron_tolerance = 1e-3;
 
 struct CheckResult {
-    double orthonormality_error = 0.0;  // largest |<i|j> - delta_ij| within a spin set
-    std::size_t worst_first = 0;        // 1-based numbers of the orbitals where it is largest
+    // |<i|j> - delta_ij| within a spin set where it is largest against its pair_tolerance,
+    // and that tolerance.
+    double orthonormality_error = 0.0;
+    double tolerance = orthonormality_tolerance;
+    std::size_t worst_first = 0;  // 1-based numbers of the orbitals where it is
     std::size_t worst_second = 0;
     double electrons = 0.0;       // occupations plus the integral of the extra density
     double nuclear_charge = 0.0;  // sum of the nuclear charges as the file gives them
+
+    bool orthonormal() const { return orthonormality_error <= tolerance; }
 };
 
 // 1D overlaps s[i][j] of (x-A)^i exp(-a (x-A)^2) and (x-B)^j exp(-b (x-B)^2) for i, j up to
@@ -53,10 +64,14 @@ std::vector<double> amplitude_overlaps(const std::vector<GaussianGroup>& groups,
 // The measures of the check without judging them. Orbitals with zero occupation are left out.
 CheckResult measure_orbitals(const Wavefunction& w);
 
-// Throws FormatError naming the file when the check fails. An unrestricted file that does not
-// label its spin sets (the alpha orbitals, then the beta ones, all with occupations up to 1)
-// gets its sets assigned here: the first orbital that is not orthogonal to those before it
+// measure_orbitals, where an unrestricted file that does not label its spin sets (the alpha
+// orbitals, then the beta ones, all with occupations up to 1) gets its sets assigned when
+// they come out orthonormal so: the first orbital that is not orthogonal to those before it
 // starts the beta set.
+CheckResult check_orbitals(Wavefunction& w);
+
+// check_orbitals, then the electron count; throws FormatError naming the file when the check
+// fails.
 void self_check(Wavefunction& w, const std::string& name);
 
 }  // namespace wfn

@@ -217,15 +217,24 @@ TEST(BondpathProgram, BadInputEndsWithAMessageAndLeavesTheOldReport) {
         {{ethene, "H3", "H6"},
          "no bond path between H3 and H6: the gradient path from their critical point toward "
          "H3 ends at C1"},
+        // The search from their midpoint runs away: the molecular graph near them says.
         {{ethene, "H3", "H4"},
-         "no bond critical point between H3 and H4: Newton-Raphson from their midpoint runs "
-         "away from the bond"},
+         "no bond path between H3 and H4: nothing lies between them: the molecular graph near "
+         "the two atoms has no bond, ring or cage point there; H3 is bonded to C1, and H4 to "
+         "C1"},
+        // 2H-azirine with N1-C2 stretched past the point where its bcp and ring point meet:
+        // the search from the midpoint does not converge, and --all finds five bonds.
+        {{std::string(PSI4_DIR) + "/azirine-stretched.fchk", "N1", "C2"},
+         "no bond path between N1 and C2: nothing lies between them: the molecular graph near "
+         "the two atoms has no bond, ring or cage point there; N1 is bonded to C3, and C2 to "
+         "C3, H4 and H5"},
         // Across the benzene ring the midpoint is the ring's own critical point.
         {{testdata::example_path("benzene.wfn"), "C1", "C4"},
-         "no bond critical point between C1 and C4: found a ring critical point (3,+1)"},
+         "no bond path between C1 and C4: a ring critical point (3,+1) lies between them, at "
+         "(0.0000, 0.0000, 0.0000) bohr"},
         {{testdata::example_path("ethyne.wfn"), "C1", "C2"},
-         "no bond critical point between C1 and C2: found a maximum of the density (a (3,-3) "
-         "critical point) between them"},
+         "no bond path between C1 and C2: a non-nuclear maximum of the density (3,-3) lies "
+         "between them, at (0.0000, 0.0000, 0.0000) bohr"},
         // The energy table's file is made before the report is touched.
         {{ethene, "C1", "C2", "--energy", dir.file("no-such-folder/energy.csv")},
          "cannot create " + dir.file("no-such-folder/energy.csv.part")},

@@ -503,6 +503,36 @@ TEST(FchkRead, BrokenFilesFailWithTheLineAndWhatWasExpected) {
         n);
 }
 
+// Checkpoints without a density, cut from a real one: the atoms and the energy alone (as a
+// force-field optimisation leaves them), and the basis without orbitals or density matrix.
+// Each says what it lacks, not which field.
+TEST(FchkRead, FilesWithoutADensitySayWhatTheyLack) {
+    std::istringstream in(file_text(fchk_path("water_cation_rohf_psi4.fchk")));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line + "\n");
+    ASSERT_EQ(lines[48].substr(0, 12), "Total Energy");
+    std::string atoms_only, basis_only;
+    for (std::size_t k = 0; k < 49; ++k) {
+        if (k < 21 || k == 48) atoms_only += lines[k];
+        basis_only += lines[k];
+    }
+    const std::pair<std::string, std::string> cases[] = {
+        {atoms_only,
+         "opt.fchk: holds the atoms but no basis set, and so no orbitals and no density matrix"},
+        {basis_only,
+         "opt.fchk: holds a basis set but no orbitals and no density matrix: there is no "
+         "electron density to read"},
+    };
+    for (const auto& [text, message] : cases) {
+        try {
+            wfn::read_wavefunction(text, "opt.fchk");
+            ADD_FAILURE() << "read: " << message;
+        } catch (const wfn::FormatError& e) {
+            EXPECT_EQ(std::string(e.what()).substr(0, message.size()), message) << e.what();
+        }
+    }
+}
+
 TEST(FchkRead, ContentMakesAFormattedCheckpointAndTheExtensionHints) {
     const std::string good = file_text(fchk_path("water_cation_rohf_psi4.fchk"));
     EXPECT_EQ(wfn::detect_format(good, "water.txt"), wfn::Format::fchk);

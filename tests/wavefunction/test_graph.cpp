@@ -151,6 +151,51 @@ TEST(MolecularGraph, EthanesCarbonBondHasHEqualToHStarEqualToThePathLength) {
 // eigenvectors are the radial (e1), axial (e2) and tangent (e3) directions and whose
 // ellipticity is eps: r + eps e1 runs on the circle of radius R + eps (the path bows outward),
 // r + eps e2 on a copy of the path lifted along the axis.
+// The graph near two atoms, which the two-atom call asks where its search from the midpoint
+// settles nothing: a bond it has is the one that search finds where it does settle; where
+// there is none, it names what lies between the atoms. 2H-azirine with N1-C2 stretched past
+// the meeting of its bcp and ring point: the whole graph is a chain of five bonds.
+TEST(MolecularGraph, TheGraphNearTwoAtomsHasTheirBondOrSaysWhatLiesBetweenThem) {
+    const wfn::Wavefunction ethene = testdata::example("ethene.wfn");
+    const wfn::OrbitalDensity ethene_field(ethene);
+    const bondpath::Molecule ethene_mol = bondpath::molecule_of(ethene);
+    const bondpath::GraphBetween cc = bondpath::graph_between(ethene_field, ethene_mol, 0, 1, 0.05);
+    ASSERT_TRUE(cc.bond);
+    const bondpath::CriticalPoint alone =
+        bondpath::find_bond_critical_point(ethene_field, ethene_mol, 0, 1);
+    EXPECT_LT(wfn::distance(cc.bond->bcp.position, alone.position), 1e-8);
+    EXPECT_GT(cc.bond->back.size(), 10u);
+
+    const wfn::Wavefunction azirine =
+        wfn::read_wavefunction_file(std::string(PSI4_DIR) + "/azirine-stretched.fchk");
+    const wfn::OrbitalDensity field(azirine);
+    const bondpath::Molecule mol = bondpath::molecule_of(azirine);
+    const MolecularGraph whole = bondpath::find_molecular_graph(field, mol, {});
+    EXPECT_EQ(bond_names(whole, mol),
+              (std::set<std::string>{"N1-C3", "C2-C3", "C2-H4", "C2-H5", "C3-H6"}));
+    EXPECT_EQ(whole.poincare_hopf_sum(), 1);
+    const bondpath::GraphBetween nc = bondpath::graph_between(field, mol, 0, 1, 0.05);
+    EXPECT_FALSE(nc.bond);
+    EXPECT_EQ(nc.account.substr(0, 22), "nothing lies between t");
+
+    const wfn::Wavefunction benzene = testdata::example("benzene.wfn");
+    const wfn::OrbitalDensity benzene_field(benzene);
+    const bondpath::GraphBetween across =
+        bondpath::graph_between(benzene_field, bondpath::molecule_of(benzene), 0, 3, 0.05);
+    EXPECT_FALSE(across.bond);
+    EXPECT_EQ(across.account.substr(0, 44), "a ring critical point lies between them, at ");
+    // Atoms further apart than any bond path reaches are not searched between.
+    const wfn::Wavefunction decane = testdata::example("decane.wfn");
+    const bondpath::GraphBetween ends = bondpath::graph_between(
+        wfn::OrbitalDensity(decane), bondpath::molecule_of(decane), 0, 9, 0.05);
+    EXPECT_FALSE(ends.bond);
+    EXPECT_EQ(ends.account.substr(0, 9), "they are ") << ends.account;
+
+    const std::string neighbours = " bohr; C1 is bonded to C2, C6 and H7, and C4 to C3, C5 and H10";
+    ASSERT_GT(across.account.size(), neighbours.size());
+    EXPECT_EQ(across.account.substr(across.account.size() - neighbours.size()), neighbours);
+}
+
 TEST(PathLengths, CircularPathAgainstTheClosedForm) {
     const double radius = 2.0, eps = 0.25, pi = std::acos(-1.0);
     const int n = 2001;

@@ -22,6 +22,7 @@
 #include "example_files.hpp"
 #include "wavefunction/density.hpp"
 #include "wavefunction/read.hpp"
+#include "wavefunction/text_cursor.hpp"
 
 namespace {
 
@@ -303,18 +304,21 @@ TEST(MoldenRead, SpShellIsAnSShellAndAPShellSharingExponents) {
     }
 }
 
-// A small valid file; each bad case below changes one thing in it.
-//  1 [Molden Format]     8  3.0 0.4        15  0.9 1.0       22  1 0.6
-//  2 [Atoms] AU          9  0.5 0.7        16                23  2 0.8
-//  3 C 1 6 0 0 0        10 p 1 1.00        17 [MO]           24  4 0.0
-//  4 H 2 1 0 0 2        11  0.8 1.0        18 Sym= a         25  5 0.0
+// A small valid file; each bad case below changes one thing in it. Its orbital coefficients
+// have twelve decimals, as writers print them: the check then looks for 1e-6, not for the
+// rounding of one decimal.
+//  1 [Molden Format]     8  3.0 0.4        15  0.9 1.0       22  1 0.600000000000
+//  2 [Atoms] AU          9  0.5 0.7        16                23  2 0.800000000000
+//  3 C 1 6 0 0 0        10 p 1 1.00        17 [MO]           24  4 0.000000000000
+//  4 H 2 1 0 0 2        11  0.8 1.0        18 Sym= a         25  5 0.000000000000
 //  5 [GTO]              12                 19 Ene= -0.5
 //  6 1 0                13 2 0             20 Spin= Alpha
 //  7 s 2 1.00           14 s 1 1.00        21 Occup= 2.0
 const std::string good_molden =
     "[Molden Format]\n[Atoms] AU\nC 1 6 0.0 0.0 0.0\nH 2 1 0.0 0.0 2.0\n[GTO]\n1 0\n"
     "s 2 1.00\n 3.0 0.4\n 0.5 0.7\np 1 1.00\n 0.8 1.0\n\n2 0\ns 1 1.00\n 0.9 1.0\n\n"
-    "[MO]\nSym= a\nEne= -0.5\nSpin= Alpha\nOccup= 2.0\n 1 0.6\n 2 0.8\n 4 0.0\n 5 0.0\n";
+    "[MO]\nSym= a\nEne= -0.5\nSpin= Alpha\nOccup= 2.0\n 1 0.600000000000\n 2 0.800000000000\n"
+    " 4 0.000000000000\n 5 0.000000000000\n";
 
 TEST(MoldenRead, BrokenFilesFailWithTheLineAndWhatWasExpected) {
     ASSERT_NO_THROW(wfn::read_molden(good_molden, "bad.molden"));
@@ -364,8 +368,13 @@ TEST(MoldenRead, BrokenFilesFailWithTheLineAndWhatWasExpected) {
          "bad.molden:21: expected 'Occup=' an occupation from 0 to 2"},
         {"unknown spin", "Spin= Alpha", "Spin= Gamma",
          "bad.molden:20: expected 'Spin= Alpha' or 'Spin= Beta'"},
-        {"nothing occupied", "Occup= 2.0", "Occup= 0.0", "bad.molden: no occupied orbital"},
-        {"no [MO]", "", " 0.9 1.0\n", "bad.molden: expected an [MO] section with orbitals"},
+        // Files without a density say what they lack.
+        {"nothing occupied", "Occup= 2.0", "Occup= 0.0",
+         "bad.molden: no orbital is occupied (every occupation is 0): the file holds no "
+         "electrons, so there is no electron density to read"},
+        {"no [MO]", "", " 0.9 1.0\n",
+         "bad.molden: holds no orbitals (no [MO] section, or an empty one): there is no electron "
+         "density to read"},
         {"no [Atoms]", "[Atoms] AU\nC 1 6 0.0 0.0 0.0\nH 2 1 0.0 0.0 2.0\n", "",
          "bad.molden: expected an [Atoms] section"},
         {"[MO] before [GTO]", "[GTO]", "[Basis]",
@@ -475,10 +484,11 @@ TEST(MoldenRead, GtoBlocksFollowTheAtomNumbersOfAtomsInAnyOrder) {
     const std::string o_shells = "s 2 1.00\n 5.0 0.4\n 0.9 0.7\np 1 1.00\n 1.1 1.0\n";
     const std::string h_shells = "s 1 1.00\n 0.6 1.0\n";
     const std::string o = "O 1 8 0.0 0.0 0.0\n", h = "H 2 1 0.3 0.2 1.8\n";
-    // Orbital 1 on oxygen's s function, orbital 2 = 0.6 x + 0.8 z on oxygen.
+    // Orbital 1 on oxygen's s function, orbital 2 = 0.6 x + 0.8 z on oxygen; [Pseudo] leaves
+    // oxygen the three electrons that make the molecule neutral.
     const auto file = [&](const std::string& atoms, bool h_first, const std::string& s_line,
                           const std::string& xz_lines) {
-        return "[Molden Format]\n[Atoms] AU\n" + atoms + "[GTO]\n" +
+        return "[Molden Format]\n[Atoms] AU\n" + atoms + "[Pseudo]\nO 1 3\n[GTO]\n" +
                (h_first ? "2 0\n" + h_shells + "\n1 0\n" + o_shells
                         : "1 0\n" + o_shells + "\n2 0\n" + h_shells) +
                "\n[MO]\nSym= a\nEne= -1\nSpin= Alpha\nOccup= 2.0\n" + s_line +
@@ -589,6 +599,76 @@ TEST(MoldenRead, AmmoniaOfThreeWritersHasOneDensityAtTheNHBondCriticalPoint) {
     }
     if (rho.size() < 2) GTEST_SKIP() << "fewer than two ammonia files in " << OTHER_PROGRAMS_DIR;
     for (double r : rho) EXPECT_NEAR(r, rho[0], 2e-4 * rho[0]);
+}
+
+// The Molden file with every orbital coefficient times `scale`, then cut (not rounded) to
+// `decimals` decimals, as writers of fixed decimals print them.
+std::string cut_coefficients(const std::string& text, int decimals, double scale = 1.0) {
+    std::istringstream in(text);
+    std::string out, line;
+    bool in_mo = false;
+    const double unit = std::pow(10.0, decimals);
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        std::string first;
+        fields >> first;
+        if (!first.empty() && first[0] == '[') in_mo = first == "[MO]";
+        double value = 0.0;
+        if (in_mo && line.find('=') == std::string::npos && (fields >> value)) {
+            value *= scale;
+            char buf[64];
+            std::snprintf(buf, sizeof buf, " %s %.*f", first.c_str(), decimals,
+                          std::trunc(value * unit) / unit);
+            line = buf;
+        }
+        out += line + "\n";
+    }
+    return out;
+}
+
+// Coefficients printed with 6 decimals are off orthonormal by up to some 1e-5 under the right
+// convention: the file reads at its own precision, chooses the convention it chose at full
+// precision, and gives the bcp of the full file to 1e-4. Orbitals 0.1% too long fit no
+// convention even at that precision.
+TEST(MoldenRead, CoefficientsOfSixDecimalsReadAtTheirOwnPrecision) {
+    for (const char* name : {"water-ccpvtz-pure", "hf-ccpvqz-cart"}) {
+        SCOPED_TRACE(name);
+        const std::string path = std::string(SAME_CALCULATION_DIR) + "/" + name + ".psi4.molden";
+        const std::string full_text = testdata::file_text(path);
+        const Wavefunction full = wfn::read_wavefunction(full_text, "full.molden");
+        const Wavefunction cut =
+            wfn::read_wavefunction(cut_coefficients(full_text, 6), "cut.molden");
+        EXPECT_EQ(cut.conventions, full.conventions);
+        const wfn::OrbitalDensity full_field(full), cut_field(cut);
+        const bondpath::Molecule mol = bondpath::molecule_of(full);
+        const bondpath::CriticalPoint a = bondpath::find_bond_critical_point(full_field, mol, 0, 1);
+        const bondpath::CriticalPoint b = bondpath::find_bond_critical_point(cut_field, mol, 0, 1);
+        EXPECT_LT(wfn::distance(a.position, b.position), 1e-4);
+        EXPECT_NEAR(b.property.rho, a.property.rho, 1e-4);
+        try {
+            wfn::read_wavefunction(cut_coefficients(full_text, 6, 1.001), "long.molden");
+            ADD_FAILURE() << "orbitals 0.1% too long were read";
+        } catch (const wfn::FormatError& e) {
+            EXPECT_NE(std::string(e.what()).find("is rounding"), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(MoldenRead, PrintedUnitIsTheLastPlaceOfTheNumberAsWritten) {
+    const std::pair<const char*, double> cases[] = {
+        {"0.123456", 1e-6},
+        {"-.14088313098110E-01", 1e-15},
+        {"1.4088313098110D-02", 1e-15},
+        {"9.75536582173269773e-01", 1e-18},
+        {"1.25-100", 1e-102},
+        {"5E-7", 1e-7},
+        {"12", 0.0},
+        {"-3.", 1.0},
+    };
+    for (const auto& [token, unit] : cases) {
+        SCOPED_TRACE(token);
+        EXPECT_NEAR(wfn::printed_unit(token), unit, 1e-9 * unit);
+    }
 }
 
 TEST(MoldenRead, Psi4FilesGiveTheDensityOfNWChemsFileOfTheSameCalculation) {

@@ -1,7 +1,8 @@
 // One calculation, written by two programs in up to four files (examples/same-calculation/):
 // every file that reads must give the same bond critical point, to 1e-6 relative in the
 // density and in each curvature. NWChem's .wfn of a spherical basis scales the xy, xz and yz
-// primitives of its d shells wrongly (by 3^(-1/6)); the self-check refuses those files.
+// primitives of its d shells wrongly (by 3^(-1/6)): the reader repairs those files, and says
+// so, and only those.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -16,17 +17,17 @@ namespace {
 
 struct Set {
     const char* name;
-    std::vector<const char*> files;    // suffixes of the set's name; the first is the reference
-    std::vector<const char*> refused;  // files the self-check must refuse
+    std::vector<const char*> files;  // suffixes of the set's name; the first is the reference
+    bool spherical;                  // its .nwchem.wfn needs the repair of its d primitives
 };
 
 const Set sets[] = {
-    {"water-631gs-cart", {".psi4.molden", ".psi4.fchk", ".nwchem.wfn", ".nwchem.molden"}, {}},
-    {"water-ccpvtz-pure", {".psi4.molden", ".psi4.fchk", ".nwchem.molden"}, {".nwchem.wfn"}},
-    {"hf-ccpvqz-cart", {".psi4.molden", ".psi4.fchk", ".nwchem.wfn"}, {}},
-    {"hf-ccpvqz-pure", {".psi4.molden", ".psi4.fchk", ".nwchem.molden"}, {".nwchem.wfn"}},
-    {"nh2-uhf-ccpvtz-cart", {".psi4.molden", ".psi4.fchk", ".nwchem.wfn"}, {}},
-    {"ch2-uhf-ccpvtz-pure", {".psi4.molden", ".psi4.fchk", ".nwchem.molden"}, {".nwchem.wfn"}},
+    {"water-631gs-cart", {".psi4.molden", ".psi4.fchk", ".nwchem.wfn", ".nwchem.molden"}, false},
+    {"water-ccpvtz-pure", {".psi4.molden", ".psi4.fchk", ".nwchem.molden", ".nwchem.wfn"}, true},
+    {"hf-ccpvqz-cart", {".psi4.molden", ".psi4.fchk", ".nwchem.wfn"}, false},
+    {"hf-ccpvqz-pure", {".psi4.molden", ".psi4.fchk", ".nwchem.molden", ".nwchem.wfn"}, true},
+    {"nh2-uhf-ccpvtz-cart", {".psi4.molden", ".psi4.fchk", ".nwchem.wfn"}, false},
+    {"ch2-uhf-ccpvtz-pure", {".psi4.molden", ".psi4.fchk", ".nwchem.molden", ".nwchem.wfn"}, true},
 };
 
 std::string path_of(const Set& s, const char* suffix) {
@@ -46,6 +47,9 @@ TEST(SameCalculation, EveryFileOfASetGivesTheSameBondCriticalPoint) {
                 ADD_FAILURE() << e.what();
                 continue;
             }
+            const bool repaired = w.conventions.find("scaled by 3^(1/6)") != std::string::npos;
+            EXPECT_EQ(repaired, s.spherical && std::string(s.files[k]) == ".nwchem.wfn")
+                << w.conventions;
             const wfn::OrbitalDensity field(w);
             const bondpath::CriticalPoint cp =
                 bondpath::find_bond_critical_point(field, bondpath::molecule_of(w), 0, 1);
@@ -57,16 +61,6 @@ TEST(SameCalculation, EveryFileOfASetGivesTheSameBondCriticalPoint) {
             for (std::size_t i = 0; i < 3; ++i)
                 EXPECT_NEAR(cp.eigen.values[i], reference.eigen.values[i],
                             1e-6 * std::abs(reference.eigen.values[i]));
-        }
-        for (const char* suffix : s.refused) {
-            SCOPED_TRACE(path_of(s, suffix));
-            try {
-                wfn::read_wavefunction_file(path_of(s, suffix));
-                ADD_FAILURE() << "read";
-            } catch (const wfn::FormatError& e) {
-                EXPECT_NE(std::string(e.what()).find("not orthonormal"), std::string::npos)
-                    << e.what();
-            }
         }
     }
 }

@@ -149,6 +149,72 @@ TEST(WfnReader, PackedFieldsAndFortranExponents) {
     EXPECT_EQ(wfn::detect_format(gto, "no-extension"), wfn::Format::wfn);
 }
 
+// Gaussian's nucleus lines in their fixed columns for 120 helium atoms, 6 bohr apart (their
+// one s primitive each overlaps the next by e^-36), some beyond 100 bohr: the centre number
+// runs into "(CENTRE", and full fields of x, y and z touch ("-95.50000000100.15548504").
+TEST(WfnReader, NucleusLinesOfGaussiansFixedColumnsWithManyAtomsFarOut) {
+    constexpr int atoms = 120;
+    constexpr double exponent = 2.0;
+    const auto position = [](int i) {
+        return wfn::Vec3{-95.5 + 6.25 * (i % 40), 100.15548504 + 6.5 * (i / 40), -99.87654321};
+    };
+    std::string text = "helium grid\n";
+    char buf[160];
+    std::snprintf(buf, sizeof buf,
+                  "GAUSSIAN            %3d MOL ORBITALS    %3d PRIMITIVES      %3d NUCLEI\n", atoms,
+                  atoms, atoms);
+    text += buf;
+    for (int i = 0; i < atoms; ++i) {
+        const wfn::Vec3 x = position(i);
+        std::snprintf(buf, sizeof buf,
+                      "  He%4d    (CENTRE%3d) %12.8f%12.8f%12.8f  CHARGE = %4.1f\n", i + 1, i + 1,
+                      x[0], x[1], x[2], 2.0);
+        text += buf;
+    }
+    // Twenty fields of three columns a line after a label of twenty.
+    const auto fields = [&](const char* label, bool centres) {
+        for (int i = 0; i < atoms; ++i) {
+            if (i % 20 == 0) {
+                std::snprintf(buf, sizeof buf, "%s%-20s", i == 0 ? "" : "\n", label);
+                text += buf;
+            }
+            std::snprintf(buf, sizeof buf, "%3d", centres ? i + 1 : 1);
+            text += buf;
+        }
+        text += "\n";
+    };
+    fields("CENTRE ASSIGNMENTS", true);
+    fields("TYPE ASSIGNMENTS", false);
+    for (int i = 0; i < atoms; ++i) {
+        if (i % 5 == 0) text += i == 0 ? "EXPONENTS " : "\nEXPONENTS ";
+        std::snprintf(buf, sizeof buf, " %13.7E", exponent);
+        text += buf;
+    }
+    text += "\n";
+    const double norm = std::pow(2.0 * exponent / 3.14159265358979323846, 0.75);
+    for (int k = 0; k < atoms; ++k) {
+        std::snprintf(buf, sizeof buf,
+                      "MO%4d     MO 0.0        OCC NO =   2.00000000 ORB. ENERGY =  -0.90000000\n",
+                      k + 1);
+        text += buf;
+        for (int i = 0; i < atoms; ++i) {
+            std::snprintf(buf, sizeof buf, "%16.8E", i == k ? norm : 0.0);
+            text += buf;
+            if (i % 5 == 4 || i + 1 == atoms) text += "\n";
+        }
+    }
+    text += "END DATA\n";
+    ASSERT_NE(text.find("(CENTRE104)"), std::string::npos);
+    ASSERT_NE(text.find("-95.50000000100.15548504-99.87654321"), std::string::npos);
+
+    const wfn::Wavefunction w = wfn::read_wavefunction(text, "grid.wfn");
+    ASSERT_EQ(w.nuclei.size(), static_cast<std::size_t>(atoms));
+    for (int i = 0; i < atoms; ++i)
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(w.nuclei[i].position[k], position(i)[k], 1e-8) << "atom " << i + 1;
+    EXPECT_EQ(w.nuclei[103].symbol, "He");
+}
+
 TEST(NumberParsing, RealsAndIntegers) {
     struct Case {
         const char* text;
