@@ -1,7 +1,8 @@
 // bondpath --all: the molecular graph of a wavefunction written to a folder: bonds.txt (the
 // tables for a person), bonds.csv and critical_points.csv (for spreadsheets), graph.dat (the
-// graph projected on the molecule's best plane, for bondprofile-plot --graph), and one folder
-// per bond with its report exactly as the two-atom call writes it. Every file is written beside
+// graph in the views of its flat picture, for bondprofile-plot --graph), graph.pdb (for
+// molecular viewers), graph.html (the graph in 3D, in a browser), and one folder per bond
+// with its report exactly as the two-atom call writes it. Every file is written beside
 // its place and renamed over it when complete; files of an earlier run that this graph does
 // not have (folders of other bonds) are left alone.
 #pragma once

@@ -96,8 +96,9 @@ std::optional<int> parse_command_line(const std::vector<std::string>& args, Requ
     app.add_option("--output", r.output, "report file to write (default qx_pro.out)");
     app.add_flag("--all", r.all,
                  "instead of ATOM1 ATOM2: every critical point and bond of the molecule, with\n"
-                 "bonds.txt, bonds.csv, critical_points.csv, graph.dat and a folder with the\n"
-                 "report of each bond (A-B/qx_pro.out) in the output folder");
+                 "bonds.txt, bonds.csv, critical_points.csv, graph.dat, graph.pdb (for\n"
+                 "molecular viewers), graph.html (the graph in 3D, in a browser) and a folder\n"
+                 "with the report of each bond (A-B/qx_pro.out) in the output folder");
     auto* dir_option =
         app.add_option("--output-dir", r.output_dir, "folder of --all (default bonds)");
     app.add_option("--threads", r.threads, "threads of --all (default: one per core)")
