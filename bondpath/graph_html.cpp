@@ -150,9 +150,15 @@ std::string filled(std::string_view page,
 
 }  // namespace
 
-std::string graph_json(const MolecularGraph& g, const Molecule& mol, const std::string& input) {
+std::string graph_json(const MolecularGraph& g, const Molecule& mol, const FlatView& view,
+                       const std::string& input) {
     const std::string file = std::filesystem::path(input).filename().string();
-    std::string s = "{\"file\":" + json_string(file) + ",\"units\":\"angstrom\",\"properties\":[";
+    std::string s = "{\"file\":" + json_string(file) + ",\"units\":\"angstrom\",";
+    char buf[160];
+    std::snprintf(buf, sizeof buf, "\"view\":{\"u\":[%.6f,%.6f,%.6f],\"v\":[%.6f,%.6f,%.6f]},",
+                  view.u[0], view.u[1], view.u[2], view.v[0], view.v[1], view.v[2]);
+    s += buf;
+    s += "\"properties\":[";
     bool first = true;
     for (const PointProperty& p : point_properties) {
         s += std::string(first ? "" : ",") + "{\"key\":\"" + p.key + "\",\"name\":\"" + p.name +
@@ -209,11 +215,12 @@ std::string graph_json(const MolecularGraph& g, const Molecule& mol, const std::
     return s + "]}";
 }
 
-std::string graph_html(const MolecularGraph& g, const Molecule& mol, const std::string& input) {
+std::string graph_html(const MolecularGraph& g, const Molecule& mol, const FlatView& view,
+                       const std::string& input) {
     const std::string file = std::filesystem::path(input).filename().string();
     return filled(graph_page_template(),
                   {{"@TITLE@", html_text("Molecular graph of " + neutral_text(file))},
-                   {"@DATA@", graph_json(g, mol, input)},
+                   {"@DATA@", graph_json(g, mol, view, input)},
                    {"@THREEDMOL@", "/*\n" + std::string(threedmol_licences()) + "*/\n" +
                                        std::string(threedmol_library())}});
 }

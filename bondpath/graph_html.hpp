@@ -8,12 +8,16 @@
 #include <string>
 
 #include "graph.hpp"
+#include "graph_views.hpp"
 
 namespace bondpath {
 
-std::string graph_html(const MolecularGraph& g, const Molecule& mol, const std::string& input);
+// The page opens looking at the molecule as `view` (the flat picture's first) does.
+std::string graph_html(const MolecularGraph& g, const Molecule& mol, const FlatView& view,
+                       const std::string& input);
 
 // The graph's data as the page reads it (JSON; lengths in Angstrom).
-std::string graph_json(const MolecularGraph& g, const Molecule& mol, const std::string& input);
+std::string graph_json(const MolecularGraph& g, const Molecule& mol, const FlatView& view,
+                       const std::string& input);
 
 }  // namespace bondpath

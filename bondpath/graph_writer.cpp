@@ -356,10 +356,10 @@ int run_all_bonds(const AllBondsRequest& request, std::ostream& out, std::ostrea
         });
         write_text(dir / "bonds.csv", bonds_csv(g, mol, request.report.crlf));
         write_text(dir / "critical_points.csv", critical_points_csv(g, request.report.crlf));
-        write_text(dir / "graph.dat", graph_dat(g, mol, choose_flat_views(g, mol), request.input,
-                                                request.report.crlf));
+        const FlatViews views = choose_flat_views(g, mol);
+        write_text(dir / "graph.dat", graph_dat(g, mol, views, request.input, request.report.crlf));
         write_text(dir / "graph.pdb", graph_pdb(g, mol, request.input, request.report.crlf));
-        write_text(dir / "graph.html", graph_html(g, mol, request.input));
+        write_text(dir / "graph.html", graph_html(g, mol, views.views.front(), request.input));
         write_text(dir / "bonds.txt", bonds_text(g, mol, request.input, request.report.crlf));
 
         out << "bondpath: " << request.input << ": " << counts_line(g) << "\n";
