@@ -115,16 +115,6 @@ std::string path_json(const std::string& name, const std::vector<Vec3>& points, 
     return s + "]}";
 }
 
-// The name of the maximum a path of another bond point ends at.
-std::string end_label(const MolecularGraph& g, const Molecule& mol, const PathEnd& end) {
-    if (end.maximum == no_index) return "-";
-    const Maximum& m = g.maxima[end.maximum];
-    if (m.atom != no_index) return mol.atoms[m.atom].label;
-    std::size_t k = 0;
-    for (std::size_t i = 0; i <= end.maximum; ++i) k += g.maxima[i].atom == no_index ? 1 : 0;
-    return "NNA" + std::to_string(k);
-}
-
 // The template with each placeholder replaced: all are found in the template itself, so
 // that nothing put in (a file name, the library) is searched for placeholders.
 std::string filled(std::string_view page,
@@ -176,11 +166,11 @@ std::string graph_json(const MolecularGraph& g, const Molecule& mol, const FlatV
     s += "],\n\"points\":[";
     std::vector<std::string> points;
     for (const Bond& b : g.bonds)
-        points.push_back(point_json("bcp", mol.atoms[b.a].label + "-" + mol.atoms[b.b].label,
+        points.push_back(point_json("bcp", bond_name(mol, b),
                                     {mol.atoms[b.a].label, mol.atoms[b.b].label}, b.bcp,
                                     number(b.bpl), weak_contact(b.bcp)));
     for (const OtherBondPoint& o : g.other_bond_points) {
-        const std::string a = end_label(g, mol, o.ends[0]), b = end_label(g, mol, o.ends[1]);
+        const std::string a = end_name(g, mol, o.ends[0]), b = end_name(g, mol, o.ends[1]);
         points.push_back(point_json("bcp", a + "/" + b, {a, b}, o.cp, "null", false));
     }
     for (std::size_t k = 0; k < g.rings.size(); ++k)
@@ -202,13 +192,12 @@ std::string graph_json(const MolecularGraph& g, const Molecule& mol, const FlatV
     first = true;
     for (const Bond& b : g.bonds) {
         if (!first) s += ",\n";
-        s += path_json(mol.atoms[b.a].label + "-" + mol.atoms[b.b].label, drawn_path(b, mol),
-                       weak_contact(b.bcp));
+        s += path_json(bond_name(mol, b), drawn_path(b, mol), weak_contact(b.bcp));
         first = false;
     }
     for (const OtherBondPoint& o : g.other_bond_points) {
         if (!first) s += ",\n";
-        s += path_json(end_label(g, mol, o.ends[0]) + "/" + end_label(g, mol, o.ends[1]),
+        s += path_json(end_name(g, mol, o.ends[0]) + "/" + end_name(g, mol, o.ends[1]),
                        drawn_path(o), false);
         first = false;
     }

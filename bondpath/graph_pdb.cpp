@@ -80,10 +80,11 @@ class Records {
     std::vector<std::vector<std::size_t>> links_;
 };
 
-// A path between two ends through a bond point: the points from the first end up to the
-// point, then on to the second end.
+// A path between two ends through a bond point: its points as drawn, without the maxima at
+// its ends, the bond point among them.
 struct Chain {
-    std::vector<Vec3> before, after;            // without the bond point itself
+    std::vector<Vec3> points;
+    std::size_t bond_point_at = 0;              // index into points
     std::size_t first_end = 0, second_end = 0;  // serials; 0: the path ends at no maximum
 };
 
@@ -103,18 +104,12 @@ std::string graph_pdb(const MolecularGraph& g, const Molecule& mol, const std::s
     std::vector<Chain> chains;
     std::size_t path_points = 0;
     for (const Bond& b : g.bonds) {
-        Chain c;
-        for (auto p = b.back.rbegin(); p + 1 < b.back.rend(); ++p) c.before.push_back(p->position);
-        for (std::size_t k = 1; k < b.forward.size(); ++k) c.after.push_back(b.forward[k].position);
-        chains.push_back(std::move(c));
+        std::vector<Vec3> p = drawn_path(b, mol);  // nucleus, back profile to the bcp, forward
+        chains.push_back({{p.begin() + 1, p.end() - 1}, b.back.empty() ? 0 : b.back.size() - 1});
     }
-    for (const OtherBondPoint& o : g.other_bond_points) {
-        Chain c;
-        if (!o.trails[0].empty()) c.before.assign(o.trails[0].rbegin(), o.trails[0].rend() - 1);
-        if (!o.trails[1].empty()) c.after.assign(o.trails[1].begin() + 1, o.trails[1].end());
-        chains.push_back(std::move(c));
-    }
-    for (const Chain& c : chains) path_points += c.before.size() + c.after.size();
+    for (const OtherBondPoint& o : g.other_bond_points)  // from the first trail's end to the bcp
+        chains.push_back({drawn_path(o), o.trails[0].empty() ? 0 : o.trails[0].size() - 1});
+    for (const Chain& c : chains) path_points += c.points.empty() ? 0 : c.points.size() - 1;
     const std::size_t fixed =
         mol.atoms.size() + g.maxima.size() + g.bond_points() + g.rings.size() + g.cages.size();
     if (fixed > max_serial)
@@ -172,12 +167,15 @@ std::string graph_pdb(const MolecularGraph& g, const Molecule& mol, const std::s
             last = s;
         };
         // Every stride-th point, counted from the bond point outward on both sides.
-        for (std::size_t i = 0; i < c.before.size(); ++i)
-            if ((c.before.size() - i) % stride == 0) add(c.before[i]);
-        if (last != 0) r.joined(last, bond_point[k]);
-        last = bond_point[k];
-        for (std::size_t i = 0; i < c.after.size(); ++i)
-            if ((i + 1) % stride == 0) add(c.after[i]);
+        for (std::size_t i = 0; i < c.points.size(); ++i) {
+            if (i == c.bond_point_at) {
+                if (last != 0) r.joined(last, bond_point[k]);
+                last = bond_point[k];
+            } else if ((i < c.bond_point_at ? c.bond_point_at - i : i - c.bond_point_at) % stride ==
+                       0) {
+                add(c.points[i]);
+            }
+        }
         if (c.second_end != 0) r.joined(last, c.second_end);
     }
     r.connections();

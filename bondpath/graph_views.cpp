@@ -12,6 +12,20 @@
 
 namespace bondpath {
 
+std::string bond_name(const Molecule& mol, const Bond& b) {
+    return mol.atoms[b.a].label + "-" + mol.atoms[b.b].label;
+}
+
+std::string end_name(const MolecularGraph& g, const Molecule& mol, const PathEnd& end) {
+    if (end.maximum == no_index) return "-";
+    const Maximum& m = g.maxima[end.maximum];
+    if (m.atom != no_index) return mol.atoms[m.atom].label;
+    std::size_t k = 0;
+    for (std::size_t i = 0; i <= end.maximum; ++i)
+        if (g.maxima[i].atom == no_index) ++k;
+    return "NNA" + std::to_string(k);
+}
+
 bool weak_contact(const CriticalPoint& bcp) {
     return bcp.property.rho < 0.05 && laplacian(bcp.eigen.values) > 0.0;
 }

@@ -1,16 +1,23 @@
 // The views of the flat picture of a molecular graph (graph.dat, bondprofile-plot --graph), and
-// what the pictures and files of the graph share: the bond paths as drawn, nucleus to nucleus,
-// and which bonds are weak closed-shell contacts. A projection always loses one dimension;
-// these views lose as little as they can of the bond paths' lengths and of the angles between
-// bonds, and where one view cannot keep them, a second view at right angles shows the rest.
-// Lengths in bohr.
+// what the pictures and files of the graph share: the names of bonds and path ends, the bond
+// paths as drawn, nucleus to nucleus, and which bonds are weak closed-shell contacts. A projection
+// always loses one dimension; these views lose as little as they can of the bond paths' lengths and
+// of the angles between bonds, and where one view cannot keep them, a second view at right angles
+// shows the rest. Lengths in bohr.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "graph.hpp"
 
 namespace bondpath {
+
+// "A-B": a bond as the tables, folders and pictures name it.
+std::string bond_name(const Molecule& mol, const Bond& b);
+// Where a path of another bond point ends: its nucleus's label, NNAk for the k-th non-nuclear
+// maximum, "-" for no maximum.
+std::string end_name(const MolecularGraph& g, const Molecule& mol, const PathEnd& end);
 
 // A bond path whose bcp has rho below 0.05 e/bohr^3 and a positive Laplacian: a closed-shell
 // contact such as a hydrogen bond, drawn dashed.

@@ -52,23 +52,9 @@ class Text {
 
 double laplacian(const CriticalPoint& cp) { return bondpath::laplacian(cp.eigen.values); }
 
-std::string bond_name(const Molecule& mol, const Bond& b) {
-    return mol.atoms[b.a].label + "-" + mol.atoms[b.b].label;
-}
-
 // Why a bond has no report folder, for bonds.txt and the program's notes.
 std::string no_report_note(const Molecule& mol, const Bond& b) {
     return bond_name(mol, b) + ": no report folder, since " + b.report_problem;
-}
-
-std::string end_name(const MolecularGraph& g, const Molecule& mol, const PathEnd& end) {
-    if (end.maximum == no_index) return "-";
-    const Maximum& m = g.maxima[end.maximum];
-    if (m.atom != no_index) return mol.atoms[m.atom].label;
-    std::size_t k = 0;
-    for (std::size_t i = 0; i <= end.maximum; ++i)
-        if (g.maxima[i].atom == no_index) ++k;
-    return "NNA" + std::to_string(k);
 }
 
 std::string sum_line(const MolecularGraph& g) {
