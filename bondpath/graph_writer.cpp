@@ -306,7 +306,10 @@ ReportText bond_report_text(const wfn::Wavefunction& w, const wfn::OrbitalDensit
 
 int run_all_bonds(const AllBondsRequest& request, std::ostream& out, std::ostream& err) {
     try {
-        const auto [w, mol] = load_molecule(request.input, request.density);
+        // Named references, not a structured binding: clang 14 lets no lambda capture one.
+        const LoadedMolecule loaded = load_molecule(request.input, request.density);
+        const wfn::Wavefunction& w = loaded.w;
+        const Molecule& mol = loaded.mol;
         const wfn::OrbitalDensity field(w);
         GraphOptions options;
         options.spacing = request.report.spacing;
