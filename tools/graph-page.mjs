@@ -2,8 +2,9 @@
 // Loads a graph.html of bondpath --all in headless Chromium, driven through the DevTools
 // protocol on a pipe (no port, no extra package), and prints what a person would see, one
 // "key value" line each: the console errors and uncaught exceptions, the counts of points and
-// paths in the page's own data and of the shapes it drew, and the share of the canvas that is
-// not background. Optionally saves a screenshot of the page as it opens.
+// paths in the page's own data and of the shapes it drew, the share of the canvas that is not
+// background, the table shown when the mouse points at the first bond point (cells joined by
+// "|"), and what the buttons change. Optionally saves a screenshot of the page as it opens.
 //   node tools/graph-page.mjs CHROMIUM PAGE [--screenshot FILE.png] [--size WxH]
 // Every wait has a bound: the whole run ends within 180 seconds, with exit status 1 if not.
 import { spawn } from "node:child_process";
@@ -135,6 +136,34 @@ try {
     for (const p of g.data.points) data[p.type] = (data[p.type] || 0) + 1;
     return { data, paths: g.data.paths.length, nuclei: g.data.nuclei.length, drawn: g.drawn };
   })()`);
+  // Pointing at the first bond point shows its values.
+  const at = await evaluate(`(() => { const p = window.graphPage.data.points.find(p => p.type === "bcp");
+    return p ? window.graphPage.screenOf(p.xyz) : null; })()`);
+  let pointed = "none";
+  if (at) {
+    for (const type of ["mouseMoved", "mouseMoved"])
+      await send("Input.dispatchMouseEvent", { type, x: at.x, y: at.y }, sessionId);
+    for (let i = 0; i < 50 && pointed === "none"; ++i) {
+      await sleep(100);
+      pointed = await evaluate(`(() => { const i = document.getElementById("info");
+        return i.style.display === "block" ? [...i.querySelectorAll("td")].map(td => td.textContent).join("|") : "none"; })()`);
+    }
+    await send("Input.dispatchMouseEvent", { type: "mouseMoved", x: 1, y: height - 1 }, sessionId);
+  }
+  // The buttons: labels off, rings and cages off, no colouring; then each back.
+  const toggled = await evaluate(`(() => {
+    const last = () => Object.assign({}, window.graphPage.last);
+    const legend = () => document.getElementById("legend").style.display;
+    const out = {};
+    document.getElementById("labels").click(); out.labelsOff = last().labels;
+    document.getElementById("labels").click(); out.labelsOn = last().labels;
+    document.getElementById("rings").click(); out.ringsOff = last().rcp + last().ccp;
+    document.getElementById("rings").click(); out.ringsOn = last().rcp + last().ccp;
+    const none = [...document.querySelectorAll("#colouring button")].find(b => b.textContent === "none");
+    none.click(); out.legendOff = legend();
+    document.querySelector("#colouring button").click(); out.legendOn = legend();
+    return out; })()`);
+  await evaluate("new Promise(r => requestAnimationFrame(() => requestAnimationFrame(() => r(true))))");
   if (screenshot) {
     const shot = await send("Page.captureScreenshot", { format: "png" }, sessionId);
     writeFileSync(screenshot, Buffer.from(shot.data, "base64"));
@@ -157,6 +186,8 @@ try {
   lines.push(`data-paths ${counts.paths}`, `drawn-paths ${counts.drawn.paths}`);
   lines.push(`data-nuclei ${counts.nuclei}`, `drawn-nuclei ${counts.drawn.nuclei}`);
   lines.push(`canvas-drawn-fraction ${(drawn / (png.w * png.h)).toFixed(5)}`);
+  lines.push(`pointed ${pointed}`);
+  for (const [key, value] of Object.entries(toggled)) lines.push(`button-${key} ${value}`);
   console.log(lines.join("\n"));
   finish(0);
 } catch (e) {

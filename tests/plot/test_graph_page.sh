@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # graph.html of bondpath --all in a real browser (Debian's chromium, headless, through
-# tools/graph-page.mjs): no console errors, a canvas with something drawn on it, and the page's
-# own data and drawing holding every point of critical_points.csv and one path per bond point.
+# tools/graph-page.mjs): no console errors, a canvas with something drawn on it, the page's
+# own data and drawing holding every point of critical_points.csv and one path per bond point,
+# the values of bonds.csv shown when pointing at a bond point, and the buttons at work.
 # Exit status 77 (skipped) where chromium or node is missing.
 # Usage: test_graph_page.sh BONDPATH TOOLS_DIR WAVEFUNCTIONS_DIR [CHROMIUM]
 set -u
@@ -41,7 +42,18 @@ for molecule in benzene water-dimer ethyne; do
   check "$molecule: one path per bond point in the data" test "$(value data-paths "$dir/page.txt")" = "$paths"
   check "$molecule: every path drawn" test "$(value drawn-paths "$dir/page.txt")" = "$paths"
   check "$molecule: every nucleus drawn" test "$(value drawn-nuclei "$dir/page.txt")" = "$(value data-nuclei "$dir/page.txt")"
+  # Pointing at the first bond point shows the first row of bonds.csv: its atoms and rho.
+  IFS=, read -r _ atom1 atom2 _ _ _ _ _ _ _ rho _ < <(sed -n 2p "$dir/bonds.csv")
+  pointed=$(value pointed "$dir/page.txt")
+  check "$molecule: pointing at a bond point shows its atoms" grep -qF "|$atom1 – $atom2|" <<<"$pointed"
+  check "$molecule: and its rho" grep -qF "$(printf '%.4f' "$rho")" <<<"$pointed"
+  check "$molecule: and its ellipticity and BPL" grep -q 'ε|.*BPL (bohr)|' <<<"$pointed"
+  check "$molecule: the labels button hides the labels" test "$(value button-labelsOff "$dir/page.txt")" = 0
+  check "$molecule: and shows them again" test "$(value button-labelsOn "$dir/page.txt")" -gt 0
+  check "$molecule: the colouring button hides the colour scale" test "$(value button-legendOff "$dir/page.txt")" = none
 done
+check "benzene: the rings button hides the ring point" test "$(value button-ringsOff "$work/benzene/page.txt")" = 0
+check "benzene: and shows it again" test "$(value button-ringsOn "$work/benzene/page.txt")" = 1
 check "ethyne: its non-nuclear maximum drawn" test "$(value drawn-nna "$work/ethyne/page.txt")" = 1
 
 finish
