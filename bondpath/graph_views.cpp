@@ -250,7 +250,7 @@ FlatViews choose_flat_views(const MolecularGraph& g, const Molecule& mol) {
     const std::vector<double> t = refined({0.0, 0.0}, 0.02, [&](const std::vector<double>& x) {
         return first_view_score(f, tilted(x));
     });
-    const bool planar = t[0] == 0.0 && t[1] == 0.0 && n1 == best_plane.vectors[0];
+    const bool plane_of_nuclei = t[0] == 0.0 && t[1] == 0.0 && n1 == best_plane.vectors[0];
     n1 = tilted(t);
 
     Misdrawn misdrawn;
@@ -267,7 +267,7 @@ FlatViews choose_flat_views(const MolecularGraph& g, const Molecule& mol) {
     }
 
     if (misdrawn.paths.empty() && misdrawn.angles.empty()) {
-        if (planar) {  // the plane's own axes of largest spread, as the picture always had
+        if (plane_of_nuclei) {  // its own axes of largest spread, as the picture always had
             out.views.push_back({oriented(best_plane.vectors[2]), oriented(best_plane.vectors[1])});
             return out;
         }
