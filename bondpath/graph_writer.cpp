@@ -14,6 +14,9 @@
 #include "atomic_file.hpp"
 #include "energy.hpp"
 #include "output_folder.hpp"
+#include "graph_html.hpp"
+#include "graph_pdb.hpp"
+#include "graph_views.hpp"
 
 namespace bondpath {
 
@@ -51,23 +54,9 @@ class Text {
 
 double laplacian(const CriticalPoint& cp) { return bondpath::laplacian(cp.eigen.values); }
 
-std::string bond_name(const Molecule& mol, const Bond& b) {
-    return mol.atoms[b.a].label + "-" + mol.atoms[b.b].label;
-}
-
 // Why a bond has no report folder, for bonds.txt and the program's notes.
 std::string no_report_note(const Molecule& mol, const Bond& b) {
     return bond_name(mol, b) + ": no report folder, since " + b.report_problem;
-}
-
-std::string end_name(const MolecularGraph& g, const Molecule& mol, const PathEnd& end) {
-    if (end.maximum == no_index) return "-";
-    const Maximum& m = g.maxima[end.maximum];
-    if (m.atom != no_index) return mol.atoms[m.atom].label;
-    std::size_t k = 0;
-    for (std::size_t i = 0; i <= end.maximum; ++i)
-        if (g.maxima[i].atom == no_index) ++k;
-    return "NNA" + std::to_string(k);
 }
 
 std::string sum_line(const MolecularGraph& g) {
@@ -241,73 +230,58 @@ std::string critical_points_csv(const MolecularGraph& g, bool crlf) {
     return t.str();
 }
 
-// The molecule's best plane: through the centroid of the nuclei, spanned by the two axes of
-// their largest spread.
-struct Plane {
-    Vec3 origin, u, v;
-};
-
-Plane best_plane(const Molecule& mol) {
-    Vec3 c{};
-    for (const Atom& a : mol.atoms) c = c + a.position;
-    c = (1.0 / static_cast<double>(mol.atoms.size())) * c;
-    Mat3 m{};
-    for (const Atom& a : mol.atoms) {
-        const Vec3 d = a.position - c;
-        for (int i = 0; i < 3; ++i)
-            for (int j = 0; j < 3; ++j) m[i][j] += d[i] * d[j];
-    }
-    const SymmetricEigen e = symmetric_eigen(m);
-    // Each axis points toward its largest component, so the picture does not flip at random.
-    const auto oriented = [](Vec3 x) {
-        int big = 0;
-        for (int i = 1; i < 3; ++i)
-            if (std::abs(x[i]) > std::abs(x[big]) + 1e-9) big = i;
-        return x[big] < 0.0 ? -1.0 * x : x;
-    };
-    return {c, oriented(e.vectors[2]), oriented(e.vectors[1])};
-}
-
-std::string graph_dat(const MolecularGraph& g, const Molecule& mol, const std::string& input,
-                      bool crlf) {
-    const Plane plane = best_plane(mol);
+std::string graph_dat(const MolecularGraph& g, const Molecule& mol, const FlatViews& views,
+                      const std::string& input, bool crlf) {
+    const FlatView& view = views.views.front();
     Text t(crlf);
     char buf[256];
     const auto point = [&](const Vec3& x) {
-        const Vec3 d = x - plane.origin;
-        std::snprintf(buf, sizeof buf, "%.6f %.6f %.6f %.6f %.6f", dot(d, plane.u), dot(d, plane.v),
+        const Vec3 d = x - views.origin;
+        std::snprintf(buf, sizeof buf, "%.6f %.6f %.6f %.6f %.6f", dot(d, view.u), dot(d, view.v),
                       x[0], x[1], x[2]);
         return std::string(buf);
     };
     std::size_t nna = g.non_nuclear_maxima();
+    std::size_t weak = 0;
+    for (const Bond& b : g.bonds) weak += weak_contact(b.bcp) ? 1 : 0;
     t.line("# Molecular graph of " + neutral_text(input) + ", for plotting.");
-    t.line(
-        "# Columns: u v, the position in the best plane of the nuclei (bohr, from their "
-        "centroid),");
+    t.line("# Columns: u v, the position in view 1 (bohr, from the centroid of the nuclei),");
     t.line("# then x y z (bohr), then any text. Blocks by gnuplot index, two blank lines apart:");
-    t.line("# 0 nuclei (label), 1 bond paths nucleus to nucleus (one stretch each),");
+    t.line("# 0 nuclei (label), 1 bond paths nucleus to nucleus (one stretch each; 'bonds'");
+    t.line("# counts them with the weak ones of block 7),");
     t.line("# 2 the paths of the other bond points, 3 bond points (ellipticity, bond or ends),");
-    t.line("# 4 ring points, 5 cage points, 6 non-nuclear maxima (name).");
-    t.f("# counts: nuclei %zu bonds %zu other %zu rings %zu cages %zu nna %zu", mol.atoms.size(),
-        g.bonds.size(), g.other_bond_points.size(), g.rings.size(), g.cages.size(), nna);
+    t.line("# 4 ring points, 5 cage points, 6 non-nuclear maxima (name), 7 the bond paths of");
+    t.line("# weak closed-shell contacts (bcp rho < 0.05, Laplacian > 0), drawn dashed.");
+    t.line("# A view draws x at (u.(x - origin), v.(x - origin)); a second view, turned 90");
+    t.line("# degrees about the first one's v, shows what the first foreshortens.");
+    t.f("# origin: %.6f %.6f %.6f", views.origin[0], views.origin[1], views.origin[2]);
+    for (std::size_t k = 0; k < views.views.size(); ++k) {
+        const FlatView& w = views.views[k];
+        t.f("# view %zu: u %.6f %.6f %.6f v %.6f %.6f %.6f", k + 1, w.u[0], w.u[1], w.u[2], w.v[0],
+            w.v[1], w.v[2]);
+    }
+    t.f("# counts: nuclei %zu bonds %zu other %zu rings %zu cages %zu nna %zu weak %zu",
+        mol.atoms.size(), g.bonds.size(), g.other_bond_points.size(), g.rings.size(),
+        g.cages.size(), nna, weak);
     const auto next_block = [&] { t.line("").line(""); };
+    const auto stretches = [&](bool weak_ones) {
+        bool first = true;
+        for (const Bond& b : g.bonds) {
+            if (weak_contact(b.bcp) != weak_ones) continue;
+            if (!first) t.line("");
+            first = false;
+            for (const Vec3& x : drawn_path(b, mol)) t.line(point(x));
+        }
+    };
     for (const Atom& a : mol.atoms) t.line(point(a.position) + " " + a.label);
     next_block();
-    for (std::size_t i = 0; i < g.bonds.size(); ++i) {
-        const Bond& b = g.bonds[i];
-        if (i > 0) t.line("");
-        t.line(point(mol.atoms[b.a].position));
-        for (auto p = b.back.rbegin(); p != b.back.rend(); ++p) t.line(point(p->position));
-        for (std::size_t k = 1; k < b.forward.size(); ++k) t.line(point(b.forward[k].position));
-        t.line(point(mol.atoms[b.b].position));
-    }
+    stretches(false);
     next_block();
     bool first = true;
     for (const OtherBondPoint& o : g.other_bond_points) {
         if (!first) t.line("");
         first = false;
-        for (auto it = o.trails[0].rbegin(); it != o.trails[0].rend(); ++it) t.line(point(*it));
-        for (std::size_t k = 1; k < o.trails[1].size(); ++k) t.line(point(o.trails[1][k]));
+        for (const Vec3& x : drawn_path(o)) t.line(point(x));
     }
     next_block();
     for (const Bond& b : g.bonds) {
@@ -329,6 +303,8 @@ std::string graph_dat(const MolecularGraph& g, const Molecule& mol, const std::s
     std::size_t k = 0;
     for (const Maximum& m : g.maxima)
         if (m.atom == no_index) t.line(point(m.cp.position) + " NNA" + std::to_string(++k));
+    next_block();
+    stretches(true);
     return t.str();
 }
 
@@ -423,7 +399,10 @@ int run_all_bonds(const AllBondsRequest& request, std::ostream& out, std::ostrea
         });
         write_text(dir / "bonds.csv", bonds_csv(g, mol, request.report.crlf));
         write_text(dir / "critical_points.csv", critical_points_csv(g, request.report.crlf));
-        write_text(dir / "graph.dat", graph_dat(g, mol, request.input, request.report.crlf));
+        const FlatViews views = choose_flat_views(g, mol);
+        write_text(dir / "graph.dat", graph_dat(g, mol, views, request.input, request.report.crlf));
+        write_text(dir / "graph.pdb", graph_pdb(g, mol, request.input, request.report.crlf));
+        write_text(dir / "graph.html", graph_html(g, mol, views.views.front(), request.input));
         const std::string notes = density_notes(w);
         write_text(dir / "bonds.txt",
                    bonds_text(g, mol, request.input, request.report.crlf, notes));
@@ -432,7 +411,7 @@ int run_all_bonds(const AllBondsRequest& request, std::ostream& out, std::ostrea
         if (!notes.empty()) out << "bondpath: density: " << notes << "\n";
         out << "bondpath: " << sum_line(g) << "\n";
         out << "bondpath: " << counted(g.bonds.size(), "bond", "bonds")
-            << ": bonds.txt, bonds.csv, critical_points.csv, graph.dat and "
+            << ": bonds.txt, bonds.csv, critical_points.csv, graph.dat, graph.pdb, graph.html and "
             << counted(reported.size(), "bond folder", "bond folders") << " in "
             << request.output_dir << "\n";
         for (const std::string& note : g.notes) out << "bondpath: note: " << note << "\n";

@@ -1,11 +1,12 @@
 // bondpath --all: the molecular graph of a wavefunction written to a folder: bonds.txt (the
 // tables for a person), bonds.csv and critical_points.csv (for spreadsheets), graph.dat (the
-// graph projected on the molecule's best plane, for bondprofile-plot --graph), and one folder
-// per bond with its report and energy.csv exactly as the two-atom call writes them (with
-// --energy). Every critical point carries its energy densities G, V and H (energy.hpp) into
-// the tables. Every file is written beside its place and renamed over it when complete. The
-// folder is --all's own (output_folder.hpp): an earlier run's bond folders and files go before
-// the new ones are written.
+// graph in the views of its flat picture, for bondprofile-plot --graph), graph.pdb (for
+// molecular viewers), graph.html (the graph in 3D, in a browser), and one folder per bond
+// with its report and energy.csv exactly as the two-atom call writes them (with --energy).
+// Every critical point carries its energy densities G, V and H (energy.hpp) into the tables.
+// Every file is written beside its place and renamed over it when complete. The folder is
+// --all's own (output_folder.hpp): an earlier run's bond folders and files go before the new
+// ones are written.
 #pragma once
 
 #include <cstddef>

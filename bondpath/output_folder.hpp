@@ -16,7 +16,8 @@ namespace bondpath {
 // A new file of --all's goes here too, or the next run into the folder refuses it as foreign.
 inline constexpr std::string_view all_run_files[] = {
     "bonds.txt", "bonds.csv", "critical_points.csv",
-    "graph.dat", "graph.png", "graph.svg",  // bondprofile-plot --graph
+    "graph.dat", "graph.pdb", "graph.html",
+    "graph.png", "graph.svg",  // bondprofile-plot --graph
 };
 
 // True for a bond folder's name: two atom labels as the report names them, element symbol

@@ -117,9 +117,10 @@ std::optional<int> parse_command_line(const std::vector<std::string>& args, Requ
         "this CSV file (energy.csv in every bond folder of --all)");
     app.add_flag("--all", r.all,
                  "instead of ATOM1 ATOM2: every critical point and bond of the molecule, with\n"
-                 "bonds.txt, bonds.csv, critical_points.csv, graph.dat and a folder with the\n"
-                 "report and energy densities of each bond (A-B/qx_pro.out, A-B/energy.csv) in\n"
-                 "the output folder");
+                 "bonds.txt, bonds.csv, critical_points.csv, graph.dat, graph.pdb (for\n"
+                 "molecular viewers), graph.html (the graph in 3D, in a browser) and a folder\n"
+                 "with the report and energy densities of each bond (A-B/qx_pro.out,\n"
+                 "A-B/energy.csv) in the output folder");
     auto* dir_option = app.add_option(
         "--output-dir", r.output_dir,
         "folder of --all (default bonds). It is --all's own: the bond folders and files of an\n"

@@ -19,6 +19,9 @@ for page in bondprofile bondpath bondprofile-plot; do
   check "manual page $page.1" grep -q "^\.TH \"\?${page^^}" "$prefix/share/man/man1/$page.1"
 done
 check "README installed" cmp -s "$source/README.md" "$prefix/share/doc/bondprofile/README.md"
+licences=$prefix/share/doc/bondprofile/3Dmol-licences.txt
+check "3Dmol.js's licence installed" grep -q '^==== 3dmol .* (BSD-3-Clause) ====$' "$licences"
+check "and those of the packages bundled in it" grep -q '^==== pako .* ====$' "$licences"
 
 mkdir "$work/run"
 cd "$work/run" || exit 1
@@ -30,6 +33,9 @@ check "installed bondprofile: the ellipticity at the bcp" grep -qx ' Ellipticity
 check "installed bondprofile: ends with PROG_FINISH" test "$(tail -n 1 host.txt)" = PROG_FINISH
 "$prefix/bin/bondprofile-plot" >/dev/null 2>&1
 check "installed bondprofile-plot draws" test -s profile.png
+"$prefix/bin/bondpath" "$source/examples/wavefunctions/ethene.wfn" --all --output-dir all >/dev/null 2>&1
+check "installed bondpath --all writes graph.html with 3Dmol.js inside" \
+  grep -q '3Dmol.js .* (npm package 3dmol)' all/graph.html
 check "installed bondprofile --version" test "$("$prefix/bin/bondprofile" --version)" = "bondprofile $(sed -n 's/^project(bondprofile VERSION \([0-9.]*\).*/\1/p' "$source/CMakeLists.txt")"
 
 finish

@@ -20,7 +20,8 @@ if [ "$kind" = DEB ]; then
   check "recommends gnuplot" grep -q '^Recommends: gnuplot-nox' "$work/fields"
   for f in ./usr/bin/bondprofile ./usr/bin/bondpath ./usr/bin/bondprofile-plot \
            ./usr/share/man/man1/bondprofile.1 ./usr/share/man/man1/bondpath.1 \
-           ./usr/share/man/man1/bondprofile-plot.1 ./usr/share/doc/bondprofile/README.md; do
+           ./usr/share/man/man1/bondprofile-plot.1 ./usr/share/doc/bondprofile/README.md \
+           ./usr/share/doc/bondprofile/3Dmol-licences.txt; do
     check "holds $f" grep -qxF "$f" "$work/list"
   done
   check "no test program" bash -c "! grep -q 'test' '$work/list'"
@@ -28,7 +29,7 @@ else
   package=$(ls "$work"/out/*.zip 2>/dev/null | head -n 1)
   check "a .zip was made" test -n "$package"
   (cd "$work" && cmake -E tar tf "$package") | sort >"$work/list"
-  check "holds exactly the two programs and the README" \
-    test "$(tr '\n' ' ' <"$work/list")" = "README-windows.txt bondpath.exe bondprofile.exe "
+  check "holds exactly the two programs, the README and 3Dmol.js's licences" \
+    test "$(tr '\n' ' ' <"$work/list")" = "3Dmol-licences.txt README-windows.txt bondpath.exe bondprofile.exe "
 fi
 finish

@@ -86,9 +86,58 @@ check "atoms labelled" grep -q '>O4<' "$work/dimer/graph.svg"
 check "colour scale" grep -q 'ellipticity at the bcp' "$work/dimer/graph.svg"
 check "title names the file" grep -q 'Molecular graph of water-dimer.wfn' "$work/dimer/graph.svg"
 
-"$bondpath" "$wavefunctions/benzene.wfn" --all --output-dir "$work/benzene" >/dev/null 2>&1
-"$tools/bondprofile-plot" --graph "$work/benzene" >/dev/null 2>&1
+check "the dimer takes two views" grep -q '>bohr, view 2' "$work/dimer/graph.svg"
+check "its hydrogen bond drawn dashed" grep -q '<title>weak contacts' "$work/dimer/graph.svg"
+
+# The texts of an SVG of gnuplot as "x y anchor text", one a line.
+texts() {
+  awk 'match($0, /translate\([-0-9.]+,[-0-9.]+\)/) { split(substr($0, RSTART + 10, RLENGTH - 11), p, ",")
+         a = "start"; if (match($0, /text-anchor="[a-z]+"/)) a = substr($0, RSTART + 13, RLENGTH - 14); next_is = 1; next }
+       next_is && match($0, />[^<>]+<\/tspan>/) { print p[1], p[2], a, substr($0, RSTART + 1, RLENGTH - 9) }
+       { next_is = 0 }' "$1"
+}
+# Pairs of atom labels whose boxes (6 pixels a character, 10 high) overlap.
+overlapping_labels() {
+  texts "$1" | awk '$3 == "middle" && $4 ~ /^([A-Z][a-z]?[0-9]+|NNA[0-9]+)$/ {
+      n++; w = length($4) * 3; x0[n] = $1 - w; x1[n] = $1 + w; y0[n] = $2 - 8; y1[n] = $2 + 2; t[n] = $4 }
+    END { for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++)
+            if (x0[i] < x1[j] && x0[j] < x1[i] && y0[i] < y1[j] && y0[j] < y1[i]) print t[i], t[j] }'
+}
+for molecule in benzene cyclopropane decane; do
+  "$bondpath" "$wavefunctions/$molecule.wfn" --all --output-dir "$work/$molecule" >/dev/null 2>&1
+  "$tools/bondprofile-plot" --graph "$work/$molecule" >/dev/null 2>&1
+  svg=$work/$molecule/graph.svg
+  check "$molecule: every nucleus labelled" \
+    test "$(texts "$svg" | awk '$4 ~ /^[A-Z][a-z]?[0-9]+$/ { print $4 }' | sort -u | wc -l)" = \
+         "$(sed -n 's/^# counts: nuclei \([0-9]*\) .*/\1/p' "$work/$molecule/graph.dat")"
+  overlaps=$(overlapping_labels "$svg")
+  check "$molecule: no two labels overlap" test -z "$overlaps"
+  [ -z "$overlaps" ] || head -n 3 <<<"$overlaps"
+  # The axis labels end above the legend's first line.
+  check "$molecule: the axis label clear of the legend" \
+    awk '{ t = $0; sub(/^[^ ]+ [^ ]+ [^ ]+ /, "", t) }
+         t ~ /^bohr, / { if ($2 > label) label = $2 } t == "bond paths" { legend = $2 }
+         END { exit !(label > 0 && legend - 10 > label + 3) }' <(texts "$svg")
+  # Sized to the molecule: its highest label near the top of the picture, its lowest one
+  # above the axis label and legend, with no empty band in between.
+  height=$(sed -n 's/^ width="[0-9]*" height="\([0-9]*\)"/\1/p' "$svg")
+  check "$molecule: no empty bands above or below the molecule" \
+    awk -v h="$height" '$3 == "middle" && $4 ~ /^[A-Z][a-z]?[0-9]+$/ { if (!n++ || $2 < top) top = $2; if ($2 > bottom) bottom = $2 }
+                        END { exit !(h > 0 && top < 110 && bottom > h - 180) }' <(texts "$svg")
+done
+# Three nuclei drawn at one point (as the two hydrogens of a CH2 group seen along their
+# bisector's normal): three labels side by side, none over another.
+mkdir -p "$work/stacked"
+{
+  printf '# Molecular graph of stacked.wfn, for plotting.\n# origin: 0 0 0\n'
+  printf '# view 1: u 1 0 0 v 0 1 0\n# counts: nuclei 4 bonds 0 other 0 rings 0 cages 0 nna 0 weak 0\n'
+  printf '0 0 0 0 1 H1\n0 0 0 0 -1 H2\n0 0 0 0 0 C3\n2 0 2 0 0 C4\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n'
+} >"$work/stacked/graph.dat"
+"$tools/bondprofile-plot" --graph "$work/stacked" >/dev/null 2>&1
+check "stacked nuclei: all four labelled" test "$(texts "$work/stacked/graph.svg" | awk '$4 ~ /^[HC][0-9]$/' | wc -l)" = 4
+check "stacked nuclei: no two labels overlap" test -z "$(overlapping_labels "$work/stacked/graph.svg")"
 check "benzene: the ring point drawn" grep -q 'ring points' "$work/benzene/graph.svg"
+check "benzene: one view" bash -c "! grep -q '>bohr, view 2' '$work/benzene/graph.svg'"
 "$bondpath" "$wavefunctions/ethyne.wfn" --all --output-dir "$work/ethyne" >/dev/null 2>&1
 "$tools/bondprofile-plot" --graph "$work/ethyne" >/dev/null 2>&1
 check "ethyne: the non-nuclear maximum drawn" grep -q 'NNA1' "$work/ethyne/graph.svg"

@@ -364,7 +364,7 @@ TEST(AllBonds, TheFilesDoNotDependOnTheNumberOfThreads) {
                       .status,
                   0);
     for (const char* name : {"bonds.txt", "bonds.csv", "critical_points.csv", "graph.dat",
-                             "C1-C2/qx_pro.out", "C3-H9/qx_pro.out"})
+                             "graph.pdb", "graph.html", "C1-C2/qx_pro.out", "C3-H9/qx_pro.out"})
         EXPECT_TRUE(testdata::file_text(dir / (std::string("t1/") + name)) ==
                     testdata::file_text(dir / (std::string("t3/") + name)))
             << name;
