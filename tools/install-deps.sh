@@ -10,7 +10,7 @@ if [ "${1:-}" = programs ]; then
   packages=(cmake make g++ libcli11-dev libeigen3-dev)
 else
   packages=(cmake make g++ googletest libgtest-dev libcli11-dev libeigen3-dev gnuplot-nox help2man
-            g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth)
+            parallel g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth)
 fi
 if [ "${1:-}" = dev ]; then
   packages+=(clang libclang-rt-14-dev time imagemagick x11-apps)
