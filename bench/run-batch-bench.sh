@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Benchmark of bondpath-batch (figures, not a test): the example wavefunctions copied under 20
 # names, run one after another by a plain shell loop of "bondpath FILE --all --threads 1", and
-# by bondpath-batch with one job and with one job per core. Prints each round's wall times, the
-# best of each and the ratio of the batch to the loop, with the load of the machine, which
-# counts on a shared one. Usage: bench/run-batch-bench.sh [ROUNDS] [BUILD_DIR]
+# by bondpath-batch with one job and with one job per core. Prints each round's wall and CPU
+# times, the best and the median wall time of each and their ratios, with the load of the
+# machine, which counts on a shared one. Usage: bench/run-batch-bench.sh [ROUNDS] [BUILD_DIR]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 rounds=${1:-5}
@@ -20,12 +20,10 @@ for i in $(seq 0 19); do
   cp "$f" "$work/files/$(printf 'm%02d-%s' "$i" "${f##*/}")"
 done
 
-seconds() { # command...: its wall time in seconds
-  local start end
-  start=$(date +%s.%N)
-  "$@" >/dev/null 2>&1 || true
-  end=$(date +%s.%N)
-  awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", b - a }'
+# Wall and CPU seconds (user + system, of every process it starts) of a command, one line.
+measure() {
+  local TIMEFORMAT='%R %U %S'
+  { time "$@" >/dev/null 2>&1; } 2>&1 | awk '{ printf "%.3f %.3f", $1, $2 + $3 }'
 }
 loop() {
   for f in "$work"/files/*; do "$BONDPATH" "$f" --all --threads 1 --output-dir "$work/loop/${f##*/}"; done
@@ -33,17 +31,23 @@ loop() {
 batch() { "$top/tools/bondpath-batch" --jobs "$1" --output-dir "$work/batch" "$work/files"; }
 
 printf 'cores %s; load before: %s\n' "$(nproc)" "$(cut -d' ' -f1-3 /proc/loadavg)"
-printf 'round  loop_s  batch1_s  batch%s_s\n' "$(nproc)"
+printf 'round  loop wall/cpu s  batch --jobs 1  batch --jobs %s\n' "$(nproc)"
 for r in $(seq "$rounds"); do
   rm -rf "$work/loop" "$work/batch"
-  l=$(seconds loop)
+  l=$(measure loop)
   rm -rf "$work/batch"
-  b1=$(seconds batch 1)
+  b1=$(measure batch 1)
   rm -rf "$work/batch"
-  bn=$(seconds batch "$(nproc)")
-  printf '%5d  %6s  %8s  %8s\n' "$r" "$l" "$b1" "$bn" | tee -a "$work/times"
+  bn=$(measure batch "$(nproc)")
+  printf '%5d  %s  %s  %s\n' "$r" "$l" "$b1" "$bn" | tee -a "$work/times"
 done
 printf 'load after: %s\n' "$(cut -d' ' -f1-3 /proc/loadavg)"
-awk 'NR == 1 || $2 < l { l = $2 } NR == 1 || $3 < b1 { b1 = $3 } NR == 1 || $4 < bn { bn = $4 }
-     END { printf "best: loop %.3f s, batch --jobs 1 %.3f s, batch on every core %.3f s: %.2f of the loop\n", l, b1, bn, bn / l }' \
-  "$work/times"
+# Best and median wall times of each column.
+awk '{ l[NR] = $2; b1[NR] = $4; bn[NR] = $6 }
+     function best(a,    i, m) { m = a[1]; for (i in a) if (a[i] < m) m = a[i]; return m }
+     function median(a,    i, j, t, n) { n = NR; for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if (a[j] < a[i]) { t = a[i]; a[i] = a[j]; a[j] = t }
+                                         return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2 }
+     END {
+       printf "best wall: loop %.3f s, batch --jobs 1 %.3f s, batch on every core %.3f s: %.2f of the loop, %.2f of --jobs 1\n", best(l), best(b1), best(bn), best(bn) / best(l), best(bn) / best(b1)
+       printf "median wall: loop %.3f s, batch --jobs 1 %.3f s, batch on every core %.3f s: %.2f of the loop, %.2f of --jobs 1\n", median(l), median(b1), median(bn), median(bn) / median(l), median(bn) / median(b1)
+     }' "$work/times"

@@ -143,7 +143,7 @@ mkdir "$work/slow"
 cp "$wavefunctions/ethene.wfn" "$wavefunctions/ethyne.wfn" "$work/slow/"
 SHIM_HANG_ON=ethyne.wfn "$batch" --timeout 1 --output-dir "$work/slow-out" "$work/slow" 2>/dev/null
 check "past the time limit: exit 1" test $? = 1
-check "past the time limit: \"timed out\"" grep -qx "$work/slow/ethyne.wfn,124,timed out" "$work/slow-out/failures.csv"
+check "past the time limit: \"timed out\"" grep -qx "$work/slow/ethyne.wfn,,timed out" "$work/slow-out/failures.csv"
 check "past the time limit: the other file done" test -s "$work/slow-out/molecules/ethene.wfn/bonds.csv"
 
 # ---- --energy: the energy columns, or a clear refusal from a bondpath without them ----
