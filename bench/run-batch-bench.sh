@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Benchmark of bondpath-batch (figures, not a test): the example wavefunctions copied under 20
-# names, run one after another by a plain shell loop of "bondpath FILE --all --threads 1", and
-# by bondpath-batch with one job and with one job per core. Prints each round's wall and CPU
-# times, the best and the median wall time of each and their ratios, with the load of the
-# machine, which counts on a shared one. Usage: bench/run-batch-bench.sh [ROUNDS] [BUILD_DIR]
+# Benchmark of bondpath-batch (figures, not a test): 20 wavefunction files, run one after another
+# by a plain shell loop of "bondpath FILE --all --threads 1", and by bondpath-batch with one job
+# and with one job per core. The files are the example wavefunctions copied under 20 names, or
+# one of them 20 times (a larger molecule shows what the batch costs beside the work). Prints
+# each round's wall and CPU times, the best and the median wall time of each and their ratios,
+# with the load of the machine, which counts on a shared one.
+# Usage: bench/run-batch-bench.sh [ROUNDS] [BUILD_DIR] [EXAMPLE]   (EXAMPLE: decane.wfn, say)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 rounds=${1:-5}
@@ -14,7 +16,12 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 mkdir "$work/files"
-examples=("$top"/examples/wavefunctions/*.wfn "$top"/examples/wavefunctions/*.molden)
+if [ -n "${3:-}" ]; then
+  examples=("$top/examples/wavefunctions/$3")
+  [ -f "${examples[0]}" ] || { echo "no example ${examples[0]}" >&2; exit 1; }
+else
+  examples=("$top"/examples/wavefunctions/*.wfn "$top"/examples/wavefunctions/*.molden)
+fi
 for i in $(seq 0 19); do
   f=${examples[i % ${#examples[@]}]}
   cp "$f" "$work/files/$(printf 'm%02d-%s' "$i" "${f##*/}")"
