@@ -12,9 +12,9 @@ if [ "${1:-}" = programs ]; then
   packages=(cmake make g++ libcli11-dev libeigen3-dev)
 else
   # chromium: the browser test of graph.html; openbabel: graph.pdb read back; xtb: valence-only
-  # files made in the tests.
+  # files made in the tests; parallel: bondpath-batch.
   packages=(cmake make g++ googletest libgtest-dev libcli11-dev libeigen3-dev gnuplot-nox help2man
-            g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth xtb chromium openbabel)
+            parallel g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth xtb chromium openbabel)
 fi
 if [ "${1:-}" = dev ]; then
   packages+=(clang libclang-rt-14-dev time imagemagick x11-apps)

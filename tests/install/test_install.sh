@@ -12,10 +12,10 @@ trap 'rm -rf "$work"' EXIT
 
 prefix=$work/prefix
 check "cmake --install" cmake --install "$build" --prefix "$prefix"
-for f in bin/bondprofile bin/bondpath bin/bondprofile-plot; do
+for f in bin/bondprofile bin/bondpath bin/bondprofile-plot bin/bondpath-batch share/doc/bondprofile/examples/bondpath-batch-slurm; do
   check "$f is executable" test -x "$prefix/$f"
 done
-for page in bondprofile bondpath bondprofile-plot; do
+for page in bondprofile bondpath bondprofile-plot bondpath-batch; do
   check "manual page $page.1" grep -q "^\.TH \"\?${page^^}" "$prefix/share/man/man1/$page.1"
 done
 check "README installed" cmp -s "$source/README.md" "$prefix/share/doc/bondprofile/README.md"
@@ -36,6 +36,8 @@ check "installed bondprofile-plot draws" test -s profile.png
 "$prefix/bin/bondpath" "$source/examples/wavefunctions/ethene.wfn" --all --output-dir all >/dev/null 2>&1
 check "installed bondpath --all writes graph.html with 3Dmol.js inside" \
   grep -q '3Dmol.js .* (npm package 3dmol)' all/graph.html
+env -u BONDPATH "$prefix/bin/bondpath-batch" --output-dir batch "$source/examples/wavefunctions/ethene.wfn" 2>/dev/null
+check "installed bondpath-batch runs the bondpath beside it" test "$(wc -l <batch/all-bonds.csv)" = 6
 check "installed bondprofile --version" test "$("$prefix/bin/bondprofile" --version)" = "bondprofile $(sed -n 's/^project(bondprofile VERSION \([0-9.]*\).*/\1/p' "$source/CMakeLists.txt")"
 
 finish

@@ -18,10 +18,12 @@ if [ "$kind" = DEB ]; then
   dpkg-deb -f "$package" Package Version Depends Recommends >"$work/fields"
   check "package name" grep -qx 'Package: bondprofile' "$work/fields"
   check "recommends gnuplot" grep -q '^Recommends: gnuplot-nox' "$work/fields"
-  for f in ./usr/bin/bondprofile ./usr/bin/bondpath ./usr/bin/bondprofile-plot \
+  check "recommends GNU parallel, which bondpath-batch runs" grep -q '^Recommends: .*parallel' "$work/fields"
+  for f in ./usr/bin/bondprofile ./usr/bin/bondpath ./usr/bin/bondprofile-plot ./usr/bin/bondpath-batch \
            ./usr/share/man/man1/bondprofile.1 ./usr/share/man/man1/bondpath.1 \
-           ./usr/share/man/man1/bondprofile-plot.1 ./usr/share/doc/bondprofile/README.md \
-           ./usr/share/doc/bondprofile/3Dmol-licences.txt; do
+           ./usr/share/man/man1/bondprofile-plot.1 ./usr/share/man/man1/bondpath-batch.1 \
+           ./usr/share/doc/bondprofile/README.md ./usr/share/doc/bondprofile/3Dmol-licences.txt \
+           ./usr/share/doc/bondprofile/examples/bondpath-batch-slurm; do
     check "holds $f" grep -qxF "$f" "$work/list"
   done
   check "no test program" bash -c "! grep -q 'test' '$work/list'"

@@ -1,0 +1,188 @@
+#!/usr/bin/env bash
+# bondpath-batch on a folder of six wavefunction files, one of them broken: the tables hold
+# every molecule's own rows and nothing else, the broken file is listed as failed, a second run
+# starts bondpath only for what failed, a run interrupted by a signal leaves no half folder and,
+# resumed, gives the same tables; a run past the time limit fails as "timed out"; usage errors.
+# bondpath runs behind a shim that logs each file it is started on and, when asked, interrupts
+# the batch from inside a given molecule's run, so the interruption never depends on timing.
+# Usage: test_bondpath_batch.sh BONDPATH TOOLS_DIR WAVEFUNCTIONS_DIR OTHER_PROGRAMS_DIR
+set -u
+bondpath=$(realpath "$1") tools=$(realpath "$2") wavefunctions=$(realpath "$3") others=$4
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+# shellcheck source=../check.sh
+. "$(dirname "$0")/../check.sh"
+batch=$tools/bondpath-batch
+cd "$work" || exit 1
+
+cat >"$work/shim" <<EOF
+#!/usr/bin/env bash
+case \$1 in --* | /dev/null) exec "$bondpath" "\$@" ;; esac
+printf '%s\n' "\${1##*/}" >>"$work/calls"
+if [ "\${1##*/}" = "\${SHIM_INTERRUPT_ON:-}" ]; then
+  "$bondpath" "\$@" >/dev/null 2>&1 # the complete folder, which must not be kept all the same
+  for _ in \$(seq 100); do [ -s "$work/batch.pid" ] && break; sleep 0.1; done
+  pid=\$(cat "$work/batch.pid")
+  if [ "\$SHIM_WHOM" = group ]; then kill -s "\$SHIM_SIGNAL" -- "-\$pid"; else kill -s "\$SHIM_SIGNAL" "\$pid"; fi
+  exec sleep 60
+fi
+[ "\${1##*/}" != "\${SHIM_HANG_ON:-}" ] || exec sleep 60
+exec "$bondpath" "\$@"
+EOF
+chmod +x "$work/shim"
+export BONDPATH=$work/shim
+
+# The folder: example files, files of other programs where present (else more examples), one
+# in a subfolder, one whose name needs CSV quoting, a broken one and a file that is no
+# wavefunction. The molecule names in the order bondpath-batch sorts them.
+in=$work/in
+mkdir -p "$in/sub"
+cp "$wavefunctions/ethene.wfn" "$wavefunctions/formaldehyde.molden" "$in/"
+cp "$wavefunctions/water-dimer.wfn" "$in/water dimer, HF.wfn"
+head -n 12 "$wavefunctions/ethane.wfn" >"$in/broken.wfn"
+echo 'not a wavefunction' >"$in/notes.txt"
+if [ -f "$others/lih_cation_uhf.wfx" ] && [ -f "$others/h2o_sto3g.wfn" ]; then
+  cp "$others/lih_cation_uhf.wfx" "$in/"
+  cp "$others/h2o_sto3g.wfn" "$in/sub/"
+  names=(broken.wfn ethene.wfn formaldehyde.molden lih_cation_uhf.wfx sub/h2o_sto3g.wfn "water dimer, HF.wfn")
+else
+  echo "note: no files of other programs in $others: examples stand in"
+  cp "$wavefunctions/ethyne.wfn" "$in/"
+  cp "$wavefunctions/ethane.molden" "$in/sub/"
+  names=(broken.wfn ethene.wfn ethyne.wfn formaldehyde.molden sub/ethane.molden "water dimer, HF.wfn")
+fi
+
+# The table bondpath-batch should write, built here from the molecules' own files: the file and
+# the molecule, CSV-quoted where they hold a comma, then the molecule's rows as they are.
+expected_table() { # run folder, table of a molecule
+  local name quoted_file quoted_name
+  head -n 1 "$1/molecules/ethene.wfn/$2" | sed 's/^/file,molecule,/'
+  for name in "${names[@]}"; do
+    [ -f "$1/molecules/$name/$2" ] || continue
+    quoted_file="$in/$name" quoted_name=$name
+    [[ $name != *,* ]] || quoted_file="\"$in/$name\"" quoted_name="\"$name\""
+    tail -n +2 "$1/molecules/$name/$2" | while IFS= read -r row; do
+      printf '%s,%s,%s\n' "$quoted_file" "$quoted_name" "$row"
+    done
+  done
+}
+same_tables() { # folder, folder
+  cmp -s "$1/all-bonds.csv" "$2/all-bonds.csv" && cmp -s "$1/all-critical-points.csv" "$2/all-critical-points.csv" &&
+    cmp -s "$1/failures.csv" "$2/failures.csv"
+}
+calls() { sort "$work/calls" 2>/dev/null | tr '\n' ' '; }
+
+# ---- the whole folder ----
+"$batch" --jobs 2 --output-dir "$work/whole" "$in" 2>"$work/whole.err"
+check "one broken file: exit 1" test $? = 1
+check "the count on standard error" grep -q '5 of 6 molecules finished, 1 failed' "$work/whole.err"
+check "each molecule started once" test "$(calls)" = "$(printf '%s\n' "${names[@]##*/}" | sort | tr '\n' ' ')"
+for name in "${names[@]:1}"; do
+  check "$name: its folder is bondpath's" test -s "$work/whole/molecules/$name/bonds.txt"
+done
+check "the broken file has no folder" test ! -e "$work/whole/molecules/broken.wfn"
+check "all-bonds.csv: every molecule's bonds.csv rows, in order, with file and molecule" \
+  cmp -s <(expected_table "$work/whole" bonds.csv) "$work/whole/all-bonds.csv"
+check "all-critical-points.csv: likewise" \
+  cmp -s <(expected_table "$work/whole" critical_points.csv) "$work/whole/all-critical-points.csv"
+rows=$(cat "$work"/whole/molecules/*/bonds.csv "$work"/whole/molecules/sub/*/bonds.csv 2>/dev/null | grep -vc '^bond,')
+check "all-bonds.csv: as many rows as the bonds.csv files together ($rows)" \
+  test "$(($(wc -l <"$work/whole/all-bonds.csv") - 1))" = "$rows"
+message=$("$bondpath" "$in/broken.wfn" --all --output-dir "$work/direct" 2>&1 >/dev/null | sed 's/^bondpath: //')
+check "failures.csv: the broken file, bondpath's status and message" \
+  test "$(cat "$work/whole/failures.csv")" = "file,exit_status,message
+$in/broken.wfn,1,\"$message\""
+check "no working files left" test ! -e "$work/whole/.work"
+
+# ---- a second run: only the failed file runs again; the same file named twice runs once ----
+rm -f "$work/calls"
+cp -r "$work/whole" "$work/first"
+stat -c '%n %i %Y' "$work"/whole/molecules/*/bonds.csv >"$work/before"
+"$batch" --jobs 2 --output-dir "$work/whole" "$in" "$in/ethene.wfn" 2>"$work/again.err"
+check "second run: exit 1" test $? = 1
+check "second run: bondpath started only on the broken file" test "$(calls)" = "broken.wfn "
+check "second run: the finished folders untouched" cmp -s "$work/before" <(stat -c '%n %i %Y' "$work"/whole/molecules/*/bonds.csv)
+check "second run: the same tables" same_tables "$work/whole" "$work/first"
+check "second run: says what it skipped" grep -q '6 files: 5 finished earlier, 1 to run' "$work/again.err"
+
+rm -f "$work/calls"
+touch -d 'now + 1 minute' "$in/ethene.wfn"
+"$batch" --jobs 2 --output-dir "$work/whole" "$in" 2>/dev/null
+check "a file newer than its folder runs again" test "$(calls)" = "broken.wfn ethene.wfn "
+check "its rows are the same" same_tables "$work/whole" "$work/first"
+touch -d '1 hour ago' "$in/ethene.wfn"
+
+# ---- interrupted from inside the third molecule's run (one job at a time), then resumed ----
+# Ctrl-C sends SIGINT to the whole foreground process group; kill sends SIGTERM to the script.
+for case in "INT group 130" "TERM process 143"; do
+  read -r signal whom status <<<"$case"
+  out=$work/stopped-$signal
+  rm -f "$work/calls" "$work/batch.pid"
+  set -m # its own process group, with SIGINT not ignored as a background job's would be
+  SHIM_INTERRUPT_ON=formaldehyde.molden SHIM_SIGNAL=$signal SHIM_WHOM=$whom \
+    "$batch" --jobs 1 --output-dir "$out" "$in" 2>"$out.err" &
+  pid=$!
+  set +m
+  echo "$pid" >"$work/batch.pid"
+  wait "$pid"
+  check "SIG$signal to the $whom: exit $status" test $? = "$status"
+  check "SIG$signal: says so" grep -q 'interrupted: 1 of 6 molecules finished; run the same command again' "$out.err"
+  check "SIG$signal: the molecule before it is finished" test -s "$out/molecules/ethene.wfn/bonds.csv"
+  check "SIG$signal: the interrupted molecule has no folder" test ! -e "$out/molecules/formaldehyde.molden"
+  check "SIG$signal: nothing half-written left" test ! -e "$out/.work"
+  check "SIG$signal: no tables of an unfinished run" test ! -e "$out/all-bonds.csv" -a ! -e "$out/failures.csv"
+  rm -f "$work/calls"
+  "$batch" --jobs 2 --output-dir "$out" "$in" 2>/dev/null
+  check "SIG$signal, resumed: exit 1" test $? = 1
+  check "SIG$signal, resumed: the finished molecule not run again" bash -c "! grep -qx ethene.wfn '$work/calls'"
+  check "SIG$signal, resumed: the tables of the uninterrupted run" same_tables "$out" "$work/first"
+done
+
+# ---- the time limit ----
+mkdir "$work/slow"
+cp "$wavefunctions/ethene.wfn" "$wavefunctions/ethyne.wfn" "$work/slow/"
+SHIM_HANG_ON=ethyne.wfn "$batch" --timeout 1 --output-dir "$work/slow-out" "$work/slow" 2>/dev/null
+check "past the time limit: exit 1" test $? = 1
+check "past the time limit: \"timed out\"" grep -qx "$work/slow/ethyne.wfn,,timed out" "$work/slow-out/failures.csv"
+check "past the time limit: the other file done" test -s "$work/slow-out/molecules/ethene.wfn/bonds.csv"
+
+# ---- --energy: the energy columns, or a clear refusal from a bondpath without them ----
+"$batch" --energy --output-dir "$work/energy" "$wavefunctions/ethene.wfn" >/dev/null 2>"$work/energy.err"
+status=$?
+if grep -q -- --energy <<<"$("$bondpath" --help)"; then
+  check "--energy: exit 0" test $status = 0
+  check "--energy: the energy columns in all-bonds.csv" \
+    grep -q ',g_kinetic,v_potential,h_energy,abs_v_over_g' <(head -n 1 "$work/energy/all-bonds.csv")
+else
+  check "--energy, a bondpath without energies: exit 2" test $status = 2
+  check "--energy, a bondpath without energies: says so" grep -q 'computes no energy densities' "$work/energy.err"
+fi
+
+# ---- usage errors: exit 2, a message, and nothing run ----
+mkdir -p "$work/foreign" "$work/twins/a" "$work/twins/b"
+echo x >"$work/foreign/mine.txt"
+cp "$wavefunctions/ethene.wfn" "$work/twins/a/"
+cp "$wavefunctions/ethene.wfn" "$work/twins/b/"
+while IFS='|' read -r what message args; do
+  rm -f "$work/calls"
+  eval "set -- $args"
+  msg=$("$batch" "$@" 2>&1)
+  check "$what: exit 2" test $? = 2
+  check "$what: message" grep -qF -- "$message" <<<"$msg"
+  check "$what: no bondpath run" test ! -e "$work/calls"
+done <<EOF
+no files|FILE, DIR or @LIST is required|
+unknown option|unknown option --fast|--fast "$in"
+--jobs 0|--jobs takes a whole number|--jobs 0 "$in"
+--timeout 5x|--timeout takes seconds|--timeout 5x "$in"
+an option bondpath refuses|bondpath refuses the options --step 5|"$in" -- --step 5
+an option of its own for bondpath|--threads is bondpath-batch's to give|"$in" -- --threads 4
+a list that is not there|no list file $work/none.list|@$work/none.list
+an output folder of other files|$work/foreign holds files that bondpath-batch did not write|--output-dir "$work/foreign" "$in"
+other bondpath options than the folder's|$work/whole was made with other bondpath options|--output-dir "$work/whole" "$in" -- --step 0.1
+two files with one name|two files would share the molecule name ethene.wfn|--output-dir "$work/twins-out" "$work/twins/a/ethene.wfn" "$work/twins/b/ethene.wfn"
+EOF
+"$batch" --output-dir "$work/twins-out" "$work/twins" 2>/dev/null
+check "the same names in two subfolders of one DIR: both run" test -d "$work/twins-out/molecules/a/ethene.wfn" -a -d "$work/twins-out/molecules/b/ethene.wfn"
+
+finish
