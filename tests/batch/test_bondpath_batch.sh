@@ -138,10 +138,10 @@ for case in "INT group 130" "TERM process 143"; do
   check "SIG$signal, resumed: the tables of the uninterrupted run" same_tables "$out" "$work/first"
 done
 
-# ---- the time limit ----
+# ---- the time limit (10 s: ethene itself takes about 1 s in the sanitizer build on a loaded machine) ----
 mkdir "$work/slow"
 cp "$wavefunctions/ethene.wfn" "$wavefunctions/ethyne.wfn" "$work/slow/"
-SHIM_HANG_ON=ethyne.wfn "$batch" --timeout 1 --output-dir "$work/slow-out" "$work/slow" 2>/dev/null
+SHIM_HANG_ON=ethyne.wfn "$batch" --timeout 10 --output-dir "$work/slow-out" "$work/slow" 2>/dev/null
 check "past the time limit: exit 1" test $? = 1
 check "past the time limit: \"timed out\"" grep -qx "$work/slow/ethyne.wfn,,timed out" "$work/slow-out/failures.csv"
 check "past the time limit: the other file done" test -s "$work/slow-out/molecules/ethene.wfn/bonds.csv"
