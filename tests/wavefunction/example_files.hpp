@@ -29,6 +29,13 @@ inline std::string file_text(const std::string& path) {
     return text.str();
 }
 
+// The text of a file that bondpath wrote, with the Windows program's CR LF line ends as LF.
+inline std::string written_text(const std::string& path) {
+    std::string text = file_text(path);
+    std::erase(text, '\r');
+    return text;
+}
+
 inline wfn::Wavefunction example(const std::string& file) {
     return wfn::read_wavefunction_file(example_path(file));
 }

@@ -339,7 +339,7 @@ TEST(FchkRead, Psi4Mp2CheckpointsSayWhichDensityTheyHold) {
         EXPECT_NE(r.out.find(std::string("; ") + c.kind + " density" + note + "; "),
                   std::string::npos)
             << r.out;
-        EXPECT_NE(testdata::file_text(report).find(std::string("\n Density    : ") + c.kind + note +
+        EXPECT_NE(testdata::written_text(report).find(std::string("\n Density    : ") + c.kind + note +
                                                    "\n"),
                   std::string::npos);
         const wfn::Wavefunction w =

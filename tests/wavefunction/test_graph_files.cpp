@@ -150,25 +150,27 @@ std::size_t occurrences(const std::string& text, const std::string& what) {
 }
 
 // The page has three script elements: the data, 3Dmol.js and its own code. A file name that
-// looks like markup stays text in the title and data (its folder is not shown).
+// looks like markup stays text in the title and data (its folder is not shown). No backslash
+// in it: the Windows program takes one for a folder separator.
 TEST(GraphPage, NothingInTheFileNameEndsItsScriptElements) {
     const Example e = example("ethyne.wfn");
-    const std::string name = "my dir/a<script>\"&'\\.wfn";
+    const std::string name = "my dir/a<script>\"&'.wfn";
     const FlatViews views = bondpath::choose_flat_views(e.g, e.mol);
     const std::string page = bondpath::graph_html(e.g, e.mol, views.views.front(), name);
     EXPECT_EQ(occurrences(page, "</script"), 3u);
     EXPECT_EQ(occurrences(page, "<script"), 3u);
-    EXPECT_NE(page.find("<title>Molecular graph of a&lt;script&gt;&quot;&amp;'\\.wfn</title>"),
+    EXPECT_NE(page.find("<title>Molecular graph of a&lt;script&gt;&quot;&amp;'.wfn</title>"),
               std::string::npos);
-    EXPECT_NE(page.find("{\"file\":\"a\\u003cscript\\u003e\\\"\\u0026'\\\\.wfn\""),
+    EXPECT_NE(page.find("{\"file\":\"a\\u003cscript\\u003e\\\"\\u0026'.wfn\""),
               std::string::npos);
-    // Every bond point and the non-nuclear maximum, each with the three properties.
+    // Every bond point and the non-nuclear maximum, each with the four properties.
     const std::string data = bondpath::graph_json(e.g, e.mol, views.views.front(), name);
     EXPECT_EQ(occurrences(data, "\"type\":\"bcp\""), 4u);
     EXPECT_EQ(occurrences(data, "\"type\":\"nna\""), 1u);
     EXPECT_EQ(occurrences(data, "\"rho\":"), 5u);
     EXPECT_EQ(occurrences(data, "\"laplacian\":"), 5u);
     EXPECT_EQ(occurrences(data, "\"ellipticity\":"), 5u);
+    EXPECT_EQ(occurrences(data, "\"h_energy\":"), 5u);
     EXPECT_EQ(occurrences(data, "\"points\":[["), 4u);
 }
 

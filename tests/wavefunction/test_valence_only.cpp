@@ -165,7 +165,7 @@ TEST(ValenceOnly, TheSummaryTheReportAndBondsTxtSaySo) {
     EXPECT_NE(all.out.find("bondpath: density: valence-only file, core added at C1, C2"),
               std::string::npos)
         << all.out;
-    EXPECT_NE(testdata::file_text("g/bonds.txt")
+    EXPECT_NE(testdata::written_text("g/bonds.txt")
                   .find("\n Density: valence-only file, core added at C1, C2 (2 electrons "
                         "each)\n"),
               std::string::npos);
