@@ -93,8 +93,18 @@ struct Chain {
 std::string graph_pdb(const MolecularGraph& g, const Molecule& mol, const std::string& input,
                       bool crlf) {
     Records r(crlf);
+    // The title's text runs from column 11 to 80; of a longer path the end is kept, the file's
+    // own name, cut at the start of a UTF-8 character.
     std::string title = neutral_text(input);
-    r.line("TITLE     MOLECULAR GRAPH OF " + title.substr(0, 60));
+    const std::string head = "TITLE     MOLECULAR GRAPH OF ";
+    const std::size_t text_room = 80 - head.size();
+    if (title.size() > text_room) {
+        std::size_t from = title.size() - (text_room - 3);
+        while (from < title.size() && (static_cast<unsigned char>(title[from]) & 0xc0) == 0x80)
+            ++from;
+        title = "..." + title.substr(from);
+    }
+    r.line(head + title);
     r.line(std::string("REMARK   1 WRITTEN BY BONDPATH ") + BONDPROFILE_VERSION +
            ". RESIDUES: NUC NUCLEI, BCP BOND POINTS,");
     r.line("REMARK   1 RCP RING POINTS, CCP CAGE POINTS, NNA NON-NUCLEAR MAXIMA (ELEMENT X),");

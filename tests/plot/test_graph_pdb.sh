@@ -19,7 +19,7 @@ trap 'rm -rf "$work"' EXIT
 # names of the kinds in 18-20, numbers in 31-38, 39-46, 47-54 (8.3), 55-60 and 61-66 (6.2),
 # the element in 77-78; CONECT serials in 5-column fields that name existing atoms.
 columns() {
-  awk '
+  LC_ALL=C awk '
     length($0) > 80 { print NR ": longer than 80 columns" }
     /^HETATM/ { n++
       if (substr($0, 7, 5) + 0 != n || substr($0, 7, 5) !~ /^ *[0-9]+$/) print NR ": serial " substr($0, 7, 5)
@@ -37,10 +37,16 @@ columns() {
 # The number of HETATM records of residue $1.
 residues() { awk -v r="$1" '/^HETATM/ && substr($0, 18, 3) == r { n++ } END { print n + 0 }' "$2"; }
 
+# The files are read from a folder whose name alone fills a title record: the TITLE line
+# still ends by column 80 wherever the files lie.
+deep=$work/a-folder-whose-name-is-longer-than-the-title-record-of-a-pdb-file-can-hold-$'\xc3\xa9'
+mkdir -p "$deep"
+
 # The HETATM, CONECT and END records, and nothing else but TITLE and REMARK.
 for molecule in water-dimer benzene ethyne; do
   dir=$work/$molecule
-  "$bondpath" "$wavefunctions/$molecule.wfn" --all --output-dir "$dir" >/dev/null 2>&1
+  cp "$wavefunctions/$molecule.wfn" "$deep/"
+  "$bondpath" "$deep/$molecule.wfn" --all --output-dir "$dir" >/dev/null 2>&1
   pdb=$dir/graph.pdb
   check "$molecule: graph.pdb written" test -s "$pdb"
   check "$molecule: only TITLE, REMARK, HETATM, CONECT and END records" \
