@@ -42,7 +42,7 @@
 #include <string>
 #include <vector>
 
-#include "basis.hpp"
+#include "basis/conventions.hpp"
 #include "density_matrix.hpp"
 #include "read.hpp"
 #include "self_check.hpp"
@@ -247,21 +247,7 @@ class FchkFile {
 
 // --- shells ---
 
-// Cartesian components of a shell in Gaussian's order.
-std::vector<Powers> gaussian_order(int l) {
-    if (l <= 3) return molden_cartesian_order(l);  // s to f: the same as Molden's
-    // g and h: the order of the AIM types 21-35 and 36-56
-    std::vector<Powers> order;
-    const int first = l == 4 ? 21 : 36;
-    for (int type = first; type < first + static_cast<int>(cartesian_count(l)); ++type) {
-        Powers p{};
-        aim_type_powers(type, p);
-        order.push_back(p);
-    }
-    return order;
-}
-
-struct Shell {
+struct FchkShell {
     int atom = 0;  // 0-based
     int l = 0;
     bool pure = false;
@@ -282,8 +268,8 @@ struct Convention {
     bool molden_g_order = false;
 };
 
-struct Basis {
-    std::vector<Shell> shells;
+struct FchkBasis {
+    std::vector<FchkShell> shells;
     std::vector<std::vector<Powers>> orders;  // Gaussian's, per l
     std::size_t functions = 0;
     std::size_t primitives = 0;        // Cartesian primitives of the model
@@ -292,20 +278,20 @@ struct Basis {
     bool cartesian_g = false;
 
     // The Cartesian components of a shell, in the order its functions refer to them.
-    const std::vector<Powers>& components(const Shell& s, Convention c) const {
-        if (!s.pure && s.l == 4 && c.molden_g_order) return molden_cartesian_order(4);
+    const std::vector<Powers>& components(const FchkShell& s, Convention c) const {
+        if (!s.pure && s.l == 4 && c.molden_g_order) return cartesian_order(4);
         return orders[static_cast<std::size_t>(s.l)];
     }
 
     // Rows: the shell's functions; columns: its components().
-    Transform transform(const Shell& s, Convention c) const {
+    Transform transform(const FchkShell& s, Convention c) const {
         const auto& order = components(s, c);
         if (s.pure) return spherical_transform(s.l, order);
         return cartesian_transform(order, c.each_component);
     }
 };
 
-Basis read_basis(const FchkFile& f, std::size_t atoms) {
+FchkBasis read_basis(const FchkFile& f, std::size_t atoms) {
     const std::string& name = f.name();
     const Field* types_field = f.find("Shell types");
     if (types_field == nullptr) f.missing("Shell types");
@@ -335,13 +321,13 @@ Basis read_basis(const FchkFile& f, std::size_t atoms) {
     const std::vector<double> p_coefficients =
         any_sp ? f.reals("P(S=P) Contraction coefficients", total) : std::vector<double>{};
 
-    Basis b;
+    FchkBasis b;
     for (int l = 0; l <= max_power; ++l) b.orders.push_back(gaussian_order(l));
     std::size_t at = 0;
     for (std::size_t k = 0; k < n; ++k) {
         const auto m = static_cast<std::size_t>(counts[k]);
         const auto make = [&](int l, bool pure, const std::vector<double>& contraction) {
-            Shell s;
+            FchkShell s;
             s.atom = static_cast<int>(map[k] - 1);
             s.l = l;
             s.pure = pure;
@@ -380,22 +366,7 @@ Basis read_basis(const FchkFile& f, std::size_t atoms) {
     return b;
 }
 
-// --- orbitals over basis functions into the model ---
-
-// Coefficients over the model's primitives of an orbital given over basis functions.
-std::vector<double> expand(const Basis& b, const std::vector<Transform>& transforms,
-                           const double* c) {
-    std::vector<double> out;
-    out.reserve(b.primitives);
-    std::vector<double> amp;
-    for (std::size_t k = 0; k < b.shells.size(); ++k) {
-        const Shell& s = b.shells[k];
-        shell_amplitudes(transforms[k], c + s.first_function, amp);
-        for (double r : s.radial)
-            for (double a : amp) out.push_back(r * a);
-    }
-    return out;
-}
+// --- the basis and the orbitals into the model ---
 
 struct OrbitalSet {
     std::vector<double> coefficients;  // orbital-major, `functions` each
@@ -403,19 +374,26 @@ struct OrbitalSet {
     std::vector<Spin> spins;
 };
 
-void fill_model(Wavefunction& w, const Basis& b, const OrbitalSet& set, Convention norm) {
-    std::vector<Transform> transforms;
-    for (const Shell& s : b.shells) transforms.push_back(b.transform(s, norm));
-    w.primitives.clear();
-    for (const Shell& s : b.shells)
-        for (double a : s.exponents)
-            for (const Powers& p : b.components(s, norm))
-                w.primitives.push_back(Primitive{s.atom, p, a});
-    w.orbitals.clear();
-    for (std::size_t i = 0; i < set.occupations.size(); ++i)
-        w.orbitals.push_back(Orbital{set.occupations[i],
-                                     expand(b, transforms, &set.coefficients[i * b.functions]),
-                                     set.spins[i]});
+// The shells under one convention.
+Basis basis_under(const FchkBasis& b, Convention c) {
+    Basis out;
+    for (const FchkShell& s : b.shells)
+        out.add_shell(s.atom, s.l, s.pure, s.exponents, s.radial, b.transform(s, c),
+                      b.components(s, c));
+    return out;
+}
+
+std::vector<Orbital> orbitals_of(const OrbitalSet& set, std::size_t functions) {
+    std::vector<Orbital> out;
+    for (std::size_t i = 0; i < set.occupations.size(); ++i) {
+        Orbital o;
+        o.occupation = set.occupations[i];
+        o.spin = set.spins[i];
+        const auto first = set.coefficients.begin() + static_cast<std::ptrdiff_t>(i * functions);
+        o.coefficients.assign(first, first + static_cast<std::ptrdiff_t>(functions));
+        out.push_back(std::move(o));
+    }
+    return out;
 }
 
 // --- natural orbitals of a density matrix ---
@@ -425,57 +403,14 @@ void fill_model(Wavefunction& w, const Basis& b, const OrbitalSet& set, Conventi
 // minutes.
 constexpr std::size_t max_primitive_shells = 14'000;
 
-// Overlap matrix of the basis functions, from the same 1D recurrence as the self-check.
-Eigen::MatrixXd basis_overlap(const Basis& b, const std::vector<Nucleus>& nuclei, Convention norm) {
-    Eigen::MatrixXd S = Eigen::MatrixXd::Zero(static_cast<Eigen::Index>(b.functions),
-                                              static_cast<Eigen::Index>(b.functions));
-    std::vector<Transform> transforms;
-    for (const Shell& s : b.shells) transforms.push_back(b.transform(s, norm));
-    double s1[3][max_power + 1][max_power + 1];
-    for (std::size_t i = 0; i < b.shells.size(); ++i)
-        for (std::size_t j = 0; j <= i; ++j) {
-            const Shell& sa = b.shells[i];
-            const Shell& sb = b.shells[j];
-            const Vec3& A = nuclei[static_cast<std::size_t>(sa.atom)].position;
-            const Vec3& B = nuclei[static_cast<std::size_t>(sb.atom)].position;
-            const auto& ca = b.components(sa, norm);
-            const auto& cb = b.components(sb, norm);
-            Eigen::MatrixXd cart = Eigen::MatrixXd::Zero(static_cast<Eigen::Index>(ca.size()),
-                                                         static_cast<Eigen::Index>(cb.size()));
-            const double r2 = dot(A - B, A - B);
-            for (std::size_t ka = 0; ka < sa.exponents.size(); ++ka)
-                for (std::size_t kb = 0; kb < sb.exponents.size(); ++kb) {
-                    const double a = sa.exponents[ka], c = sb.exponents[kb], p = a + c;
-                    if (a * c / p * r2 > 40.0) continue;
-                    const double pre = std::exp(-a * c / p * r2) * std::pow(pi / p, 1.5) *
-                                       sa.radial[ka] * sb.radial[kb];
-                    for (std::size_t d = 0; d < 3; ++d) {
-                        const double P = (a * A[d] + c * B[d]) / p;
-                        overlap_1d(P - A[d], P - B[d], p, s1[d], sa.l, sb.l);
-                    }
-                    for (std::size_t x = 0; x < ca.size(); ++x)
-                        for (std::size_t y = 0; y < cb.size(); ++y)
-                            cart(static_cast<Eigen::Index>(x), static_cast<Eigen::Index>(y)) +=
-                                pre * s1[0][ca[x][0]][cb[y][0]] * s1[1][ca[x][1]][cb[y][1]] *
-                                s1[2][ca[x][2]][cb[y][2]];
-                }
-            const Transform& ta = transforms[i];
-            const Transform& tb = transforms[j];
-            for (std::size_t fa = 0; fa < ta.size(); ++fa)
-                for (std::size_t fb = 0; fb < tb.size(); ++fb) {
-                    double v = 0.0;
-                    for (std::size_t x = 0; x < ca.size(); ++x) {
-                        if (ta[fa][x] == 0.0) continue;
-                        for (std::size_t y = 0; y < cb.size(); ++y)
-                            v += ta[fa][x] * tb[fb][y] *
-                                 cart(static_cast<Eigen::Index>(x), static_cast<Eigen::Index>(y));
-                    }
-                    const auto r = static_cast<Eigen::Index>(sa.first_function + fa);
-                    const auto q = static_cast<Eigen::Index>(sb.first_function + fb);
-                    S(r, q) = S(q, r) = v;
-                }
-        }
-    return S;
+// Overlap matrix of the basis functions under one convention.
+Eigen::MatrixXd basis_overlap(const FchkBasis& b, const std::vector<Nucleus>& nuclei,
+                              Convention norm) {
+    std::vector<Vec3> at;
+    for (const Nucleus& n : nuclei) at.push_back(n.position);
+    const auto n = static_cast<Eigen::Index>(b.functions);
+    return Eigen::Map<const Eigen::MatrixXd>(wfn::basis_overlap(basis_under(b, norm), at).data(), n,
+                                             n);
 }
 
 // Natural orbitals of the density matrix P (basis functions, lower triangle row by row): the
@@ -614,7 +549,7 @@ Wavefunction read_fchk(std::string_view text, const std::string& name, const Rea
                           "matrix (the checkpoint of a job without a wavefunction, as a "
                           "force-field optimisation writes it): there is no electron density to "
                           "read");
-    const Basis b = read_basis(f, atoms);
+    const FchkBasis b = read_basis(f, atoms);
     const long long nbasis = f.need_integer("Number of basis functions");
     if (nbasis != static_cast<long long>(b.functions))
         fail_at(name, f.find("Number of basis functions")->line,
@@ -783,7 +718,7 @@ Wavefunction read_fchk(std::string_view text, const std::string& name, const Rea
         double most = 0.0;
         for (std::size_t i = 0; i < set.occupations.size(); ++i) {
             double weight = 0.0;
-            for (const Shell& s : b.shells) {
+            for (const FchkShell& s : b.shells) {
                 if (s.pure || s.l < 2) continue;
                 const auto& order = b.components(s, Convention{});
                 for (std::size_t k = 0; k < order.size(); ++k)
@@ -802,30 +737,41 @@ Wavefunction read_fchk(std::string_view text, const std::string& name, const Rea
             }
         }
         if (orbitals_fit && telling.occupations.empty()) candidates.resize(1);
-        double best_error = HUGE_VAL;
-        for (const Convention& c : candidates) {
-            double error = 0.0;
-            Eigen::MatrixXd S;
-            if (orbitals_fit) {
-                fill_model(w, b, telling, c);
-                error = measure_orbitals(w).orthonormality_error;
-            } else if (b.primitive_shells <= max_primitive_shells) {  // electrons: tr(PS)
+        if (orbitals_fit) {
+            // The one orbital's norm under each candidate: the first that is 1 to full
+            // precision, else the one nearest 1 (the self-check of all the orbitals follows).
+            const std::vector<Orbital> one = orbitals_of(telling, functions);
+            const ConventionChoice choice = try_conventions(
+                candidates.size(), [&](std::size_t k) { return basis_under(b, candidates[k]); },
+                centres(w), one,
+                one.empty() ? std::vector<std::size_t>{} : std::vector<std::size_t>{0}, false);
+            double best_error = HUGE_VAL;
+            for (const ConventionTrial& t : choice.trials)
+                if (t.result.error < best_error) {
+                    best_error = t.result.error;
+                    norm = candidates[t.candidate];
+                }
+            if (choice.chosen) norm = candidates[*choice.chosen];
+        } else if (b.primitive_shells <= max_primitive_shells) {
+            // Electrons: tr(PS) under each candidate.
+            double best_error = HUGE_VAL;
+            for (const Convention& c : candidates) {
                 const std::vector<double>& p = density_matrix();
-                S = basis_overlap(b, w.nuclei, c);
+                Eigen::MatrixXd S = basis_overlap(b, w.nuclei, c);
                 double electrons = 0.0;
                 std::size_t k = 0;
                 for (std::size_t i = 0; i < functions; ++i)
                     for (std::size_t j = 0; j <= i; ++j, ++k)
                         electrons += (i == j ? 1.0 : 2.0) * p[k] *
                                      S(static_cast<Eigen::Index>(i), static_cast<Eigen::Index>(j));
-                error = std::abs(electrons - static_cast<double>(alpha + beta));
+                const double error = std::abs(electrons - static_cast<double>(alpha + beta));
+                if (error < best_error) {
+                    best_error = error;
+                    norm = c;
+                    overlap_of_norm = std::move(S);
+                }
+                if (error <= orthonormality_tolerance) break;
             }
-            if (error < best_error) {
-                best_error = error;
-                norm = c;
-                if (S.size() > 0) overlap_of_norm = std::move(S);
-            }
-            if (error <= orthonormality_tolerance) break;
         }
         notes.push_back(norm.each_component ? "Cartesian d-h components each normalised"
                                             : "Cartesian d-h components with the norm of x^l");
@@ -869,7 +815,8 @@ Wavefunction read_fchk(std::string_view text, const std::string& name, const Rea
     if (lower(chosen_kind) == "cc" && !use_mos && contains(lower(method), "mp2"))
         density_notes.push_back("the job line says " + method);
     w.density_note = join(density_notes, "; ");
-    fill_model(w, b, set, norm);
+    w.basis = basis_under(b, norm);
+    w.orbitals = orbitals_of(set, functions);
     w.conventions = join(notes, "; ");
     check_model(w, name);
     return w;

@@ -24,7 +24,7 @@ wfn::Wavefunction two_centre_model(int type) {
     w.nuclei = {{"C", 6, 6.0, {0.3, -0.2, 0.1}}, {"O", 8, 8.0, {0.4, 0.9, -1.1}}};
     wfn::Primitive p{0, {}, 0.8};
     EXPECT_TRUE(wfn::aim_type_powers(type, p.powers));
-    w.primitives = {p, {1, {0, 0, 0}, 1.3}, {1, {0, 1, 0}, 0.6}};
+    w.basis = wfn::primitive_basis({p, {1, {0, 0, 0}, 1.3}, {1, {0, 1, 0}, 0.6}});
     w.orbitals = {{2.0, {0.9, 0.4, -0.3}}, {1.0, {-0.2, 0.8, 0.5}}};
     w.edf_primitives = {{1, {0, 0, 0}, 2.5}};
     w.edf_coefficients = {0.7};
@@ -63,7 +63,7 @@ TEST(Density, EachPrimitiveTypeHasItsOwnShape) {
         ASSERT_TRUE(wfn::aim_type_powers(type, powers));
         wfn::Wavefunction w;
         w.nuclei = {{"C", 6, 6.0, {0, 0, 0}}};
-        w.primitives = {{0, powers, 1.0}};
+        w.basis = wfn::primitive_basis({{0, powers, 1.0}});
         w.orbitals = {{1.0, {1.0}}};
         const wfn::OrbitalDensity field(w, false);
         const Vec3 x{0.5, 0.7, 1.1};
