@@ -148,7 +148,7 @@ Ascent ascend(const DensityField& field, const Molecule& mol,
     Vec3 previous = e3;
     bool flat = false;
     const auto direction = [&](const Vec3& y) {
-        const Vec3 g = field.evaluate(y).gradient;
+        const Vec3 g = field.evaluate_gradient(y).gradient;
         const double n = norm(g);
         if (!(n > 1e-12)) {
             flat = true;
