@@ -52,7 +52,6 @@ namespace wfn {
 
 namespace {
 
-constexpr double pi = 3.14159265358979323846;
 
 // Natural orbitals with an occupation at or below this hold nothing a density shows.
 constexpr double smallest_occupation = 1e-10;
