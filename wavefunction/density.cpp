@@ -78,7 +78,7 @@ inline void axis_factors(double d, double a, int max_l, AxisFactors& out) {
 
 // Scratch of one thread's evaluations, kept between them.
 struct Scratch {
-    std::vector<double> chi;  // one near function: value, gradient (1..3), Hessian (4..9)
+    std::vector<double> chi;  // per function of a group: value, gradient (1..3), Hessian (4..9)
     // phi[j * orbitals + i]: orbital i's value (j = 0), gradient (1..3) and Hessian (4..9).
     std::vector<double> phi;
 };
@@ -240,7 +240,6 @@ DensityPoint OrbitalDensity::evaluate_at(const Vec3& x) const {
     const std::size_t norb = occupations_.size();
     thread_local Scratch s;
     s.phi.assign(norb * width, 0.0);
-    s.chi.resize(width);
 
     double pw[3][max_power + 3];
     for (const Group& group : groups_) {
@@ -267,10 +266,10 @@ DensityPoint OrbitalDensity::evaluate_at(const Vec3& x) const {
             pw[k][0] = 1.0;
             for (int j = 1; j <= group.max_l + 2; ++j) pw[k][j] = pw[k][j - 1] * d[k];
         }
+        s.chi.assign(group.functions * width, 0.0);
         for (std::uint32_t f = 0; f < group.functions; ++f) {
             const Function& fn = functions_[group.first_function + f];
-            double* out = s.chi.data();
-            std::fill(out, out + width, 0.0);
+            double* out = &s.chi[f * width];
             for (std::uint32_t t = 0; t < fn.terms; ++t) {
                 const Term& term = terms_[fn.first_term + t];
                 const int a = term.x, b = term.y, cz = term.z;
@@ -297,17 +296,33 @@ DensityPoint OrbitalDensity::evaluate_at(const Vec3& x) const {
                     out[9] += k * (X0 * (Ym * Zm * R0 + (Ym * Zp + Yp * Zm) * R1 + Yp * Zp * R2));
                 }
             }
-            // Every orbital takes this function's share: runs over the orbitals, two of the
-            // numbers at a time, so that the coefficient row is read once per pair.
-            const double* row = &coefficients_[(group.first_function + f) * norb];
-            for (std::size_t j = 0; j < width; j += 2) {
-                const double c0 = out[j], c1 = out[j + 1];
-                double* p0 = &s.phi[j * norb];
-                double* p1 = p0 + norb;
-                for (std::size_t i = 0; i < norb; ++i) {
-                    p0[i] += c0 * row[i];
-                    p1[i] += c1 * row[i];
-                }
+        }
+        // Every orbital takes the group's share: the loops run over the orbitals, four
+        // functions at a time (their coefficient rows lie one after the other), so that each
+        // number of each orbital is read and written once for the four.
+        const double* rows = &coefficients_[group.first_function * norb];
+        std::uint32_t f = 0;
+        for (; f + 4 <= group.functions; f += 4) {
+            const double* r0 = rows + f * norb;
+            const double* r1 = r0 + norb;
+            const double* r2 = r1 + norb;
+            const double* r3 = r2 + norb;
+            const double* c = &s.chi[f * width];
+            for (std::size_t j = 0; j < width; ++j) {
+                const double c0 = c[j], c1 = c[width + j], c2 = c[2 * width + j],
+                             c3 = c[3 * width + j];
+                double* p = &s.phi[j * norb];
+                for (std::size_t i = 0; i < norb; ++i)
+                    p[i] += c0 * r0[i] + c1 * r1[i] + c2 * r2[i] + c3 * r3[i];
+            }
+        }
+        for (; f < group.functions; ++f) {
+            const double* r0 = rows + f * norb;
+            const double* c = &s.chi[f * width];
+            for (std::size_t j = 0; j < width; ++j) {
+                const double c0 = c[j];
+                double* p = &s.phi[j * norb];
+                for (std::size_t i = 0; i < norb; ++i) p[i] += c0 * r0[i];
             }
         }
     }

@@ -52,7 +52,6 @@ namespace wfn {
 
 namespace {
 
-
 // Natural orbitals with an occupation at or below this hold nothing a density shows.
 constexpr double smallest_occupation = 1e-10;
 // Overlap eigenvalues below this fraction of the largest are the linear dependences that a
