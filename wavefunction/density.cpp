@@ -100,7 +100,7 @@ OrbitalDensity::OrbitalDensity(const Wavefunction& w, bool screen) : screen_(scr
     std::vector<Building> building;
     std::map<std::pair<int, double>, std::size_t> single;
     for (const Shell& s : w.basis.shells) {
-        const bool one = s.exponents.size() == 1;
+        const bool one = s.exponents.size() == 1 && s.coefficients.size() == 1;
         std::size_t g = building.size();
         if (one) {
             const auto it = single.find({s.centre, s.exponents[0]});
@@ -166,7 +166,8 @@ OrbitalDensity::OrbitalDensity(const Wavefunction& w, bool screen) : screen_(scr
         group.centre = b.centre;
         group.max_l = b.max_l;
         group.first_primitive = static_cast<std::uint32_t>(primitives_.size());
-        group.primitives = static_cast<std::uint32_t>(b.exponents.size());
+        const std::size_t contraction = std::min(b.exponents.size(), b.coefficients.size());
+        group.primitives = static_cast<std::uint32_t>(contraction);
         group.first_function = static_cast<std::uint32_t>(functions_.size());
         group.functions = static_cast<std::uint32_t>(b.functions.size());
         double terms_sum = 0.0;
@@ -189,7 +190,7 @@ OrbitalDensity::OrbitalDensity(const Wavefunction& w, bool screen) : screen_(scr
                 weight[g] = std::max(weight[g], std::abs(cf[i]) * std::max(1.0, std::abs(n[i])));
         }
         group.cutoff2 = -1.0;
-        for (std::size_t i = 0; i < b.exponents.size(); ++i) {
+        for (std::size_t i = 0; i < contraction; ++i) {
             const double scale = std::abs(b.coefficients[i]) * terms_sum * weight[g];
             const double r2 = cutoff_squared(b.exponents[i], b.max_l, scale);
             primitives_.push_back(Primitive{b.exponents[i], b.coefficients[i], r2});
@@ -300,7 +301,7 @@ DensityPoint OrbitalDensity::evaluate_at(const Vec3& x) const {
         // Every orbital takes the group's share: the loops run over the orbitals, four
         // functions at a time (their coefficient rows lie one after the other), so that each
         // number of each orbital is read and written once for the four.
-        const double* rows = &coefficients_[group.first_function * norb];
+        const double* rows = coefficients_.data() + group.first_function * norb;
         std::uint32_t f = 0;
         for (; f + 4 <= group.functions; f += 4) {
             const double* r0 = rows + f * norb;

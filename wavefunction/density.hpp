@@ -12,11 +12,14 @@
 // numbers per function and orbital instead of ten.
 //
 // Why orbitals and not the density matrix over pairs of near shells: measured on HF/6-31G*
-// decane, cholesterol and C40H82 (callgrind, the points of bench/bondpath_bench), the pairs
-// cost 1.5 to 1.8 times the instructions of the orbitals for the first two, where nearly every
-// shell is within reach of every other and the pairs' bookkeeping outweighs their smaller
-// arithmetic, and break even on C40H82 (bench/README.md has the figures). The coefficients
-// kept are functions x occupied orbitals, as the model holds them.
+// decane, cholesterol and C40H82 (callgrind, points over the bonding regions as
+// bench/bondpath_bench takes them), the pairs cost 2.1, 1.6 and 0.8 times the instructions of
+// the orbitals with the Hessian, 2.5, 1.9 and 1.0 times without: within reach of a point lie
+// 129, 269 and 167 of the 194, 512 and 764 functions, so nearly every pair of near shells
+// counts, and the pairs' bookkeeping outweighs their smaller arithmetic until a molecule is
+// several times longer than the reach (some 15 bohr for the most diffuse 6-31G* shells). The
+// coefficients kept are functions x occupied orbitals, as the model holds them: they grow with
+// the square of the molecule, as the file does.
 //
 // On request, at the few points where energy densities are written, also the kinetic energy
 // density in its positive definite form, G = 1/2 sum_i n_i |grad phi_i|^2 (hartree/bohr^3):

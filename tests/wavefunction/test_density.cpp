@@ -163,6 +163,32 @@ TEST(Density, AgreesWithAPlainSumOverPrimitivesOnEveryExample) {
     EXPECT_GE(checked, 40) << checked;
 }
 
+// What a model may lack (the self-check refuses such files, but the engine is built from models
+// of any origin): no orbitals, only unoccupied ones, no basis at all. The density is then the
+// extra density's alone, and nothing is read that is not there (the sanitizer build checks).
+TEST(Density, ModelsWithoutOccupiedOrbitalsGiveTheExtraDensityAlone) {
+    wfn::Wavefunction edf_only;
+    edf_only.nuclei = {{"C", 6, 6.0, {0.3, -0.2, 0.1}}};
+    edf_only.edf_primitives = {{0, {0, 0, 0}, 2.5}};
+    edf_only.edf_coefficients = {0.7};
+    wfn::Wavefunction no_orbitals = edf_only, unoccupied = edf_only;
+    no_orbitals.basis = wfn::primitive_basis({{0, {0, 1, 0}, 0.8}});
+    unoccupied.basis = no_orbitals.basis;
+    unoccupied.orbitals = {{0.0, {1.0}}};
+    const Vec3 x{0.5, 0.1, -0.4};
+    const Vec3 d = wfn::operator-(x, edf_only.nuclei[0].position);
+    const double want = 0.7 * std::exp(-2.5 * wfn::dot(d, d));
+    for (const wfn::Wavefunction* w : {&edf_only, &no_orbitals, &unoccupied}) {
+        const wfn::OrbitalDensity field(*w);
+        EXPECT_EQ(field.orbital_count(), 0u);
+        const wfn::DensityPoint p = field.evaluate_with_kinetic(x);
+        EXPECT_NEAR(p.rho, want, 1e-15);
+        EXPECT_NEAR(p.gradient[0], -2.0 * 2.5 * d[0] * want, 1e-14);
+        EXPECT_TRUE(std::isfinite(p.kinetic));
+        EXPECT_EQ(field.evaluate_gradient(x).rho, p.rho);
+    }
+}
+
 struct Moments {
     double electrons = 0.0;
     Vec3 first{};  // integral of r rho
