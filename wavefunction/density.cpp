@@ -89,7 +89,6 @@ OrbitalDensity::OrbitalDensity(const Wavefunction& w, bool screen) : screen_(scr
     const std::vector<Vec3> at = centres(w);
     // The groups: every contracted shell on its own; one-primitive shells by centre and
     // exponent, their coefficient moved into the terms.
-    std::vector<std::uint32_t> group_of(w.basis.functions), local_of(w.basis.functions);
     struct Building {
         Vec3 centre;
         std::vector<double> exponents, coefficients;
@@ -129,8 +128,6 @@ OrbitalDensity::OrbitalDensity(const Wavefunction& w, bool screen) : screen_(scr
                                      static_cast<std::uint8_t>(p[2]),
                                      t.coefficient * (one ? s.coefficients[0] : 1.0)});
             }
-            group_of[s.first_function + f] = static_cast<std::uint32_t>(g);
-            local_of[s.first_function + f] = static_cast<std::uint32_t>(b.functions.size());
             b.functions.push_back(std::move(terms));
             b.function_numbers.push_back(s.first_function + f);
         }
@@ -156,7 +153,7 @@ OrbitalDensity::OrbitalDensity(const Wavefunction& w, bool screen) : screen_(scr
     for (std::size_t i = 0; i < norb; ++i) {
         const Orbital& o = w.orbitals[occupied[i]];
         n[i] = o.occupation;
-        for (std::size_t f = 0; f < w.basis.functions; ++f)
+        for (std::size_t f = 0; f < w.basis.functions && f < o.coefficients.size(); ++f)
             c[place[f] * norb + i] = o.coefficients[f];
     }
 
@@ -205,7 +202,7 @@ OrbitalDensity::OrbitalDensity(const Wavefunction& w, bool screen) : screen_(scr
                                     " extra density shell numbers for " +
                                     std::to_string(w.edf_primitives.size()) + " primitives");
     std::map<int, std::size_t> shell_number;
-    for (std::size_t p = 0; p < w.edf_primitives.size(); ++p) {
+    for (std::size_t p = 0; p < w.edf_primitives.size() && p < w.edf_coefficients.size(); ++p) {
         const wfn::Primitive& q = w.edf_primitives[p];
         const int key = w.edf_shells.empty() ? q.center : w.edf_shells[p];
         const std::size_t shell = shell_number.emplace(key, shell_number.size()).first->second;
