@@ -638,6 +638,29 @@ std::string writer_text(const molden::Writer& writer) {
     return writer.name.empty() ? std::string() : writer.name + " (" + writer.mark + ")";
 }
 
+// The message of a file whose orbitals fit none of the conventions: each tried, and by how
+// much it misses.
+std::string no_convention_fits(const std::string& name, const molden::Writer& writer,
+                               const std::vector<molden::Convention>& candidates,
+                               const ConventionChoice& choice, const ShellKinds& kinds) {
+    std::string msg = name +
+                      ": the occupied orbitals are not orthonormal under any basis convention "
+                      "known for " +
+                      (writer.name.empty() ? std::string("Molden files") : writer_text(writer)) +
+                      ":";
+    // The coefficients' own rounding where the file prints fewer digits than most.
+    double rounding = orthonormality_tolerance;
+    for (const ConventionTrial& t : choice.trials) {
+        msg.append(" ").append(molden::describe(candidates[t.candidate], kinds.cartesian_high));
+        msg.append(": <").append(std::to_string(t.result.first)).append("|");
+        msg.append(std::to_string(t.result.second)).append("> off by ");
+        msg.append(number_text(t.result.error)).append(";");
+        rounding = std::max(rounding, t.result.tolerance);
+    }
+    return msg + " at most " + number_text(rounding) +
+           " is rounding, so its density would be wrong";
+}
+
 }  // namespace
 
 Wavefunction read_molden(std::string_view text, const std::string& name) {
@@ -653,39 +676,13 @@ Wavefunction read_molden(std::string_view text, const std::string& name) {
     // The convention: of the writer's list, the first under which the occupied orbitals are
     // orthonormal to full precision; failing that, the one that misses by least against what
     // the printed digits allow, if it is within that.
-    std::vector<std::size_t> occupied;
-    bool unlabelled_open_shell = true, any_beta = false;
-    for (std::size_t i = 0; i < w.orbitals.size(); ++i) {
-        any_beta = any_beta || w.orbitals[i].spin != Spin::both;
-        if (w.orbitals[i].occupation == 0.0) continue;
-        occupied.push_back(i);
-        if (w.orbitals[i].occupation > 1.0 + 1e-6) unlabelled_open_shell = false;
-    }
-    // Without spin labels and with occupations up to 1 (an unrestricted file that does not
-    // label its sets), the norms alone: the self-check sorts out the sets afterwards.
-    unlabelled_open_shell = unlabelled_open_shell && !any_beta && occupied.size() > 1;
+    const OrbitalsToJudge judged = orbitals_to_judge(w.orbitals);
     const std::vector<molden::Convention> candidates = conventions_to_try(writer, kinds);
     const ConventionChoice choice = try_conventions(
         candidates.size(), [&](std::size_t k) { return basis_under(shells, candidates[k]); },
-        centres(w), w.orbitals, occupied, unlabelled_open_shell);
-    if (!occupied.empty() && !choice.chosen) {
-        std::string msg =
-            name +
-            ": the occupied orbitals are not orthonormal under any basis "
-            "convention known for " +
-            (writer.name.empty() ? std::string("Molden files") : writer_text(writer)) + ":";
-        // The coefficients' own rounding where the file prints fewer digits than most.
-        double rounding = orthonormality_tolerance;
-        for (const ConventionTrial& t : choice.trials) {
-            msg.append(" ").append(molden::describe(candidates[t.candidate], kinds.cartesian_high));
-            msg.append(": <").append(std::to_string(t.result.first)).append("|");
-            msg.append(std::to_string(t.result.second)).append("> off by ");
-            msg.append(number_text(t.result.error)).append(";");
-            rounding = std::max(rounding, t.result.tolerance);
-        }
-        msg += " at most " + number_text(rounding) + " is rounding, so its density would be wrong";
-        throw FormatError(msg);
-    }
+        centres(w), w.orbitals, judged.which, judged.norms_only);
+    if (!judged.which.empty() && !choice.chosen)
+        throw FormatError(no_convention_fits(name, writer, candidates, choice, kinds));
     const molden::Convention convention =
         choice.chosen ? candidates[*choice.chosen] : molden::Convention{};
     w.conventions =

@@ -150,17 +150,10 @@ void settle_conventions(Wavefunction& w, const std::vector<Primitive>& primitive
     std::vector<WfnConvention> rows;
     for (const WfnConvention& c : wfn_conventions)
         if ((has_g || c.gaussian_g_order) && (has_d || !c.nwchem_d_repair)) rows.push_back(c);
-    std::vector<std::size_t> occupied;
-    bool unlabelled_open_shell = true;
-    for (std::size_t i = 0; i < w.orbitals.size(); ++i) {
-        if (w.orbitals[i].occupation == 0.0) continue;
-        occupied.push_back(i);
-        if (w.orbitals[i].occupation > 1.0 + 1e-6) unlabelled_open_shell = false;
-    }
-    unlabelled_open_shell = unlabelled_open_shell && occupied.size() > 1;
+    const OrbitalsToJudge judged = orbitals_to_judge(w.orbitals);
     const ConventionChoice choice = try_conventions(
         rows.size(), [&](std::size_t k) { return basis_under(primitives, types, rows[k]); },
-        centres(w), w.orbitals, occupied, unlabelled_open_shell);
+        centres(w), w.orbitals, judged.which, judged.norms_only);
     const std::size_t k = choice.chosen.value_or(0);
     w.basis = basis_under(primitives, types, rows[k]);
     if (!choice.chosen) return;

@@ -51,6 +51,19 @@ Orthonormality measure_orthonormality(const Basis& basis, const std::vector<Vec3
     return judge_overlaps(orbital_overlaps(basis, centres, c), orbitals, which, spins, norms_only);
 }
 
+OrbitalsToJudge orbitals_to_judge(const std::vector<Orbital>& orbitals) {
+    OrbitalsToJudge out;
+    bool labelled = false, at_most_one = true;
+    for (std::size_t i = 0; i < orbitals.size(); ++i) {
+        labelled = labelled || orbitals[i].spin != Spin::both;
+        if (orbitals[i].occupation == 0.0) continue;
+        out.which.push_back(i);
+        if (orbitals[i].occupation > 1.0 + 1e-6) at_most_one = false;
+    }
+    out.norms_only = at_most_one && !labelled && out.which.size() > 1;
+    return out;
+}
+
 ConventionChoice try_conventions(std::size_t candidates,
                                  const std::function<Basis(std::size_t)>& basis_under,
                                  const std::vector<Vec3>& centres,

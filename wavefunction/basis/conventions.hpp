@@ -47,6 +47,16 @@ Orthonormality measure_orthonormality(const Basis& basis, const std::vector<Vec3
                                       const std::vector<Orbital>& orbitals,
                                       const std::vector<std::size_t>& which, bool norms_only);
 
+// The occupied orbitals a trial judges, and whether by their norms alone: a file that labels
+// no spin sets but has more than one orbital, every one holding at most one electron, is an
+// unrestricted file whose alpha and beta orbitals need not be orthogonal (the self-check
+// sorts out its sets afterwards).
+struct OrbitalsToJudge {
+    std::vector<std::size_t> which;
+    bool norms_only = false;
+};
+OrbitalsToJudge orbitals_to_judge(const std::vector<Orbital>& orbitals);
+
 struct ConventionTrial {
     std::size_t candidate;
     Orthonormality result;
