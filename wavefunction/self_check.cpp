@@ -43,10 +43,7 @@ std::vector<double> orbital_overlaps(const Wavefunction& w,
 }
 
 std::vector<std::size_t> occupied_orbitals(const Wavefunction& w) {
-    std::vector<std::size_t> out;
-    for (std::size_t i = 0; i < w.orbitals.size(); ++i)
-        if (w.orbitals[i].occupation != 0.0) out.push_back(i);
-    return out;
+    return orbitals_to_judge(w.orbitals).which;
 }
 
 void judge(const Wavefunction& w, const std::vector<double>& m,
@@ -140,16 +137,13 @@ CheckResult measure_orbitals(const Wavefunction& w) {
 }
 
 CheckResult check_orbitals(Wavefunction& w) {
-    const std::vector<std::size_t> occupied = occupied_orbitals(w);
+    const OrbitalsToJudge judged = orbitals_to_judge(w.orbitals);
+    const std::vector<std::size_t>& occupied = judged.which;
     const std::size_t n = occupied.size();
     const std::vector<double> m = orbital_overlaps(w, occupied);
     CheckResult r = measure(w, occupied, m);
 
-    bool unlabelled_open_shell = n > 1;
-    for (std::size_t i : occupied)
-        if (w.orbitals[i].spin != Spin::both || w.orbitals[i].occupation > 1.0 + 1e-6)
-            unlabelled_open_shell = false;
-    if (!r.orthonormal() && unlabelled_open_shell) {
+    if (!r.orthonormal() && judged.norms_only) {
         std::size_t first_beta = n;
         for (std::size_t k = 1; k < n && first_beta == n; ++k)
             for (std::size_t l = 0; l < k; ++l)
