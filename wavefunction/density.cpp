@@ -182,7 +182,7 @@ OrbitalDensity::OrbitalDensity(const Wavefunction& w, bool screen) : screen_(scr
         // add is bounded by its own largest coefficient (times the occupation) times the
         // largest of all.
         for (std::size_t f = 0; f < b.functions.size(); ++f) {
-            const double* cf = &c[(group.first_function + f) * norb];
+            const double* cf = c.data() + (group.first_function + f) * norb;
             for (std::size_t i = 0; i < norb; ++i)
                 weight[g] = std::max(weight[g], std::abs(cf[i]) * std::max(1.0, std::abs(n[i])));
         }
@@ -267,7 +267,7 @@ DensityPoint OrbitalDensity::evaluate_at(const Vec3& x) const {
         s.chi.assign(group.functions * width, 0.0);
         for (std::uint32_t f = 0; f < group.functions; ++f) {
             const Function& fn = functions_[group.first_function + f];
-            double* out = &s.chi[f * width];
+            double* out = s.chi.data() + f * width;
             for (std::uint32_t t = 0; t < fn.terms; ++t) {
                 const Term& term = terms_[fn.first_term + t];
                 const int a = term.x, b = term.y, cz = term.z;
@@ -305,21 +305,21 @@ DensityPoint OrbitalDensity::evaluate_at(const Vec3& x) const {
             const double* r1 = r0 + norb;
             const double* r2 = r1 + norb;
             const double* r3 = r2 + norb;
-            const double* c = &s.chi[f * width];
+            const double* c = s.chi.data() + f * width;
             for (std::size_t j = 0; j < width; ++j) {
                 const double c0 = c[j], c1 = c[width + j], c2 = c[2 * width + j],
                              c3 = c[3 * width + j];
-                double* p = &s.phi[j * norb];
+                double* p = s.phi.data() + j * norb;
                 for (std::size_t i = 0; i < norb; ++i)
                     p[i] += c0 * r0[i] + c1 * r1[i] + c2 * r2[i] + c3 * r3[i];
             }
         }
         for (; f < group.functions; ++f) {
             const double* r0 = rows + f * norb;
-            const double* c = &s.chi[f * width];
+            const double* c = s.chi.data() + f * width;
             for (std::size_t j = 0; j < width; ++j) {
                 const double c0 = c[j];
-                double* p = &s.phi[j * norb];
+                double* p = s.phi.data() + j * norb;
                 for (std::size_t i = 0; i < norb; ++i) p[i] += c0 * r0[i];
             }
         }
@@ -385,7 +385,7 @@ DensityPoint OrbitalDensity::evaluate_at(const Vec3& x) const {
             // Each extra shell's von Weizsaecker term, |grad rho_s|^2 / (8 rho_s) (density.hpp);
             // where a shell is screened out it adds nothing.
             for (std::size_t k = 0; k < extra_shells_; ++k) {
-                const double* shell = &shells[k * 4];
+                const double* shell = shells.data() + k * 4;
                 if (shell[0] > 0.0)
                     two_g += (shell[1] * shell[1] + shell[2] * shell[2] + shell[3] * shell[3]) /
                              (4.0 * shell[0]);

@@ -58,12 +58,12 @@ std::vector<double> amplitude_overlaps(const std::vector<GaussianGroup>& groups,
                     const Powers& v = B.members[y].second;
                     const double s =
                         pre * s1[0][u[0]][v[0]] * s1[1][u[1]][v[1]] * s1[2][u[2]][v[2]];
-                    double* ti = &t[i * n];
-                    const double* cj = &amp[j * n];
+                    double* ti = t.data() + i * n;
+                    const double* cj = amp.data() + j * n;
                     for (std::size_t k = 0; k < n; ++k) ti[k] += s * cj[k];
                     if (i != j) {
-                        double* tj = &t[j * n];
-                        const double* ci = &amp[i * n];
+                        double* tj = t.data() + j * n;
+                        const double* ci = amp.data() + i * n;
                         for (std::size_t k = 0; k < n; ++k) tj[k] += s * ci[k];
                     }
                 }
@@ -71,8 +71,8 @@ std::vector<double> amplitude_overlaps(const std::vector<GaussianGroup>& groups,
     }
     std::vector<double> m(n * n, 0.0);
     for (std::size_t r = 0; r < rows; ++r) {
-        const double* cr = &amp[r * n];
-        const double* tr = &t[r * n];
+        const double* cr = amp.data() + r * n;
+        const double* tr = t.data() + r * n;
         for (std::size_t k = 0; k < n; ++k) {
             if (cr[k] == 0.0) continue;
             for (std::size_t l = 0; l < n; ++l) m[k * n + l] += cr[k] * tr[l];
