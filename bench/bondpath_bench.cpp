@@ -1,16 +1,24 @@
-// Benchmark of bondpath (figures, not a test). For every wavefunction file named: its
-// primitive and occupied-orbital counts, evaluations of rho + grad rho + Hessian per second
-// on one core at points spread over the bonding region, and the median time of a whole
-// bondpath run (read, bcp, both paths, report). Then the scaling with the number of
-// primitives: the first file's molecule repeated k times, 30 bohr apart, evaluated near
-// the first copy, where screening leaves only that copy's primitives.
+// Benchmark of bondpath (figures, not a test). For every wavefunction file named: its atoms,
+// basis functions, primitives and occupied orbitals, the elements of the density matrix the
+// engine keeps, evaluations per second on one core at points spread over the bonding region
+// (rho + gradient + Hessian, and rho + gradient alone, as the steps of paths ask), and the
+// wall time of a whole bondpath --all run (read, search, tracing, every file) on one thread
+// and on two. Evaluations per second against the first file's show whether the cost of a
+// point grows with the molecule. Where the files include decane, cholesterol and c40h82
+// (tools/make-bench-molecules.sh), the figures the engine is held to follow the table, with
+// the machine's load average (on a shared machine wall times mean little above 1.5).
+// Usage: bondpath_bench [--no-all] WAVEFUNCTION...
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bondpath/program.hpp"
@@ -25,14 +33,22 @@ double seconds_since(Clock::time_point t) {
     return std::chrono::duration<double>(Clock::now() - t).count();
 }
 
-// Points within 2 bohr of the line between the first two nuclei.
+// Points within 2 bohr of the line between the nuclei of bonded-looking pairs (closer than
+// 3.2 bohr), spread over the whole molecule: the places where a graph search evaluates.
 std::vector<wfn::Vec3> bond_points(const wfn::Wavefunction& w, std::size_t n) {
+    std::vector<std::pair<std::size_t, std::size_t>> pairs;
+    for (std::size_t i = 0; i < w.nuclei.size(); ++i)
+        for (std::size_t j = i + 1; j < w.nuclei.size(); ++j)
+            if (wfn::distance(w.nuclei[i].position, w.nuclei[j].position) < 3.2)
+                pairs.emplace_back(i, j);
+    if (pairs.empty()) pairs.emplace_back(0, 0);
     std::mt19937 rng(1);
     std::uniform_real_distribution<double> t(-0.2, 1.2), off(-2.0, 2.0);
-    const wfn::Vec3 a = w.nuclei[0].position;
-    const wfn::Vec3 b = w.nuclei.size() > 1 ? w.nuclei[1].position : a;
+    std::uniform_int_distribution<std::size_t> pick(0, pairs.size() - 1);
     std::vector<wfn::Vec3> out;
     for (std::size_t k = 0; k < n; ++k) {
+        const auto [i, j] = pairs[pick(rng)];
+        const wfn::Vec3 a = w.nuclei[i].position, b = w.nuclei[j].position;
         const double s = t(rng);
         out.push_back({a[0] + s * (b[0] - a[0]) + off(rng), a[1] + s * (b[1] - a[1]) + off(rng),
                        a[2] + s * (b[2] - a[2]) + off(rng)});
@@ -40,92 +56,107 @@ std::vector<wfn::Vec3> bond_points(const wfn::Wavefunction& w, std::size_t n) {
     return out;
 }
 
-double evaluations_per_second(const wfn::OrbitalDensity& field,
-                              const std::vector<wfn::Vec3>& points) {
+template <typename Evaluate>
+double evaluations_per_second(const std::vector<wfn::Vec3>& points, Evaluate evaluate) {
     double sink = 0.0;
     std::size_t done = 0;
     const auto start = Clock::now();
-    while (seconds_since(start) < 0.5)
+    while (seconds_since(start) < 1.0)
         for (const wfn::Vec3& x : points) {
-            sink += field.evaluate(x).rho;
+            sink += evaluate(x).rho;
             ++done;
         }
     const double rate = static_cast<double>(done) / seconds_since(start);
     return sink > 0.0 ? rate : 0.0;
 }
 
-wfn::Wavefunction repeated(const wfn::Wavefunction& w, int copies) {
-    wfn::Wavefunction out;
-    const std::size_t np = w.primitives.size();
-    for (int c = 0; c < copies; ++c) {
-        const int base = static_cast<int>(out.nuclei.size());
-        for (wfn::Nucleus n : w.nuclei) {
-            n.position[0] += 30.0 * c;
-            out.nuclei.push_back(n);
-        }
-        for (wfn::Primitive p : w.primitives) {
-            p.center += base;
-            out.primitives.push_back(p);
-        }
-    }
-    for (int c = 0; c < copies; ++c)
-        for (const wfn::Orbital& o : w.orbitals) {
-            wfn::Orbital big{o.occupation, std::vector<double>(np * copies, 0.0)};
-            std::copy(o.coefficients.begin(), o.coefficients.end(),
-                      big.coefficients.begin() + static_cast<std::ptrdiff_t>(np * c));
-            out.orbitals.push_back(std::move(big));
-        }
-    return out;
+// Wall time of bondpath --all with the given threads; negative when the run fails.
+double all_time(const std::string& file, unsigned threads) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("bondpath-bench-all-" + std::to_string(threads));
+    std::filesystem::remove_all(dir);
+    std::ostringstream out, err;
+    const auto start = Clock::now();
+    const int status = bondpath::run_bondpath(
+        {file, "--all", "--output-dir", dir.string(), "--threads", std::to_string(threads)}, out,
+        err);
+    const double t = seconds_since(start);
+    std::filesystem::remove_all(dir);
+    return status == 0 ? t : -1.0;
+}
+
+struct Figures {
+    double full = 0.0, one = 0.0, two = 0.0;
+};
+
+// The first figure of /proc/loadavg; empty where there is none.
+std::string load_average() {
+    std::ifstream in("/proc/loadavg");
+    std::string load;
+    in >> load;
+    return load;
+}
+
+void print_targets(const std::map<std::string, Figures>& by_name, bool all) {
+    const auto has = [&](const char* name) { return by_name.count(name) > 0; };
+    if (!has("decane") || !has("cholesterol")) return;
+    const Figures& decane = by_name.at("decane");
+    const Figures& cholesterol = by_name.at("cholesterol");
+    std::printf("\ntargets (load average %s):\n", load_average().c_str());
+    std::printf("  evaluations/s, cholesterol over decane: %.2f (at least 0.7)\n",
+                cholesterol.full / decane.full);
+    if (!all) return;
+    std::printf("  --all --threads 1: cholesterol %.2f s (at most 4 s)", cholesterol.one);
+    if (has("c40h82")) std::printf(", c40h82 %.2f s (at most 6 s)", by_name.at("c40h82").one);
+    std::printf("\n");
+    for (const auto& [name, f] : by_name)
+        if (f.one > 0.0 && f.two > 0.0)
+            std::printf(
+                "  two threads over one, %s: %.2f (at least 1.8 where two cores are free)\n",
+                name.c_str(), f.one / f.two);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: bondpath_bench WAVEFUNCTION...\n");
+    bool all = true;
+    std::vector<std::string> files;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--no-all") == 0)
+            all = false;
+        else
+            files.push_back(argv[i]);
+    }
+    if (files.empty()) {
+        std::fprintf(stderr, "usage: bondpath_bench [--no-all] WAVEFUNCTION...\n");
         return 2;
     }
-    const std::string report =
-        (std::filesystem::temp_directory_path() / "bondpath-bench.out").string();
-    std::printf("%-26s %10s %9s %14s %12s\n", "file", "primitives", "orbitals", "evaluations/s",
-                "run time s");
-    for (int i = 1; i < argc; ++i) {
-        const wfn::Wavefunction w = wfn::read_wavefunction_file(argv[i]);
+    const bool two_cores = std::thread::hardware_concurrency() >= 2;
+    std::printf("%-18s %5s %6s %6s %5s %10s %11s %8s %11s %8s %8s %6s\n", "file", "atoms", "funcs",
+                "prims", "occ", "coeffs", "full eval/s", "vs first", "grad eval/s", "all 1t s",
+                "all 2t s", "1t/2t");
+    double first_rate = 0.0;
+    std::map<std::string, Figures> by_name;
+    for (const std::string& file : files) {
+        const wfn::Wavefunction w = wfn::read_wavefunction_file(file);
         const wfn::OrbitalDensity field(w);
-        const double rate = evaluations_per_second(field, bond_points(w, 2000));
-        std::vector<double> times;
-        for (int rep = 0; rep < 5; ++rep) {
-            std::ostringstream out, err;
-            const auto start = Clock::now();
-            const int status =
-                bondpath::run_bondpath({argv[i], "1", "2", "--output", report}, out, err);
-            times.push_back(seconds_since(start));
-            if (status != 0) {
-                times.back() = -1.0;  // no bond between atoms 1 and 2: no run time
-                break;
-            }
-        }
-        std::sort(times.begin(), times.end());
-        const double median = times[times.size() / 2];
-        std::printf("%-26s %10zu %9zu %14.3g %12s\n",
-                    std::filesystem::path(argv[i]).filename().string().c_str(),
-                    field.primitive_count(), field.orbital_count(), rate,
-                    median < 0.0 ? "(no bcp)" : std::to_string(median).substr(0, 8).c_str());
+        const std::vector<wfn::Vec3> points = bond_points(w, 2000);
+        const double full =
+            evaluations_per_second(points, [&](const wfn::Vec3& x) { return field.evaluate(x); });
+        const double gradient = evaluations_per_second(
+            points, [&](const wfn::Vec3& x) { return field.evaluate_gradient(x); });
+        if (first_rate == 0.0) first_rate = full;
+        const double one = all ? all_time(file, 1) : 0.0;
+        const double two = all && two_cores ? all_time(file, 2) : 0.0;
+        char ratio[16] = "-";
+        if (one > 0.0 && two > 0.0) std::snprintf(ratio, sizeof ratio, "%.2f", one / two);
+        std::printf("%-18s %5zu %6zu %6zu %5zu %10zu %11.4g %8.2f %11.4g %8.2f %8.2f %6s\n",
+                    std::filesystem::path(file).filename().string().c_str(), w.nuclei.size(),
+                    w.basis.functions, field.primitive_count(), field.orbital_count(),
+                    field.coefficient_count(), full, full / first_rate, gradient, one, two, ratio);
+        std::fflush(stdout);
+        by_name[std::filesystem::path(file).stem().string()] = Figures{full, one, two};
     }
-    std::remove(report.c_str());
-
-    const wfn::Wavefunction base = wfn::read_wavefunction_file(argv[1]);
-    std::printf("\nscaling: %s repeated k times, 30 bohr apart, points near the first copy\n",
-                argv[1]);
-    std::printf("%6s %10s %9s %14s %22s\n", "k", "primitives", "orbitals", "evaluations/s",
-                "ns per eval/primitive");
-    const std::vector<wfn::Vec3> points = bond_points(base, 2000);
-    for (int k : {1, 2, 4, 8, 16, 32}) {
-        const wfn::OrbitalDensity field(repeated(base, k));
-        const double rate = evaluations_per_second(field, points);
-        std::printf("%6d %10zu %9zu %14.3g %22.3f\n", k, field.primitive_count(),
-                    field.orbital_count(), rate,
-                    1e9 / rate / static_cast<double>(field.primitive_count()));
-    }
+    print_targets(by_name, all);
     return 0;
 }

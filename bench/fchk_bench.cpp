@@ -45,8 +45,9 @@ int main(int argc, char** argv) {
             std::printf(
                 "%s: %.2f MB, %zu nuclei, %zu primitives, %zu occupied orbitals (%s)\n"
                 "  read_fchk %.1f ms, read_wavefunction (with the self-check) %.1f ms%s\n",
-                argv[i], static_cast<double>(s.size()) / 1e6, w.nuclei.size(), w.primitives.size(),
-                w.orbitals.size(), w.density_kind.c_str(), reader, whole, sink ? "" : " ");
+                argv[i], static_cast<double>(s.size()) / 1e6, w.nuclei.size(),
+                w.basis.primitive_count(), w.orbitals.size(), w.density_kind.c_str(), reader, whole,
+                sink ? "" : " ");
         } catch (const wfn::FormatError& e) {
             std::printf("%s\n", e.what());
             return 1;

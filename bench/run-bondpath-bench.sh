@@ -1,13 +1,29 @@
 #!/usr/bin/env bash
-# Benchmark of bondpath on the example wavefunctions (figures, not a test): counts,
-# evaluations of rho + grad rho + Hessian per second on one core, whole-run times, and the
-# growth of the cost with the number of primitives. Usage: bench/run-bondpath-bench.sh
+# Benchmark of bondpath (figures, not a test): per wavefunction, its counts, evaluations of rho
+# + grad rho + Hessian (and of rho + grad rho alone) per second on one core, and the wall time
+# of bondpath --all on one thread and on two; then the figures the engine is held to. The
+# examples' decane, then HF/6-31G* decane, cholesterol and C40H82 made by Psi4 at Open Babel
+# geometries: too big for the repository, they are made on demand into build/bench-molecules
+# (about 40 minutes of two cores, once; tools/make-bench-molecules.sh), and skipped with a
+# message where Psi4 or Open Babel is missing. Usage: bench/run-bondpath-bench.sh [--no-all]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
-bash tools/install-deps.sh
 cmake --preset native >/dev/null
 cmake --build --preset native --target bondpath_bench -j "$(nproc)" >/dev/null
-w=examples/wavefunctions
-build/native/bondpath_bench "$w/ethene.wfn" "$w/ethene.molden" "$w/ethene-spherical.molden" \
-  "$w/benzene.wfn" "$w/ethane.wfn" "$w/formaldehyde.wfn" "$w/ethene-twisted.wfn" "$w/ethyne.wfn"
+molecules=$top/build/bench-molecules
+files=()
+for name in decane cholesterol c40h82; do
+  if [ ! -s "$molecules/$name.fchk" ]; then
+    if command -v psi4 >/dev/null && command -v obabel >/dev/null; then
+      echo "making $name.fchk with Psi4 into $molecules (once)" >&2
+      tools/make-bench-molecules.sh "$molecules" "$name"
+    else
+      echo "skipped: $name.fchk is not in $molecules and Psi4 or Open Babel is missing to make" \
+        "it (apt-get install psi4 openbabel)" >&2
+      continue
+    fi
+  fi
+  files+=("$molecules/$name.fchk")
+done
+build/native/bondpath_bench "$@" examples/wavefunctions/decane.wfn "${files[@]}"

@@ -152,9 +152,9 @@ CriticalPoint judged_bcp(const DensityField& field, const Molecule& mol, std::si
         const Vec3& ra = mol.atoms[a].position;
         const Vec3& rb = mol.atoms[b].position;
         int rises = 0, falls = 0;
-        double previous = field.evaluate(ra).rho;
+        double previous = field.evaluate_gradient(ra).rho;
         for (int k = 1; k <= 50; ++k) {
-            const double rho = field.evaluate(ra + (k / 50.0) * (rb - ra)).rho;
+            const double rho = field.evaluate_gradient(ra + (k / 50.0) * (rb - ra)).rho;
             (rho > previous ? rises : falls) += 1;
             previous = rho;
         }
@@ -185,10 +185,10 @@ CriticalPoint judged_bcp(const DensityField& field, const Molecule& mol, std::si
                                         "a cage critical point (3,+3), a minimum of the density"};
     const bool non_nuclear = positive == 0 && atom_of_maximum(mol, x) == mol.atoms.size();
     if (positive != 1)
-        throw NoBondPath("no bond path between " + pair + ": " +
-                         (non_nuclear ? "a non-nuclear maximum of the density (3,-3)"
-                                      : kinds[positive]) +
-                         " lies between them, at " + where(x));
+        throw NoBondPath(
+            "no bond path between " + pair + ": " +
+            (non_nuclear ? "a non-nuclear maximum of the density (3,-3)" : kinds[positive]) +
+            " lies between them, at " + where(x));
     CriticalPoint cp{x, p, eigen, iterations};
     cp.property.kinetic = field.evaluate_with_kinetic(x).kinetic;
     return cp;

@@ -16,6 +16,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "progress.hpp"
 #include "report_writer.hpp"
 
 namespace bondpath {
@@ -148,7 +149,7 @@ Ascent ascend(const DensityField& field, const Molecule& mol,
     Vec3 previous = e3;
     bool flat = false;
     const auto direction = [&](const Vec3& y) {
-        const Vec3 g = field.evaluate(y).gradient;
+        const Vec3 g = field.evaluate_gradient(y).gradient;
         const double n = norm(g);
         if (!(n > 1e-12)) {
             flat = true;
@@ -330,8 +331,11 @@ class GraphBuilder {
                                        }),
                         seeds.end());
         std::vector<std::optional<CriticalPoint>> found(seeds.size());
+        Progress* progress = options_.progress;
+        if (progress != nullptr) progress->begin("critical points, seeds", seeds.size(), false);
         parallel_for(seeds.size(), options_.threads, [&](std::size_t i) {
             found[i] = newton(field_, seeds[i].position, seeds[i].reach);
+            if (progress != nullptr) progress->advance();
         });
         const std::size_t first_new_bond_point = bond_points_.size();
         for (const std::optional<CriticalPoint>& cp : found) {
@@ -382,9 +386,12 @@ class GraphBuilder {
         std::vector<CriticalPoint> known_maxima = non_nuclear_;
         for (const std::optional<CriticalPoint>& m : nuclear_)
             if (m) known_maxima.push_back(*m);
+        Progress* progress = options_.progress;
+        if (progress != nullptr) progress->begin("critical points, paths up", 2 * count, false);
         parallel_for(2 * count, options_.threads, [&](std::size_t i) {
             ascents[i] = ascend(field_, mol_, known_maxima, bond_points_[first + i / 2].cp,
                                 i % 2 == 0 ? 1.0 : -1.0);
+            if (progress != nullptr) progress->advance();
         });
         std::vector<std::size_t> candidates;
         for (std::size_t k = 0; k < count; ++k) {
@@ -400,10 +407,13 @@ class GraphBuilder {
                 candidates.push_back(first + k);
         }
         std::vector<BondAttempt> attempts(candidates.size());
+        if (progress != nullptr && !candidates.empty())
+            progress->begin("bonds traced", candidates.size(), true);
         parallel_for(candidates.size(), options_.threads, [&](std::size_t i) {
             const Classified& c = bond_points_[candidates[i]];
             attempts[i] = attempt_bond(field_, mol_, std::min(c.node[0], c.node[1]),
                                        std::max(c.node[0], c.node[1]), c.cp, options_.spacing);
+            if (progress != nullptr) progress->advance();
         });
         for (std::size_t i = 0; i < candidates.size(); ++i) {
             if (attempts[i].ok)

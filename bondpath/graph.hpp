@@ -18,6 +18,8 @@
 
 namespace bondpath {
 
+class Progress;
+
 inline constexpr std::size_t no_index = std::numeric_limits<std::size_t>::max();
 
 // A (3,-3) point: at a nucleus (within path_end_distance of it) or a non-nuclear maximum.
@@ -77,6 +79,8 @@ struct GraphOptions {
     // net when the sum is not 1 (it need not be, for a part of a molecule). 0: everywhere.
     Vec3 centre{};
     double radius = 0.0;
+    // Where the search says how far it has got (progress.hpp); nullptr: nowhere.
+    Progress* progress = nullptr;
 };
 
 // Finds the graph. Throws std::invalid_argument for a spacing outside min..max_spacing.

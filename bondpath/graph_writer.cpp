@@ -13,10 +13,11 @@
 
 #include "atomic_file.hpp"
 #include "energy.hpp"
-#include "output_folder.hpp"
 #include "graph_html.hpp"
 #include "graph_pdb.hpp"
 #include "graph_views.hpp"
+#include "output_folder.hpp"
+#include "progress.hpp"
 
 namespace bondpath {
 
@@ -350,7 +351,11 @@ ReportText bond_report_text(const wfn::Wavefunction& w, const wfn::OrbitalDensit
     return text;
 }
 
-int run_all_bonds(const AllBondsRequest& request, std::ostream& out, std::ostream& err) {
+int run_all_bonds(const AllBondsRequest& request, std::ostream& out, std::ostream& err,
+                  Progress* progress) {
+    const auto done_drawing = [&] {
+        if (progress != nullptr) progress->clear();
+    };
     try {
         // Refused before the long search; cleared only once there is something to write.
         const fs::path dir(request.output_dir);
@@ -367,6 +372,7 @@ int run_all_bonds(const AllBondsRequest& request, std::ostream& out, std::ostrea
         GraphOptions options;
         options.spacing = request.report.spacing;
         options.threads = request.threads;
+        options.progress = progress;
         MolecularGraph g = find_molecular_graph(field, mol, options);
         if (!w.density_note.empty())
             g.notes.push_back("the density is " + w.density_kind + " (" + w.density_note + ")");
@@ -382,6 +388,7 @@ int run_all_bonds(const AllBondsRequest& request, std::ostream& out, std::ostrea
         std::vector<std::size_t> reported;
         for (std::size_t i = 0; i < g.bonds.size(); ++i)
             if (g.bonds[i].report_problem.empty()) reported.push_back(i);
+        if (progress != nullptr) progress->begin("bond reports written", reported.size(), false);
         parallel_for(reported.size(), request.threads, [&](std::size_t k) {
             const Bond& b = g.bonds[reported[k]];
             const fs::path folder = dir / bond_name(mol, b);
@@ -396,6 +403,7 @@ int run_all_bonds(const AllBondsRequest& request, std::ostream& out, std::ostrea
             const TracedPaths traced{b.bcp, b.back, b.forward};
             write_report_and_energy(field, mol, report, text, folder / "qx_pro.out",
                                     folder / "energy.csv", &traced);
+            if (progress != nullptr) progress->advance();
         });
         write_text(dir / "bonds.csv", bonds_csv(g, mol, request.report.crlf));
         write_text(dir / "critical_points.csv", critical_points_csv(g, request.report.crlf));
@@ -407,6 +415,7 @@ int run_all_bonds(const AllBondsRequest& request, std::ostream& out, std::ostrea
         write_text(dir / "bonds.txt",
                    bonds_text(g, mol, request.input, request.report.crlf, notes));
 
+        done_drawing();
         out << "bondpath: " << request.input << ": " << counts_line(g) << "\n";
         if (!notes.empty()) out << "bondpath: density: " << notes << "\n";
         out << "bondpath: " << sum_line(g) << "\n";
@@ -427,6 +436,7 @@ int run_all_bonds(const AllBondsRequest& request, std::ostream& out, std::ostrea
         if (g.poincare_hopf_sum() != 1) err << "bondpath: " << sum_warning(g) << "\n";
         return 0;
     } catch (const std::exception& e) {
+        done_drawing();
         err << "bondpath: " << e.what() << "\n";
         return 1;
     }

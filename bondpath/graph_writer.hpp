@@ -41,7 +41,10 @@ inline constexpr std::string_view critical_points_csv_header =
 // Runs --all: messages to out, errors to err as "bondpath: ...". Exit status 0 when the folder
 // is written, also when the Poincare-Hopf sum is not 1 (a finding, reported on err); 1 on an
 // error.
-int run_all_bonds(const AllBondsRequest& request, std::ostream& out, std::ostream& err);
+// With `progress`, the search and the tracing say how far they have got (progress.hpp); the
+// line is cleared before the run's own messages.
+int run_all_bonds(const AllBondsRequest& request, std::ostream& out, std::ostream& err,
+                  Progress* progress = nullptr);
 
 // bonds.txt: the tables of the bonds, the ring, cage and non-nuclear points, the other bond
 // points, the notes and the Poincare-Hopf line, with a warning line when the sum is not 1;

@@ -3,9 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/terminal.hpp"
 #include "program.hpp"
 
 int main(int argc, char** argv) {
     return bondpath::run_bondpath(std::vector<std::string>(argv + 1, argv + argc), std::cout,
-                                  std::cerr);
+                                  std::cerr, platform::error_terminal_columns());
 }

@@ -22,7 +22,7 @@ struct Tracer {
     std::string toward;
 
     Vec3 direction(const Vec3& x) const {
-        const Vec3 g = field.evaluate(x).gradient;
+        const Vec3 g = field.evaluate_gradient(x).gradient;
         const double n = norm(g);
         if (!(n > 1e-12))
             throw NoBondPath(failure + "the gradient path toward " + toward +

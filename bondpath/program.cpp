@@ -14,6 +14,7 @@
 #include "energy.hpp"
 #include "graph.hpp"
 #include "graph_writer.hpp"
+#include "progress.hpp"
 #include "report_writer.hpp"
 #include "wavefunction/density.hpp"
 #include "wavefunction/read.hpp"
@@ -209,14 +210,14 @@ std::string summary_line(const LoadedBond& l, const ReportSummary& summary,
     return "bondpath: " + l.mol.atoms[l.a].label + "-" + l.mol.atoms[l.b].label + numbers +
            l.w.density_kind + " density" +
            (l.w.density_note.empty() ? "" : " (" + l.w.density_note + ")") +
-           (notes.empty() ? "" : ", " + notes) + "; " +
-           std::to_string(summary.back_points) + " + " + std::to_string(summary.forward_points) +
-           " points in " + output + "\n";
+           (notes.empty() ? "" : ", " + notes) + "; " + std::to_string(summary.back_points) +
+           " + " + std::to_string(summary.forward_points) + " points in " + output + "\n";
 }
 
 }  // namespace
 
-int run_bondpath(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int run_bondpath(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                 int terminal_columns) {
     Request r;
     if (const std::optional<int> status = parse_command_line(args, r, out, err)) return *status;
 
@@ -232,7 +233,8 @@ int run_bondpath(const std::vector<std::string>& args, std::ostream& out, std::o
         request.threads = r.threads;
         request.density = r.density;
         request.force = r.force;
-        return run_all_bonds(request, out, err);
+        Progress progress(&err, terminal_columns);
+        return run_all_bonds(request, out, err, &progress);
     }
 
     try {
@@ -251,8 +253,8 @@ int run_bondpath(const std::vector<std::string>& args, std::ostream& out, std::o
                     summary = write_report(field, l.mol, options, text, sink, traced);
                 });
             else
-                summary = write_report_and_energy(field, l.mol, options, text, r.output,
-                                                  r.energy, traced);
+                summary = write_report_and_energy(field, l.mol, options, text, r.output, r.energy,
+                                                  traced);
         };
         std::string note;
         try {
@@ -263,8 +265,8 @@ int run_bondpath(const std::vector<std::string>& args, std::ostream& out, std::o
             if (e.settled()) throw;
             const GraphBetween near = graph_between(field, l.mol, l.a, l.b, r.step);
             if (!near.bond)
-                throw std::runtime_error("no bond path between " + l.mol.atoms[l.a].label + " and " +
-                              l.mol.atoms[l.b].label + ": " + near.account);
+                throw std::runtime_error("no bond path between " + l.mol.atoms[l.a].label +
+                                         " and " + l.mol.atoms[l.b].label + ": " + near.account);
             const Bond& bond = *near.bond;
             const bool as_found = bond.a == l.a;  // the graph's back profile runs to its a
             const TracedPaths traced{bond.bcp, as_found ? bond.back : bond.forward,

@@ -13,6 +13,9 @@
 
 namespace bondpath {
 
-int run_bondpath(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// `terminal_columns`: the width of the terminal that `err` shows on, 0 when it is not one;
+// --all then draws its progress line there (progress.hpp).
+int run_bondpath(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                 int terminal_columns = 0);
 
 }  // namespace bondpath

@@ -422,3 +422,44 @@ TEST(NativeProgram, TerminalDialogAsksAPerson) {
 }
 
 }  // namespace
+
+namespace {
+
+// bondpath --all on a terminal draws its progress line on standard error (the pseudo-terminal
+// is 32 columns wide, so the line is cut there) and takes it off again before its own
+// messages; piped, it writes nothing to standard error, and both runs write the same files.
+TEST(NativeProgram, BondpathAllShowsItsProgressOnATerminalOnly) {
+    const std::string wavefunction = std::string(EXAMPLES_DIR) + "/wavefunctions/benzene.wfn";
+    ScratchDir folder;
+    {
+        Terminal t(BONDPATH_EXE, folder.path(), {wavefunction, "--all", "--output-dir", "tty"});
+        EXPECT_EQ(t.status(), 0);
+        const std::string& screen = t.screen();
+        EXPECT_NE(screen.find("\rbondpath: critical points, seed"), std::string::npos) << screen;
+        EXPECT_NE(screen.find("\rbondpath: bonds traced 12/12"), std::string::npos) << screen;
+        EXPECT_EQ(screen.find("bondpath: bonds traced 12/12,"), std::string::npos)
+            << "no time left once all are traced";
+        // Every line drawn is cut to 31 columns, and the summary starts on a line cleared of it.
+        const std::size_t summary = screen.find("bondpath: " + wavefunction + ": ");
+        ASSERT_NE(summary, std::string::npos) << screen;
+        for (std::size_t at = screen.find('\r'); at + 1 < summary; at = screen.find('\r', at + 1))
+            EXPECT_LE(screen.find('\r', at + 1) - at - 1, 31u);
+        ASSERT_EQ(screen[summary - 1], '\r');
+        const std::size_t cleared = screen.rfind('\r', summary - 2);
+        EXPECT_EQ(screen.substr(cleared + 1, summary - cleared - 2),
+                  std::string(summary - cleared - 2, ' '))
+            << screen;
+    }
+    const std::string command = "cd '" + folder.path().string() + "' && '" BONDPATH_EXE "' '" +
+                                wavefunction + "' --all --output-dir piped > out.txt 2> err.txt";
+    ASSERT_EQ(std::system(command.c_str()), 0) << folder.read("err.txt");
+    EXPECT_EQ(folder.read("err.txt"), "");
+    EXPECT_EQ(folder.read("out.txt").find('\r'), std::string::npos);
+    for (const char* file : {"bonds.csv", "bonds.txt", "critical_points.csv", "graph.dat",
+                             "graph.pdb", "C1-C2/qx_pro.out", "C1-C2/energy.csv"})
+        EXPECT_EQ(folder.read(std::string("tty/") + file),
+                  folder.read(std::string("piped/") + file))
+            << file;
+}
+
+}  // namespace

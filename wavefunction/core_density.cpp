@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "basis.hpp"
+#include "basis/cartesian.hpp"
 #include "self_check.hpp"
 
 namespace wfn {
@@ -84,14 +84,13 @@ double primitive_value(const Wavefunction& w, const Primitive& q, const Vec3& x)
 // The density at x, without derivatives (OrbitalDensity gives them all, at ten times the
 // cost).
 double density_at(const Wavefunction& w, const Vec3& x) {
-    std::vector<double> value(w.primitives.size());
-    for (std::size_t p = 0; p < w.primitives.size(); ++p)
-        value[p] = primitive_value(w, w.primitives[p], x);
+    const std::vector<double> value = function_values(w.basis, centres(w), x);
     double rho = 0.0;
     for (const Orbital& o : w.orbitals) {
         if (o.occupation == 0.0) continue;
         double phi = 0.0;
-        for (std::size_t p = 0; p < value.size(); ++p) phi += o.coefficients[p] * value[p];
+        for (std::size_t p = 0; p < value.size() && p < o.coefficients.size(); ++p)
+            phi += o.coefficients[p] * value[p];
         rho += o.occupation * phi * phi;
     }
     for (std::size_t k = 0; k < w.edf_primitives.size(); ++k)

@@ -1,10 +1,25 @@
 // The electron density of a wavefunction with its exact gradient and Hessian:
-//   rho = sum_i n_i phi_i^2 + sum_k d_k chi_k,   phi_i = sum_p c_ip chi_p,
-// chi_p = x^l y^m z^n exp(-a r^2) about the primitive's centre (coordinates relative to it).
-// Derivatives follow from the product form, one axis at a time. Primitives that share a
-// centre and an exponent share one exponential. A group of primitives is skipped where all
-// of them, times the largest coefficient any orbital gives them, stay below 1e-20 in value,
-// gradient and Hessian: far below the tenth digit of any density a report prints.
+//   rho = sum_i n_i phi_i^2 + sum_k d_k g_k,   phi_i = sum_mu c_mu,i chi_mu,
+// chi_mu the basis functions (basis/shells.hpp: contracted shells, or a .wfn file's
+// primitives), g_k the extra density primitives, n_i the occupations of every occupied orbital
+// (restricted, alpha and beta, natural orbitals of a correlated density alike). Only the
+// shells near the point are evaluated, each contraction's exponentials once for all its
+// functions and their first and second derivatives; every orbital then takes its share of
+// them. A shell stops counting beyond the distance at which its functions, their gradient and
+// Hessian, times the largest coefficient any orbital gives them, are all below 1e-20 (the
+// bound is derived in density.cpp): far below the tenth digit of any density a report prints.
+// The steps of gradient paths ask for rho and its gradient alone (evaluate_gradient), four
+// numbers per function and orbital instead of ten.
+//
+// Why orbitals and not the density matrix over pairs of near shells: measured on HF/6-31G*
+// decane, cholesterol and C40H82 (callgrind, points over the bonding regions as
+// bench/bondpath_bench takes them), the pairs cost 2.1, 1.6 and 0.8 times the instructions of
+// the orbitals with the Hessian, 2.5, 1.9 and 1.0 times without: within reach of a point lie
+// 129, 269 and 167 of the 194, 512 and 764 functions, so nearly every pair of near shells
+// counts, and the pairs' bookkeeping outweighs their smaller arithmetic until a molecule is
+// several times longer than the reach (some 15 bohr for the most diffuse 6-31G* shells). The
+// coefficients kept are functions x occupied orbitals, as the model holds them: they grow with
+// the square of the molecule, as the file does.
 //
 // On request, at the few points where energy densities are written, also the kinetic energy
 // density in its positive definite form, G = 1/2 sum_i n_i |grad phi_i|^2 (hartree/bohr^3):
@@ -19,6 +34,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <vector>
 
@@ -45,42 +61,68 @@ class DensityField {
     // densities are written, not for the searches, which need no G and do not pay for it. A
     // field without orbitals has no G and leaves it NaN.
     virtual DensityPoint evaluate_with_kinetic(const Vec3& x) const { return evaluate(x); }
+    // The density and its gradient, the Hessian left out (zero): for the steps of gradient
+    // paths, which need no more and cost a field that knows it a quarter.
+    virtual DensityPoint evaluate_gradient(const Vec3& x) const { return evaluate(x); }
 };
 
 class OrbitalDensity : public DensityField {
   public:
-    // `screen` false evaluates every primitive everywhere (for tests of the screening). Throws
+    // `screen` false evaluates every shell everywhere (for tests of the screening). Throws
     // std::invalid_argument when w.edf_shells is neither empty nor one per extra primitive.
     explicit OrbitalDensity(const Wavefunction& w, bool screen = true);
     DensityPoint evaluate(const Vec3& x) const override;
     DensityPoint evaluate_with_kinetic(const Vec3& x) const override;
+    DensityPoint evaluate_gradient(const Vec3& x) const override;
 
+    // The distinct Cartesian primitives of the basis and the extra density (for the report).
     std::size_t primitive_count() const { return primitive_count_; }
-    std::size_t orbital_count() const { return occupations_.size(); }
+    std::size_t orbital_count() const { return orbital_count_; }
+    // The orbital coefficients kept: basis functions x occupied orbitals.
+    std::size_t coefficient_count() const { return coefficients_.size(); }
 
   private:
-    template <bool with_kinetic>
+    enum class Order { gradient, hessian, kinetic };
+    template <Order order>
     DensityPoint evaluate_at(const Vec3& x) const;
 
-    struct Member {
-        std::size_t index;  // row of coefficients_ (or of edf_ for the extra density)
-        int l, m, n;
-    };
-    struct Group {  // primitives of one centre and one exponent
+    // Functions of one centre and one contraction: a shell, or the one-primitive shells of a
+    // .wfn file that share a centre and an exponent (they share the exponential too).
+    struct Group {
         Vec3 centre;
-        double exponent;
         double cutoff2;  // squared distance beyond which the group is skipped
         int max_l;
-        std::vector<Member> members;
-        std::vector<Member> edf_members;
+        std::uint32_t first_primitive, primitives;  // into primitives_
+        std::uint32_t first_function, functions;    // into functions_
+    };
+    struct Primitive {
+        double exponent, coefficient, cutoff2;
+    };
+    struct Function {
+        std::uint32_t first_term, terms;  // into terms_
+    };
+    struct Term {
+        std::uint8_t x, y, z;  // powers
+        double coefficient;
     };
     std::vector<Group> groups_;
-    std::vector<double> coefficients_;    // primitive-major: coefficients_[p * norb + i]
-    std::vector<double> occupations_;     // occupied orbitals only
-    std::vector<double> edf_;             // extra density coefficient per extra primitive
-    std::vector<std::size_t> edf_shell_;  // shell of each extra primitive, 0..edf_shell_count_-1
-    std::size_t edf_shell_count_ = 0;
+    std::vector<Primitive> primitives_;
+    std::vector<Function> functions_;
+    std::vector<Term> terms_;
+    std::vector<double> coefficients_;  // function-major in group order: [function * norb + i]
+    std::vector<double> occupations_;   // of the occupied orbitals
+
+    // The extra density: primitives with a coefficient each, in shells (density.cpp).
+    struct ExtraPrimitive {
+        Vec3 centre;
+        int l, m, n;
+        double exponent, coefficient, cutoff2;
+        std::size_t shell;
+    };
+    std::vector<ExtraPrimitive> extra_;
+    std::size_t extra_shells_ = 0;
     std::size_t primitive_count_ = 0;
+    std::size_t orbital_count_ = 0;
     bool screen_;
 };
 

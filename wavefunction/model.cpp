@@ -1,4 +1,4 @@
-// AIM primitive types and the model's consistency check (the element table: elements.cpp).
+// The model's consistency check (the element table: elements.cpp).
 #include <cmath>
 #include <cstddef>
 
@@ -7,64 +7,68 @@
 
 namespace wfn {
 
-namespace {
-
-// Powers of the 56 AIM types. The g and h blocks follow the order that .wfx files define and
-// current programs write in .wfn files: zzzz first, xxxx last.
-constexpr int aim_powers[56][3] = {
-    {0, 0, 0},                                                         // s
-    {1, 0, 0}, {0, 1, 0}, {0, 0, 1},                                   // p
-    {2, 0, 0}, {0, 2, 0}, {0, 0, 2}, {1, 1, 0}, {1, 0, 1}, {0, 1, 1},  // d
-    {3, 0, 0}, {0, 3, 0}, {0, 0, 3}, {2, 1, 0}, {2, 0, 1},             // f
-    {0, 2, 1}, {1, 2, 0}, {1, 0, 2}, {0, 1, 2}, {1, 1, 1},             //
-    {0, 0, 4}, {0, 1, 3}, {0, 2, 2}, {0, 3, 1}, {0, 4, 0},             // g
-    {1, 0, 3}, {1, 1, 2}, {1, 2, 1}, {1, 3, 0}, {2, 0, 2},             //
-    {2, 1, 1}, {2, 2, 0}, {3, 0, 1}, {3, 1, 0}, {4, 0, 0},             //
-    {0, 0, 5}, {0, 1, 4}, {0, 2, 3}, {0, 3, 2}, {0, 4, 1}, {0, 5, 0},  // h
-    {1, 0, 4}, {1, 1, 3}, {1, 2, 2}, {1, 3, 1}, {1, 4, 0},             //
-    {2, 0, 3}, {2, 1, 2}, {2, 2, 1}, {2, 3, 0},                        //
-    {3, 0, 2}, {3, 1, 1}, {3, 2, 0}, {4, 0, 1}, {4, 1, 0}, {5, 0, 0},  //
-};
-
-}  // namespace
-
-bool aim_type_powers(int type, std::array<int, 3>& powers) {
-    if (type < 1 || type > 56) return false;
-    for (int k = 0; k < 3; ++k) powers[static_cast<std::size_t>(k)] = aim_powers[type - 1][k];
-    return true;
+std::vector<Vec3> centres(const Wavefunction& w) {
+    std::vector<Vec3> out;
+    out.reserve(w.nuclei.size());
+    for (const Nucleus& n : w.nuclei) out.push_back(n.position);
+    return out;
 }
 
 void check_model(const Wavefunction& w, const std::string& name) {
     const auto bad = [&](const std::string& what) { throw FormatError(name + ": " + what); };
     if (w.nuclei.empty()) bad("no nuclei");
-    if (w.primitives.empty()) bad("no primitives");
+    if (w.basis.shells.empty() || w.basis.functions == 0) bad("no primitives");
     for (const Nucleus& n : w.nuclei)
         for (double c : n.position)
             if (!std::isfinite(c)) bad("a nuclear coordinate is not a finite number");
-    const auto check_primitive = [&](const Primitive& p) {
-        if (p.center < 0 || p.center >= static_cast<int>(w.nuclei.size()))
-            bad("a primitive is centred on nucleus " + std::to_string(p.center + 1) + " of " +
-                std::to_string(w.nuclei.size()));
-        if (!(p.exponent > 0.0) || !std::isfinite(p.exponent))
-            bad("a primitive exponent is not a positive number");
+    const auto check_centre = [&](int centre, const char* what) {
+        if (centre < 0 || centre >= static_cast<int>(w.nuclei.size()))
+            bad(std::string(what) + " is centred on nucleus " + std::to_string(centre + 1) +
+                " of " + std::to_string(w.nuclei.size()));
+    };
+    const auto check_exponent = [&](double a, const char* what) {
+        if (!(a > 0.0) || !std::isfinite(a))
+            bad(std::string(what) + " exponent is not a positive number");
+    };
+    std::size_t functions = 0;
+    for (const Shell& s : w.basis.shells) {
+        check_centre(s.centre, "a primitive");
+        if (s.l < 0 || s.l > max_power) bad("a primitive beyond h functions");
+        if (s.angular >= w.basis.angular.size() || w.basis.angular[s.angular].l != s.l ||
+            s.first_function != functions || s.exponents.size() != s.coefficients.size() ||
+            s.exponents.empty())
+            bad("a shell that is not laid out as the basis says");
+        for (double a : s.exponents) check_exponent(a, "a primitive");
+        for (double c : s.coefficients)
+            if (!std::isfinite(c)) bad("a contraction coefficient is not a finite number");
+        for (const auto& f : w.basis.angular_of(s).functions)
+            for (const Term& t : f)
+                if (t.component < 0 ||
+                    static_cast<std::size_t>(t.component) >= cartesian_count(s.l) ||
+                    !std::isfinite(t.coefficient))
+                    bad("a basis function that is not a polynomial of its shell's degree");
+        functions += w.basis.size_of(s);
+    }
+    if (functions != w.basis.functions) bad("a basis whose functions do not add up");
+    for (const Primitive& p : w.edf_primitives) {
+        check_centre(p.center, "a primitive");
+        check_exponent(p.exponent, "a primitive");
         int l = 0;
         for (int k : p.powers) {
             if (k < 0) bad("a primitive has a negative power");
             l += k;
         }
         if (l > max_power) bad("a primitive beyond h functions");
-    };
-    for (const Primitive& p : w.primitives) check_primitive(p);
-    for (const Primitive& p : w.edf_primitives) check_primitive(p);
+    }
     if (w.edf_coefficients.size() != w.edf_primitives.size())
         bad("the extra density primitives and their coefficients differ in number");
     for (double c : w.edf_coefficients)
         if (!std::isfinite(c)) bad("an extra density coefficient is not a finite number");
     bool occupied = false;
     for (const Orbital& o : w.orbitals) {
-        if (o.coefficients.size() != w.primitives.size())
+        if (o.coefficients.size() != w.basis.functions)
             bad("an orbital has " + std::to_string(o.coefficients.size()) + " coefficients for " +
-                std::to_string(w.primitives.size()) + " primitives");
+                std::to_string(w.basis.functions) + " basis functions");
         // Natural orbitals of a relaxed correlated density may stray just outside 0 to 2.
         if (!(o.occupation >= -0.01 && o.occupation <= 2.01))
             bad("an orbital occupation outside 0 to 2");

@@ -1,8 +1,9 @@
-// The one model every wavefunction reader fills: nuclei, Cartesian Gaussian primitives and
-// orbitals given as coefficients over those primitives, plus optional extra density
-// primitives (the core density of effective core potentials). A reader converts whatever
-// basis its format uses (contracted, spherical) into this flat primitive form, so the density
-// engine knows one layout only. All lengths are in bohr.
+// The one model every wavefunction reader fills: nuclei, a basis of contracted shells
+// (basis/shells.hpp: the fchk and Molden readers' shells as the file gives them, the primitives
+// of .wfn and .wfx files as shells of one primitive), orbitals given as coefficients over the
+// basis functions, plus optional extra density primitives (the core density of effective core
+// potentials). Every writer's conventions are settled by its reader: the functions are what
+// the file means. All lengths are in bohr.
 #pragma once
 
 #include <array>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "basis/shells.hpp"
 #include "elements.hpp"
 #include "vec3.hpp"
 
@@ -22,17 +24,6 @@ struct Nucleus {
     Vec3 position;       // bohr
 };
 
-// Highest angular momentum of a primitive: h functions (l = 5).
-constexpr int max_power = 5;
-
-// A Cartesian Gaussian x^l y^m z^n exp(-exponent r^2) about a nucleus, without any
-// normalisation factor: the orbital coefficients carry all of it.
-struct Primitive {
-    int center;                 // 0-based index into Wavefunction::nuclei
-    std::array<int, 3> powers;  // l, m, n: each >= 0, sum at most max_power (s to h)
-    double exponent;            // 1/bohr^2, positive
-};
-
 // Which electrons an orbital holds: both spins (restricted and natural orbitals, occupation up
 // to 2) or one (the alpha and beta sets of an unrestricted wavefunction, up to 1). Orbitals of
 // one set are orthonormal; an alpha and a beta orbital need not be orthogonal.
@@ -40,7 +31,7 @@ enum class Spin { both, alpha, beta };
 
 struct Orbital {
     double occupation;                 // electrons in the orbital: 0..2
-    std::vector<double> coefficients;  // one per primitive, same order as Wavefunction::primitives
+    std::vector<double> coefficients;  // one per basis function, in the basis's order
     Spin spin = Spin::both;
     // How far the rounding of the coefficients as the file prints them may move an overlap
     // <i|j> of this orbital, as its share: <i|j> may be off by rounding_i + rounding_j (see
@@ -51,7 +42,7 @@ struct Orbital {
 struct Wavefunction {
     std::string title;
     std::vector<Nucleus> nuclei;
-    std::vector<Primitive> primitives;
+    Basis basis;
     std::vector<Orbital> orbitals;
     // Extra density sum_k edf_coefficients[k] * edf_primitives[k], added to the orbital density
     // (used for core electrons that an effective core potential removed).
@@ -84,11 +75,7 @@ struct Wavefunction {
     std::optional<int> implied_charge;
 };
 
-// The AIM primitive type numbers 1..56 of .wfn and .wfx files and their powers: 1 s; 2-4 p
-// (x, y, z); 5-10 d (xx yy zz xy xz yz); 11-20 f (xxx yyy zzz xxy xxz yyz xyy xzz yzz xyz);
-// 21-35 g (zzzz yzzz yyzz yyyz yyyy xzzz xyzz xyyz xyyy xxzz xxyz xxyy xxxz xxxy xxxx);
-// 36-56 h in the same pattern (zzzzz yzzzz ... xxxxy xxxxx: the power of x rising slowest).
-// Returns false for a number outside 1..56.
-bool aim_type_powers(int type, std::array<int, 3>& powers);
+// The positions of the nuclei, which the basis's shells refer to by number.
+std::vector<Vec3> centres(const Wavefunction& w);
 
 }  // namespace wfn

@@ -21,7 +21,7 @@
 #include <cmath>
 #include <cstddef>
 
-#include "basis.hpp"
+#include "basis/cartesian.hpp"
 #include "text_cursor.hpp"
 
 namespace wfn::molden {

@@ -29,6 +29,11 @@
 //  - coordinates in bohr; MO arrays hold "Number of independent functions" orbitals of
 //    "Number of basis functions" coefficients each; density matrices are the lower triangle,
 //    row by row.
+//
+// The reader is a row of steps (read_fchk at the end): nuclei, shells, the counts and the
+// electrons, the choice of density, the SCF orbitals and their check against the stored SCF
+// density, the convention (the table of candidates tried by the basis layer), and the
+// density's orbitals.
 #include <Eigen/Cholesky>
 #include <Eigen/Core>
 #include <Eigen/Eigenvalues>
@@ -42,7 +47,7 @@
 #include <string>
 #include <vector>
 
-#include "basis.hpp"
+#include "basis/conventions.hpp"
 #include "density_matrix.hpp"
 #include "read.hpp"
 #include "self_check.hpp"
@@ -51,8 +56,6 @@
 namespace wfn {
 
 namespace {
-
-constexpr double pi = 3.14159265358979323846;
 
 // Natural orbitals with an occupation at or below this hold nothing a density shows.
 constexpr double smallest_occupation = 1e-10;
@@ -247,21 +250,7 @@ class FchkFile {
 
 // --- shells ---
 
-// Cartesian components of a shell in Gaussian's order.
-std::vector<Powers> gaussian_order(int l) {
-    if (l <= 3) return molden_cartesian_order(l);  // s to f: the same as Molden's
-    // g and h: the order of the AIM types 21-35 and 36-56
-    std::vector<Powers> order;
-    const int first = l == 4 ? 21 : 36;
-    for (int type = first; type < first + static_cast<int>(cartesian_count(l)); ++type) {
-        Powers p{};
-        aim_type_powers(type, p);
-        order.push_back(p);
-    }
-    return order;
-}
-
-struct Shell {
+struct FchkShell {
     int atom = 0;  // 0-based
     int l = 0;
     bool pure = false;
@@ -282,8 +271,8 @@ struct Convention {
     bool molden_g_order = false;
 };
 
-struct Basis {
-    std::vector<Shell> shells;
+struct FchkBasis {
+    std::vector<FchkShell> shells;
     std::vector<std::vector<Powers>> orders;  // Gaussian's, per l
     std::size_t functions = 0;
     std::size_t primitives = 0;        // Cartesian primitives of the model
@@ -292,20 +281,20 @@ struct Basis {
     bool cartesian_g = false;
 
     // The Cartesian components of a shell, in the order its functions refer to them.
-    const std::vector<Powers>& components(const Shell& s, Convention c) const {
-        if (!s.pure && s.l == 4 && c.molden_g_order) return molden_cartesian_order(4);
+    const std::vector<Powers>& components(const FchkShell& s, Convention c) const {
+        if (!s.pure && s.l == 4 && c.molden_g_order) return cartesian_order(4);
         return orders[static_cast<std::size_t>(s.l)];
     }
 
     // Rows: the shell's functions; columns: its components().
-    Transform transform(const Shell& s, Convention c) const {
+    Transform transform(const FchkShell& s, Convention c) const {
         const auto& order = components(s, c);
         if (s.pure) return spherical_transform(s.l, order);
         return cartesian_transform(order, c.each_component);
     }
 };
 
-Basis read_basis(const FchkFile& f, std::size_t atoms) {
+FchkBasis read_basis(const FchkFile& f, std::size_t atoms) {
     const std::string& name = f.name();
     const Field* types_field = f.find("Shell types");
     if (types_field == nullptr) f.missing("Shell types");
@@ -335,13 +324,13 @@ Basis read_basis(const FchkFile& f, std::size_t atoms) {
     const std::vector<double> p_coefficients =
         any_sp ? f.reals("P(S=P) Contraction coefficients", total) : std::vector<double>{};
 
-    Basis b;
+    FchkBasis b;
     for (int l = 0; l <= max_power; ++l) b.orders.push_back(gaussian_order(l));
     std::size_t at = 0;
     for (std::size_t k = 0; k < n; ++k) {
         const auto m = static_cast<std::size_t>(counts[k]);
         const auto make = [&](int l, bool pure, const std::vector<double>& contraction) {
-            Shell s;
+            FchkShell s;
             s.atom = static_cast<int>(map[k] - 1);
             s.l = l;
             s.pure = pure;
@@ -380,22 +369,7 @@ Basis read_basis(const FchkFile& f, std::size_t atoms) {
     return b;
 }
 
-// --- orbitals over basis functions into the model ---
-
-// Coefficients over the model's primitives of an orbital given over basis functions.
-std::vector<double> expand(const Basis& b, const std::vector<Transform>& transforms,
-                           const double* c) {
-    std::vector<double> out;
-    out.reserve(b.primitives);
-    std::vector<double> amp;
-    for (std::size_t k = 0; k < b.shells.size(); ++k) {
-        const Shell& s = b.shells[k];
-        shell_amplitudes(transforms[k], c + s.first_function, amp);
-        for (double r : s.radial)
-            for (double a : amp) out.push_back(r * a);
-    }
-    return out;
-}
+// --- the basis and the orbitals into the model ---
 
 struct OrbitalSet {
     std::vector<double> coefficients;  // orbital-major, `functions` each
@@ -403,19 +377,26 @@ struct OrbitalSet {
     std::vector<Spin> spins;
 };
 
-void fill_model(Wavefunction& w, const Basis& b, const OrbitalSet& set, Convention norm) {
-    std::vector<Transform> transforms;
-    for (const Shell& s : b.shells) transforms.push_back(b.transform(s, norm));
-    w.primitives.clear();
-    for (const Shell& s : b.shells)
-        for (double a : s.exponents)
-            for (const Powers& p : b.components(s, norm))
-                w.primitives.push_back(Primitive{s.atom, p, a});
-    w.orbitals.clear();
-    for (std::size_t i = 0; i < set.occupations.size(); ++i)
-        w.orbitals.push_back(Orbital{set.occupations[i],
-                                     expand(b, transforms, &set.coefficients[i * b.functions]),
-                                     set.spins[i]});
+// The shells under one convention.
+Basis basis_under(const FchkBasis& b, Convention c) {
+    Basis out;
+    for (const FchkShell& s : b.shells)
+        out.add_shell(s.atom, s.l, s.pure, s.exponents, s.radial, b.transform(s, c),
+                      b.components(s, c));
+    return out;
+}
+
+std::vector<Orbital> orbitals_of(const OrbitalSet& set, std::size_t functions) {
+    std::vector<Orbital> out;
+    for (std::size_t i = 0; i < set.occupations.size(); ++i) {
+        Orbital o;
+        o.occupation = set.occupations[i];
+        o.spin = set.spins[i];
+        const auto first = set.coefficients.begin() + static_cast<std::ptrdiff_t>(i * functions);
+        o.coefficients.assign(first, first + static_cast<std::ptrdiff_t>(functions));
+        out.push_back(std::move(o));
+    }
+    return out;
 }
 
 // --- natural orbitals of a density matrix ---
@@ -425,57 +406,14 @@ void fill_model(Wavefunction& w, const Basis& b, const OrbitalSet& set, Conventi
 // minutes.
 constexpr std::size_t max_primitive_shells = 14'000;
 
-// Overlap matrix of the basis functions, from the same 1D recurrence as the self-check.
-Eigen::MatrixXd basis_overlap(const Basis& b, const std::vector<Nucleus>& nuclei, Convention norm) {
-    Eigen::MatrixXd S = Eigen::MatrixXd::Zero(static_cast<Eigen::Index>(b.functions),
-                                              static_cast<Eigen::Index>(b.functions));
-    std::vector<Transform> transforms;
-    for (const Shell& s : b.shells) transforms.push_back(b.transform(s, norm));
-    double s1[3][max_power + 1][max_power + 1];
-    for (std::size_t i = 0; i < b.shells.size(); ++i)
-        for (std::size_t j = 0; j <= i; ++j) {
-            const Shell& sa = b.shells[i];
-            const Shell& sb = b.shells[j];
-            const Vec3& A = nuclei[static_cast<std::size_t>(sa.atom)].position;
-            const Vec3& B = nuclei[static_cast<std::size_t>(sb.atom)].position;
-            const auto& ca = b.components(sa, norm);
-            const auto& cb = b.components(sb, norm);
-            Eigen::MatrixXd cart = Eigen::MatrixXd::Zero(static_cast<Eigen::Index>(ca.size()),
-                                                         static_cast<Eigen::Index>(cb.size()));
-            const double r2 = dot(A - B, A - B);
-            for (std::size_t ka = 0; ka < sa.exponents.size(); ++ka)
-                for (std::size_t kb = 0; kb < sb.exponents.size(); ++kb) {
-                    const double a = sa.exponents[ka], c = sb.exponents[kb], p = a + c;
-                    if (a * c / p * r2 > 40.0) continue;
-                    const double pre = std::exp(-a * c / p * r2) * std::pow(pi / p, 1.5) *
-                                       sa.radial[ka] * sb.radial[kb];
-                    for (std::size_t d = 0; d < 3; ++d) {
-                        const double P = (a * A[d] + c * B[d]) / p;
-                        overlap_1d(P - A[d], P - B[d], p, s1[d], sa.l, sb.l);
-                    }
-                    for (std::size_t x = 0; x < ca.size(); ++x)
-                        for (std::size_t y = 0; y < cb.size(); ++y)
-                            cart(static_cast<Eigen::Index>(x), static_cast<Eigen::Index>(y)) +=
-                                pre * s1[0][ca[x][0]][cb[y][0]] * s1[1][ca[x][1]][cb[y][1]] *
-                                s1[2][ca[x][2]][cb[y][2]];
-                }
-            const Transform& ta = transforms[i];
-            const Transform& tb = transforms[j];
-            for (std::size_t fa = 0; fa < ta.size(); ++fa)
-                for (std::size_t fb = 0; fb < tb.size(); ++fb) {
-                    double v = 0.0;
-                    for (std::size_t x = 0; x < ca.size(); ++x) {
-                        if (ta[fa][x] == 0.0) continue;
-                        for (std::size_t y = 0; y < cb.size(); ++y)
-                            v += ta[fa][x] * tb[fb][y] *
-                                 cart(static_cast<Eigen::Index>(x), static_cast<Eigen::Index>(y));
-                    }
-                    const auto r = static_cast<Eigen::Index>(sa.first_function + fa);
-                    const auto q = static_cast<Eigen::Index>(sb.first_function + fb);
-                    S(r, q) = S(q, r) = v;
-                }
-        }
-    return S;
+// Overlap matrix of the basis functions under one convention.
+Eigen::MatrixXd basis_overlap(const FchkBasis& b, const std::vector<Nucleus>& nuclei,
+                              Convention norm) {
+    std::vector<Vec3> at;
+    for (const Nucleus& n : nuclei) at.push_back(n.position);
+    const auto n = static_cast<Eigen::Index>(b.functions);
+    return Eigen::Map<const Eigen::MatrixXd>(wfn::basis_overlap(basis_under(b, norm), at).data(), n,
+                                             n);
 }
 
 // Natural orbitals of the density matrix P (basis functions, lower triangle row by row): the
@@ -549,26 +487,36 @@ std::string atom_label(const Nucleus& n, std::size_t i) {
     return (n.symbol.empty() ? std::string("X") : n.symbol) + std::to_string(i + 1);
 }
 
-}  // namespace
+// --- the steps of the reader ---
 
-bool fchk_field_line(std::string_view line) {
-    if (line.size() < 44 || line.substr(40, 3) != "   ") return false;
-    if (line.size() > 44 && line[44] != ' ') return false;
-    const char first = line[0];
-    if (!((first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z'))) return false;
-    return line[43] == 'I' || line[43] == 'R' || line[43] == 'C' || line[43] == 'L';
-}
+// What one reading gathers on its way: the notes of the "Read as" and "Density" lines, and
+// the density matrices as printed, each read once.
+struct Reading {
+    const FchkFile& f;
+    const std::string& name;
+    std::vector<std::string> notes, density_notes;
+    std::map<std::string, std::pair<std::vector<double>, std::vector<double>>> stored;
 
-Wavefunction read_fchk(std::string_view text, const std::string& name, const ReadOptions& options) {
-    const FchkFile f(text, name);
-    Wavefunction w;
-    w.title = f.title();
-    std::vector<std::string> notes;
-    notes.push_back(f.title() == "Generated by Psi4"      ? "formatted checkpoint written by Psi4"
-                    : f.find("Pure Switching") != nullptr ? "formatted checkpoint written by Q-Chem"
-                                                          : "formatted checkpoint");
+    // A stored density matrix (lower triangle, row by row) and the half units of its printed
+    // numbers.
+    const std::pair<std::vector<double>, std::vector<double>>& printed(const std::string& label,
+                                                                       std::size_t functions) {
+        auto it = stored.find(label);
+        if (it == stored.end()) {
+            std::vector<double> units;
+            std::vector<double> p = f.reals(label, functions * (functions + 1) / 2, &units);
+            it = stored.emplace(label, std::make_pair(std::move(p), std::move(units))).first;
+        }
+        return it->second;
+    }
+};
 
-    // Atoms.
+const std::string scf_label = "Total SCF Density";
+
+// Nuclei: atomic numbers, coordinates, the charges of ECP and ghost atoms.
+void read_nuclei(Reading& r, Wavefunction& w) {
+    const FchkFile& f = r.f;
+    const std::string& name = r.name;
     const std::vector<long long> z = f.integers("Atomic numbers");
     const std::size_t atoms = z.size();
     if (atoms == 0) fail_at(name, f.find("Atomic numbers")->line, "at least one atom");
@@ -602,19 +550,38 @@ Wavefunction read_fchk(std::string_view text, const std::string& name, const Rea
         w.nuclei.push_back(std::move(n));
     }
     if (!ecp.empty())
-        notes.push_back("ECP on " + join(ecp, " ") + ": the density there is valence-only");
-    if (!ghosts.empty()) notes.push_back("ghost atoms (no nucleus): " + join(ghosts, " "));
+        r.notes.push_back("ECP on " + join(ecp, " ") + ": the density there is valence-only");
+    if (!ghosts.empty()) r.notes.push_back("ghost atoms (no nucleus): " + join(ghosts, " "));
+}
 
-    // Basis. A checkpoint of a job without one (a force-field optimisation, say) holds atoms
-    // and energies but nothing a density is made of.
+// The shells. A checkpoint of a job without them (a force-field optimisation, say) holds
+// atoms and energies but nothing a density is made of.
+FchkBasis read_shells(const Reading& r, std::size_t atoms) {
+    const FchkFile& f = r.f;
     if (f.find("Shell types") == nullptr && f.find("Primitive exponents") == nullptr &&
         f.find("Alpha MO coefficients") == nullptr && f.densities().empty())
-        throw FormatError(name +
+        throw FormatError(r.name +
                           ": holds the atoms but no basis set, and so no orbitals and no density "
                           "matrix (the checkpoint of a job without a wavefunction, as a "
                           "force-field optimisation writes it): there is no electron density to "
                           "read");
-    const Basis b = read_basis(f, atoms);
+    return read_basis(f, atoms);
+}
+
+// The counts the arrays are read by, and the electrons.
+struct Sizes {
+    std::size_t functions = 0;  // basis functions: coefficients per orbital
+    std::size_t orbitals = 0;   // independent functions: orbitals per MO array
+    long long alpha = 0, beta = 0;
+    // Dense storage allowed for the orbitals of the model, per byte of text: a file of real
+    // calculation spends some sixteen bytes on each coefficient and density element it
+    // holds; a bound for hostile ones whose shells expand into many primitives.
+    std::size_t budget = 0;
+};
+
+Sizes read_sizes(const Reading& r, const FchkBasis& b, std::size_t text_size, Wavefunction& w) {
+    const FchkFile& f = r.f;
+    const std::string& name = r.name;
     const long long nbasis = f.need_integer("Number of basis functions");
     if (nbasis != static_cast<long long>(b.functions))
         fail_at(name, f.find("Number of basis functions")->line,
@@ -627,250 +594,303 @@ Wavefunction read_fchk(std::string_view text, const std::string& name, const Rea
     if (nindep < 1 || nindep > nbasis)
         fail_at(name, f.find(independent_label)->line,
                 "from 1 to " + std::to_string(nbasis) + " independent functions");
-    const auto functions = static_cast<std::size_t>(nbasis);
-    const auto orbitals = static_cast<std::size_t>(nindep);
-
-    // Electrons.
-    const long long alpha = f.need_integer("Number of alpha electrons");
-    const long long beta = f.need_integer("Number of beta electrons");
-    if (alpha < 0 || beta < 0 || alpha + beta == 0 || alpha > nindep || beta > nindep)
+    Sizes s;
+    s.functions = static_cast<std::size_t>(nbasis);
+    s.orbitals = static_cast<std::size_t>(nindep);
+    s.alpha = f.need_integer("Number of alpha electrons");
+    s.beta = f.need_integer("Number of beta electrons");
+    if (s.alpha < 0 || s.beta < 0 || s.alpha + s.beta == 0 || s.alpha > nindep || s.beta > nindep)
         fail_at(name, f.find("Number of alpha electrons")->line,
                 "from 0 to " + std::to_string(nindep) +
                     " alpha and beta electrons each, and at least one electron");
-    if (const auto total = f.integer("Number of electrons"); total && *total != alpha + beta)
-        fail_at(
-            name, f.find("Number of electrons")->line,
-            "as many electrons as alpha and beta together (" + std::to_string(alpha + beta) + ")");
+    if (const auto total = f.integer("Number of electrons"); total && *total != s.alpha + s.beta)
+        fail_at(name, f.find("Number of electrons")->line,
+                "as many electrons as alpha and beta together (" +
+                    std::to_string(s.alpha + s.beta) + ")");
     if (const auto charge = f.integer("Charge")) w.net_charge = static_cast<double>(*charge);
-    // Dense storage allowed for the orbitals of the model, per byte of text: a file of real
-    // calculation spends some sixteen bytes on each coefficient and density element it
-    // holds; a bound for hostile ones whose shells expand into many primitives.
-    const std::size_t budget = 16 * text.size() + (std::size_t{1} << 20);
+    s.budget = 16 * text_size + (std::size_t{1} << 20);
+    return s;
+}
 
-    // The density: SCF orbitals, or natural orbitals of a density matrix.
+// Which density: the SCF orbitals, or the natural orbitals of a stored density matrix.
+struct DensityChoice {
+    bool have_mos = false;    // the file has SCF orbitals (for the density or the conventions)
+    bool use_mos = false;     // they are the density
+    std::string label, kind;  // the stored matrix otherwise: its field and its NAME
+};
+
+DensityChoice choose_density(const Reading& r, const ReadOptions& options) {
+    const FchkFile& f = r.f;
+    DensityChoice d;
     std::vector<std::string> held;
-    const bool have_mos = f.find("Alpha MO coefficients") != nullptr;
-    if (have_mos) held.push_back("scf");
-    std::string chosen_label, chosen_kind;
+    d.have_mos = f.find("Alpha MO coefficients") != nullptr;
+    if (d.have_mos) held.push_back("scf");
+    const std::string wanted = lower(trim(options.density));
     int best = 0;
     for (const auto& [label, kind] : f.densities()) {
-        if (lower(kind) != "scf" || !have_mos) held.push_back(lower(kind));
-        const std::string wanted = lower(trim(options.density));
+        if (lower(kind) != "scf" || !d.have_mos) held.push_back(lower(kind));
         if (wanted.empty() ? correlation_rank(kind) > best : lower(kind) == wanted) {
             best = correlation_rank(kind);
-            chosen_label = label;
-            chosen_kind = kind;
+            d.label = label;
+            d.kind = kind;
         }
     }
-    const std::string wanted = lower(trim(options.density));
-    bool use_mos = have_mos && (wanted.empty() ? best <= correlation_rank("scf") : wanted == "scf");
-    if (!use_mos && chosen_label.empty()) {
+    d.use_mos = d.have_mos && (wanted.empty() ? best <= correlation_rank("scf") : wanted == "scf");
+    if (!d.use_mos && d.label.empty()) {
         if (held.empty())
-            throw FormatError(name +
+            throw FormatError(r.name +
                               ": holds a basis set but no orbitals and no density matrix: there "
                               "is no electron density to read");
-        throw FormatError(name + ": holds no " + options.density + " density; it holds " +
+        throw FormatError(r.name + ": holds no " + options.density + " density; it holds " +
                           join(held, ", "));
     }
+    return d;
+}
 
+// The occupied SCF orbitals and the half units of their coefficients as printed: used for
+// the density, or only to tell the conventions apart.
+struct PrintedOrbitals {
     OrbitalSet set;
-    std::vector<double> set_half_units;  // of set.coefficients as printed
-    if (have_mos) {
-        // The SCF orbitals: used for the density, or only to tell the conventions apart.
-        const bool unrestricted = f.find("Beta MO coefficients") != nullptr;
-        if (!unrestricted && alpha < beta)
-            fail_at(name, f.find("Number of beta electrons")->line,
-                    "no more beta than alpha electrons in a restricted file");
-        const std::size_t occupied =
-            static_cast<std::size_t>(alpha) + (unrestricted ? static_cast<std::size_t>(beta) : 0);
-        if (occupied > budget / std::max<std::size_t>(b.primitives, 1))
-            throw FormatError(name + ": expected orbitals that fit the file (" +
-                              std::to_string(occupied) + " occupied orbitals of " +
-                              std::to_string(b.primitives) + " primitives)");
-        const auto take = [&](const std::string& label, long long count, double occupation,
-                              Spin spin) {
-            // The occupied orbitals come first.
-            std::vector<double> units;
-            const std::vector<double> c = f.reals(label, orbitals * functions, &units,
-                                                  static_cast<std::size_t>(count) * functions);
-            for (long long i = 0; i < count; ++i) {
-                const auto at =
-                    static_cast<std::ptrdiff_t>(static_cast<std::size_t>(i) * functions);
-                const auto end = at + static_cast<std::ptrdiff_t>(functions);
-                set.coefficients.insert(set.coefficients.end(), c.begin() + at, c.begin() + end);
-                set_half_units.insert(set_half_units.end(), units.begin() + at,
-                                      units.begin() + end);
-                // Restricted open shell: the first beta orbitals doubly occupied.
-                set.occupations.push_back(spin == Spin::both && i >= beta ? 1.0 : occupation);
-                set.spins.push_back(spin);
-            }
-        };
-        if (unrestricted) {
-            take("Alpha MO coefficients", alpha, 1.0, Spin::alpha);
-            take("Beta MO coefficients", beta, 1.0, Spin::beta);
-            notes.push_back("unrestricted");
-        } else {
-            take("Alpha MO coefficients", alpha, 2.0, Spin::both);
-            notes.push_back(alpha == beta ? "restricted" : "restricted open shell");
+    std::vector<double> half_units;  // of set.coefficients
+};
+
+PrintedOrbitals read_scf_orbitals(Reading& r, const Sizes& n, const FchkBasis& b) {
+    const FchkFile& f = r.f;
+    PrintedOrbitals out;
+    const bool unrestricted = f.find("Beta MO coefficients") != nullptr;
+    if (!unrestricted && n.alpha < n.beta)
+        fail_at(r.name, f.find("Number of beta electrons")->line,
+                "no more beta than alpha electrons in a restricted file");
+    const std::size_t occupied =
+        static_cast<std::size_t>(n.alpha) + (unrestricted ? static_cast<std::size_t>(n.beta) : 0);
+    if (occupied > n.budget / std::max<std::size_t>(b.primitives, 1))
+        throw FormatError(r.name + ": expected orbitals that fit the file (" +
+                          std::to_string(occupied) + " occupied orbitals of " +
+                          std::to_string(b.primitives) + " primitives)");
+    const std::size_t functions = n.functions;
+    const auto take = [&](const std::string& label, long long count, double occupation, Spin spin) {
+        // The occupied orbitals come first.
+        std::vector<double> units;
+        const std::vector<double> c = f.reals(label, n.orbitals * functions, &units,
+                                              static_cast<std::size_t>(count) * functions);
+        for (long long i = 0; i < count; ++i) {
+            const auto at = static_cast<std::ptrdiff_t>(static_cast<std::size_t>(i) * functions);
+            const auto end = at + static_cast<std::ptrdiff_t>(functions);
+            out.set.coefficients.insert(out.set.coefficients.end(), c.begin() + at,
+                                        c.begin() + end);
+            out.half_units.insert(out.half_units.end(), units.begin() + at, units.begin() + end);
+            // Restricted open shell: the first beta orbitals doubly occupied.
+            out.set.occupations.push_back(spin == Spin::both && i >= n.beta ? 1.0 : occupation);
+            out.set.spins.push_back(spin);
+        }
+    };
+    if (unrestricted) {
+        take("Alpha MO coefficients", n.alpha, 1.0, Spin::alpha);
+        take("Beta MO coefficients", n.beta, 1.0, Spin::beta);
+        r.notes.push_back("unrestricted");
+    } else {
+        take("Alpha MO coefficients", n.alpha, 2.0, Spin::both);
+        r.notes.push_back(n.alpha == n.beta ? "restricted" : "restricted open shell");
+    }
+    return out;
+}
+
+// The orbitals must reproduce the density matrix the file stores for them, within the
+// printed digits: Psi4 1.3's DF-MP2 gradients write orbitals that are not the SCF ones
+// (orthonormal, the right electrons, and a density of non-nuclear maxima) beside the SCF
+// density matrix. Where they do not, the matrix is the density and the orbitals go unused,
+// also to tell the conventions apart. Returns whether they fit.
+bool check_against_stored_density(Reading& r, PrintedOrbitals& scf, DensityChoice& d,
+                                  const Sizes& n) {
+    if (!d.have_mos) return false;
+    if (r.f.find(scf_label) == nullptr) return true;
+    const auto& [p, units] = r.printed(scf_label, n.functions);
+    const MatrixAgreement a = compare_orbitals(scf.set.coefficients, scf.half_units,
+                                               scf.set.occupations, n.functions, p, units);
+    if (a.same) return true;
+    char largest[32];
+    std::snprintf(largest, sizeof largest, "%.3g", a.largest);
+    const std::string mismatch = std::string("max |P_orbitals - P_file| = ") + largest + ")";
+    r.notes.push_back("orbitals not used: they do not reproduce '" + scf_label + "' (" + mismatch);
+    if (d.use_mos) {
+        d.use_mos = false;
+        d.label = scf_label;
+        d.kind = "SCF";
+        r.density_notes.push_back("natural orbitals of '" + scf_label +
+                                  "': the file's orbitals do not reproduce it (" + mismatch);
+    }
+    scf = PrintedOrbitals{};
+    return false;
+}
+
+// The occupied orbital that leans most on the components where the conventions differ
+// (xy, xxy, ..., and every g component when the g order is in question); none when no
+// orbital has any weight there.
+std::vector<Orbital> telling_orbital(const OrbitalSet& set, const FchkBasis& b,
+                                     std::size_t functions) {
+    OrbitalSet telling;
+    double most = 0.0;
+    for (std::size_t i = 0; i < set.occupations.size(); ++i) {
+        double weight = 0.0;
+        for (const FchkShell& s : b.shells) {
+            if (s.pure || s.l < 2) continue;
+            const auto& order = b.components(s, Convention{});
+            for (std::size_t k = 0; k < order.size(); ++k)
+                if (std::max({order[k][0], order[k][1], order[k][2]}) < s.l || s.l == 4) {
+                    const double c = set.coefficients[i * functions + s.first_function + k];
+                    weight += c * c;
+                }
+        }
+        if (weight > most) {
+            most = weight;
+            telling.coefficients.assign(
+                set.coefficients.begin() + static_cast<std::ptrdiff_t>(i * functions),
+                set.coefficients.begin() + static_cast<std::ptrdiff_t>((i + 1) * functions));
+            telling.occupations = {1.0};
+            telling.spins = {Spin::both};
         }
     }
+    return orbitals_of(telling, functions);
+}
 
-    // Density matrices as printed, each read once.
-    std::map<std::string, std::pair<std::vector<double>, std::vector<double>>> stored;
-    const auto printed = [&](const std::string& label) -> const auto& {
-        auto it = stored.find(label);
-        if (it == stored.end()) {
-            std::vector<double> units;
-            std::vector<double> p = f.reals(label, functions * (functions + 1) / 2, &units);
-            it = stored.emplace(label, std::make_pair(std::move(p), std::move(units))).first;
-        }
-        return it->second;
-    };
-    // The orbitals must reproduce the density matrix the file stores for them, within the
-    // printed digits: Psi4 1.3's DF-MP2 gradients write orbitals that are not the SCF ones
-    // (orthonormal, the right electrons, and a density of non-nuclear maxima) beside the SCF
-    // density matrix. Where they do not, the matrix is the density and the orbitals go unused,
-    // also to tell the conventions apart.
-    const std::string scf_label = "Total SCF Density";
-    std::vector<std::string> density_notes;
-    const auto orbitals_reproduce = [&](const std::string& label) {
-        const auto& [p, units] = printed(label);
-        return compare_orbitals(set.coefficients, set_half_units, set.occupations, functions, p,
-                                units);
-    };
-    bool orbitals_fit = have_mos;
-    if (have_mos && f.find(scf_label) != nullptr) {
-        const MatrixAgreement a = orbitals_reproduce(scf_label);
-        if (!a.same) {
-            char largest[32];
-            std::snprintf(largest, sizeof largest, "%.3g", a.largest);
-            const std::string mismatch =
-                std::string("max |P_orbitals - P_file| = ") + largest + ")";
-            notes.push_back("orbitals not used: they do not reproduce '" + scf_label + "' (" +
-                            mismatch);
-            if (use_mos) {
-                use_mos = false;
-                chosen_label = scf_label;
-                chosen_kind = "SCF";
-                density_notes.push_back("natural orbitals of '" + scf_label +
-                                        "': the file's orbitals do not reproduce it (" + mismatch);
-            }
-            orbitals_fit = false;
-            set = OrbitalSet{};
-        }
-    }
-
-    // The Cartesian convention, told by the SCF orbitals where there are any.
-    // Candidates in the order of likelihood; the Cartesian g order is tried only where there
-    // are Cartesian g shells.
-    const bool psi4 = f.title() == "Generated by Psi4";
+// The Cartesian convention, told by the SCF orbitals where they fit (the norm of the one that
+// tells the candidates apart), else by the electrons of the chosen density matrix, tr(PS).
+// Candidates in the order of likelihood; the Cartesian g order is tried only where there are
+// Cartesian g shells. `overlap` keeps the overlap matrix under the choice when it was built.
+Convention choose_convention(Reading& r, const FchkBasis& b, const OrbitalSet& set,
+                             bool orbitals_fit, const DensityChoice& d, const Sizes& n,
+                             const Wavefunction& w, std::optional<Eigen::MatrixXd>& overlap) {
+    const bool psi4 = r.f.title() == "Generated by Psi4";
     std::vector<Convention> candidates;
     for (bool each : {true, false})
         for (bool molden : {psi4, !psi4})
             if (b.cartesian_g || molden == false) candidates.push_back(Convention{each, molden});
     Convention norm = candidates.front();
-    // The chosen density matrix, read once when first needed, and the overlap matrix under
-    // `norm` when the trials below have built it.
-    const auto density_matrix = [&]() -> const std::vector<double>& {
-        return printed(chosen_label).first;
-    };
-    std::optional<Eigen::MatrixXd> overlap_of_norm;
-    if (b.cartesian_beyond_p) {
-        // The norm of one orbital tells the candidates apart: the occupied orbital that leans
-        // most on the components where they differ (xy, xxy, ..., and every g component when
-        // the g order is in question). Without such an orbital the choice changes nothing.
-        OrbitalSet telling;
-        double most = 0.0;
-        for (std::size_t i = 0; i < set.occupations.size(); ++i) {
-            double weight = 0.0;
-            for (const Shell& s : b.shells) {
-                if (s.pure || s.l < 2) continue;
-                const auto& order = b.components(s, Convention{});
-                for (std::size_t k = 0; k < order.size(); ++k)
-                    if (std::max({order[k][0], order[k][1], order[k][2]}) < s.l || s.l == 4) {
-                        const double c = set.coefficients[i * functions + s.first_function + k];
-                        weight += c * c;
-                    }
+    if (!b.cartesian_beyond_p) return norm;
+    if (orbitals_fit) {
+        // The one orbital's norm under each candidate: the first that is 1 to full
+        // precision, else the one nearest 1 (the self-check of all the orbitals follows).
+        // Without such an orbital the choice changes nothing.
+        const std::vector<Orbital> one = telling_orbital(set, b, n.functions);
+        if (one.empty()) candidates.resize(1);
+        const ConventionChoice choice = try_conventions(
+            candidates.size(), [&](std::size_t k) { return basis_under(b, candidates[k]); },
+            centres(w), one, one.empty() ? std::vector<std::size_t>{} : std::vector<std::size_t>{0},
+            false);
+        double best_error = HUGE_VAL;
+        for (const ConventionTrial& t : choice.trials)
+            if (t.result.error < best_error) {
+                best_error = t.result.error;
+                norm = candidates[t.candidate];
             }
-            if (weight > most) {
-                most = weight;
-                telling.coefficients.assign(
-                    set.coefficients.begin() + static_cast<std::ptrdiff_t>(i * functions),
-                    set.coefficients.begin() + static_cast<std::ptrdiff_t>((i + 1) * functions));
-                telling.occupations = {1.0};
-                telling.spins = {Spin::both};
-            }
-        }
-        if (orbitals_fit && telling.occupations.empty()) candidates.resize(1);
+        if (choice.chosen) norm = candidates[*choice.chosen];
+    } else if (b.primitive_shells <= max_primitive_shells) {
         double best_error = HUGE_VAL;
         for (const Convention& c : candidates) {
-            double error = 0.0;
-            Eigen::MatrixXd S;
-            if (orbitals_fit) {
-                fill_model(w, b, telling, c);
-                error = measure_orbitals(w).orthonormality_error;
-            } else if (b.primitive_shells <= max_primitive_shells) {  // electrons: tr(PS)
-                const std::vector<double>& p = density_matrix();
-                S = basis_overlap(b, w.nuclei, c);
-                double electrons = 0.0;
-                std::size_t k = 0;
-                for (std::size_t i = 0; i < functions; ++i)
-                    for (std::size_t j = 0; j <= i; ++j, ++k)
-                        electrons += (i == j ? 1.0 : 2.0) * p[k] *
-                                     S(static_cast<Eigen::Index>(i), static_cast<Eigen::Index>(j));
-                error = std::abs(electrons - static_cast<double>(alpha + beta));
-            }
+            const std::vector<double>& p = r.printed(d.label, n.functions).first;
+            Eigen::MatrixXd S = basis_overlap(b, w.nuclei, c);
+            double electrons = 0.0;
+            std::size_t k = 0;
+            for (std::size_t i = 0; i < n.functions; ++i)
+                for (std::size_t j = 0; j <= i; ++j, ++k)
+                    electrons += (i == j ? 1.0 : 2.0) * p[k] *
+                                 S(static_cast<Eigen::Index>(i), static_cast<Eigen::Index>(j));
+            const double error = std::abs(electrons - static_cast<double>(n.alpha + n.beta));
             if (error < best_error) {
                 best_error = error;
                 norm = c;
-                if (S.size() > 0) overlap_of_norm = std::move(S);
+                overlap = std::move(S);
             }
             if (error <= orthonormality_tolerance) break;
         }
-        notes.push_back(norm.each_component ? "Cartesian d-h components each normalised"
-                                            : "Cartesian d-h components with the norm of x^l");
-        if (b.cartesian_g)
-            notes.push_back(norm.molden_g_order ? "Cartesian g in Molden's order"
-                                                : "Cartesian g in Gaussian's order");
     }
+    r.notes.push_back(norm.each_component ? "Cartesian d-h components each normalised"
+                                          : "Cartesian d-h components with the norm of x^l");
+    if (b.cartesian_g)
+        r.notes.push_back(norm.molden_g_order ? "Cartesian g in Molden's order"
+                                              : "Cartesian g in Gaussian's order");
+    return norm;
+}
 
-    if (use_mos) {
+// The density's orbitals: the SCF ones, or the natural orbitals of the chosen density matrix;
+// a "correlated" density that is the SCF one (Psi4 1.3's conventional MP2 gradients store the
+// SCF density as "Total CC Density") is the SCF density, whatever its label.
+OrbitalSet density_orbitals(Reading& r, PrintedOrbitals& scf, bool orbitals_fit,
+                            const DensityChoice& d, const Sizes& n, const FchkBasis& b,
+                            Convention norm, std::optional<Eigen::MatrixXd>& overlap,
+                            Wavefunction& w) {
+    const FchkFile& f = r.f;
+    if (d.use_mos) {
         w.density_kind = "SCF";
-    } else {
-        // A "correlated" density that is the SCF one (Psi4 1.3's conventional MP2 gradients
-        // store the SCF density as "Total CC Density") is the SCF density, whatever its label.
-        w.density_kind = chosen_kind;
-        if (lower(chosen_kind) != "scf" && (orbitals_fit || f.find(scf_label) != nullptr)) {
-            const auto& [p, units] = printed(chosen_label);
-            const MatrixAgreement same =
-                f.find(scf_label) != nullptr
-                    ? compare_printed(p, units, printed(scf_label).first, printed(scf_label).second)
-                    : orbitals_reproduce(chosen_label);
-            if (same.same) {
-                w.density_kind = "SCF";
-                density_notes.push_back("stored as '" + chosen_label +
-                                        "', which equals the file's SCF density");
-            }
-        }
-        const std::vector<double>& p = density_matrix();
-        if (b.primitive_shells > max_primitive_shells)
-            throw FormatError(name + ": expected at most " + std::to_string(max_primitive_shells) +
-                              " primitive shells for the natural orbitals of a density matrix, "
-                              "found " +
-                              std::to_string(b.primitive_shells));
-        if (!overlap_of_norm) overlap_of_norm = basis_overlap(b, w.nuclei, norm);
-        set = natural_orbitals(p, *overlap_of_norm);
-        if (set.occupations.size() > budget / std::max<std::size_t>(b.primitives, 1))
-            throw FormatError(name + ": expected a density matrix that fits the file");
-        notes.push_back("natural orbitals of the " + chosen_kind + " density");
+        return std::move(scf.set);
     }
+    w.density_kind = d.kind;
+    if (lower(d.kind) != "scf" && (orbitals_fit || f.find(scf_label) != nullptr)) {
+        const auto& [p, units] = r.printed(d.label, n.functions);
+        MatrixAgreement same;
+        if (f.find(scf_label) != nullptr) {
+            const auto& [q, q_units] = r.printed(scf_label, n.functions);
+            same = compare_printed(p, units, q, q_units);
+        } else {
+            same = compare_orbitals(scf.set.coefficients, scf.half_units, scf.set.occupations,
+                                    n.functions, p, units);
+        }
+        if (same.same) {
+            w.density_kind = "SCF";
+            r.density_notes.push_back("stored as '" + d.label +
+                                      "', which equals the file's SCF density");
+        }
+    }
+    const std::vector<double>& p = r.printed(d.label, n.functions).first;
+    if (b.primitive_shells > max_primitive_shells)
+        throw FormatError(r.name + ": expected at most " + std::to_string(max_primitive_shells) +
+                          " primitive shells for the natural orbitals of a density matrix, "
+                          "found " +
+                          std::to_string(b.primitive_shells));
+    if (!overlap) overlap = basis_overlap(b, w.nuclei, norm);
+    OrbitalSet set = natural_orbitals(p, *overlap);
+    if (set.occupations.size() > n.budget / std::max<std::size_t>(b.primitives, 1))
+        throw FormatError(r.name + ": expected a density matrix that fits the file");
+    r.notes.push_back("natural orbitals of the " + d.kind + " density");
+    return set;
+}
+
+}  // namespace
+
+bool fchk_field_line(std::string_view line) {
+    if (line.size() < 44 || line.substr(40, 3) != "   ") return false;
+    if (line.size() > 44 && line[44] != ' ') return false;
+    const char first = line[0];
+    if (!((first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z'))) return false;
+    return line[43] == 'I' || line[43] == 'R' || line[43] == 'C' || line[43] == 'L';
+}
+
+Wavefunction read_fchk(std::string_view text, const std::string& name, const ReadOptions& options) {
+    const FchkFile f(text, name);
+    Reading r{f, name, {}, {}, {}};
+    Wavefunction w;
+    w.title = f.title();
+    r.notes.push_back(f.title() == "Generated by Psi4" ? "formatted checkpoint written by Psi4"
+                      : f.find("Pure Switching") != nullptr
+                          ? "formatted checkpoint written by Q-Chem"
+                          : "formatted checkpoint");
+    read_nuclei(r, w);
+    const FchkBasis b = read_shells(r, w.nuclei.size());
+    const Sizes n = read_sizes(r, b, text.size(), w);
+    DensityChoice d = choose_density(r, options);
+    PrintedOrbitals scf = d.have_mos ? read_scf_orbitals(r, n, b) : PrintedOrbitals{};
+    const bool orbitals_fit = check_against_stored_density(r, scf, d, n);
+    std::optional<Eigen::MatrixXd> overlap;
+    const Convention norm = choose_convention(r, b, scf.set, orbitals_fit, d, n, w, overlap);
+    const OrbitalSet set = density_orbitals(r, scf, orbitals_fit, d, n, b, norm, overlap, w);
     // The label as the file has it; but a "CC" density of an MP2 job is named as both.
     const std::string method = f.method();
-    if (lower(chosen_kind) == "cc" && !use_mos && contains(lower(method), "mp2"))
-        density_notes.push_back("the job line says " + method);
-    w.density_note = join(density_notes, "; ");
-    fill_model(w, b, set, norm);
-    w.conventions = join(notes, "; ");
+    if (lower(d.kind) == "cc" && !d.use_mos && contains(lower(method), "mp2"))
+        r.density_notes.push_back("the job line says " + method);
+    w.density_note = join(r.density_notes, "; ");
+    w.basis = basis_under(b, norm);
+    w.orbitals = orbitals_of(set, n.functions);
+    w.conventions = join(r.notes, "; ");
     check_model(w, name);
     return w;
 }

@@ -1,9 +1,9 @@
 // Molden reader: [Atoms] (AU or Angs), [GTO] contracted shells s, p, d, f, g, h and sp, the
 // [5D]/[5D7F]/[5D10F]/[7F]/[9G] flags (and their Cartesian counterparts [6D]/[10F]/[15G]),
 // [MO] orbitals with possibly sparse coefficient lists and Alpha/Beta spin labels, and the core
-// charges of [Pseudo], [Core] and [Nval]. Every basis function is expanded into Cartesian
-// primitives with all normalisation folded into the orbital coefficients. Not read: Slater
-// [STO] bases, geometry/frequency sections.
+// charges of [Pseudo], [Core] and [Nval]. Every [GTO] shell becomes a shell of the basis, its
+// functions under the writer's convention. Not read: Slater [STO] bases, geometry/frequency
+// sections.
 //
 // Conventions (Molden's own definition of the format):
 //  - function order: Cartesian d xx yy zz xy xz yz; f xxx yyy zzz xyy xxy xxz xzz yzz yyz xyz;
@@ -32,7 +32,7 @@
 #include <tuple>
 #include <vector>
 
-#include "basis.hpp"
+#include "basis/conventions.hpp"
 #include "molden_dialects.hpp"
 #include "read.hpp"
 #include "self_check.hpp"
@@ -49,11 +49,9 @@ constexpr double pi = 3.14159265358979323846;
 
 // Real solid harmonics S_lm in Molden's m order (0, +1, -1, ..., +l, -l) over Molden's
 // Cartesian order.
-Transform spherical_transform(int l) {
-    return wfn::spherical_transform(l, molden_cartesian_order(l));
-}
+Transform spherical_transform(int l) { return wfn::spherical_transform(l, cartesian_order(l)); }
 
-struct Shell {
+struct GtoShell {
     int atom = 0;  // 1-based, as the file gives it
     int l = 0;
     bool spherical = false;
@@ -79,7 +77,6 @@ struct ParsedOrbital {
     // squares of the printed units of the others (1.23456E-01) summed.
     std::size_t fixed_point = 0;
     double exponent_units_squared = 0.0;
-    double rounding = 0.0;  // Orbital::rounding, once the file's precision is known
 };
 
 // The most decimals among the coefficients written without an exponent: the precision of a
@@ -200,7 +197,7 @@ void read_atoms(TextCursor& in, std::string_view header, std::vector<Nucleus>& n
     if (nuclei.empty()) in.fail(what);
 }
 
-void read_gto(TextCursor& in, const Flags& flags, std::vector<Shell>& shells) {
+void read_gto(TextCursor& in, const Flags& flags, std::vector<GtoShell>& shells) {
     int atom = 0;  // 0: no atom line yet (or a blank line ended the last one)
     std::size_t functions = 0;
     const std::string shell_what = "a shell line 's|p|d|f|g|h|sp nprim scale'";
@@ -236,12 +233,12 @@ void read_gto(TextCursor& in, const Flags& flags, std::vector<Shell>& shells) {
                     std::string(tokens[0].substr(0, 16)) + "')");
         const auto nprim = tokens.size() >= 2 ? parse_int(tokens[1]) : std::nullopt;
         if (!nprim || *nprim < 1) in.fail(shell_what + " with a positive primitive count");
-        Shell main{.atom = atom,
-                   .l = sp ? 0 : l,
-                   .spherical = l >= 2 && flags.spherical[l],
-                   .first_function = functions,
-                   .line = in.line_number()};
-        Shell p_part{.atom = atom, .l = 1, .spherical = false, .line = in.line_number()};
+        GtoShell main{.atom = atom,
+                      .l = sp ? 0 : l,
+                      .spherical = l >= 2 && flags.spherical[l],
+                      .first_function = functions,
+                      .line = in.line_number()};
+        GtoShell p_part{.atom = atom, .l = 1, .spherical = false, .line = in.line_number()};
         // The primitive lines follow; each is checked before it is stored, so a large count
         // allocates nothing the file does not back.
         for (int k = 0; k < *nprim; ++k) {
@@ -275,7 +272,7 @@ void read_gto(TextCursor& in, const Flags& flags, std::vector<Shell>& shells) {
     }
 }
 
-std::size_t function_total(const std::vector<Shell>& shells) {
+std::size_t function_total(const std::vector<GtoShell>& shells) {
     return shells.empty() ? 0 : shells.back().first_function + shells.back().function_count();
 }
 
@@ -372,14 +369,6 @@ void read_mo(TextCursor& in, std::size_t functions, std::size_t budget,
     finish();
 }
 
-// Cartesian amplitudes of one orbital on one shell: a[c] = sum_f C_f T_fc.
-std::vector<double> shell_amplitudes(const Shell& s, const Transform& t,
-                                     const std::vector<double>& c) {
-    std::vector<double> a;
-    wfn::shell_amplitudes(t, c.data() + s.first_function, a);
-    return a;
-}
-
 // --- the core charges of effective core potentials ---
 
 // [Pseudo] "symbol number charge" (the charge the nucleus keeps), [Core] "number : electrons"
@@ -453,11 +442,11 @@ std::string apply_core_charges(const std::vector<CoreLine>& lines, const std::st
     return notes.empty() ? notes : "valence-only density at " + notes;
 }
 
-// --- the basis under one convention, and the check that picks the convention ---
+// --- the basis under one convention, and the trial that picks the convention ---
 
 // Coefficients of unnormalised primitives giving x^l exp(-a r^2) contractions of unit norm;
 // empty when the contraction has no norm (all zero, or overflowing).
-std::vector<double> unit_radial(const Shell& s, bool norms_in_coefficients) {
+std::vector<double> unit_radial(const GtoShell& s, bool norms_in_coefficients) {
     std::vector<double> r(s.exponents.size());
     for (std::size_t i = 0; i < r.size(); ++i)
         r[i] = s.contraction[i] * (norms_in_coefficients ? 1.0 : axial_norm(s.exponents[i], s.l));
@@ -475,129 +464,31 @@ std::vector<double> unit_radial(const Shell& s, bool norms_in_coefficients) {
     return r;
 }
 
-// Rows: the shell's functions in file order; columns: its Cartesian components; a function is
-// sum_c row[c] x^a y^b z^c times the unit-norm radial part of the shell.
-Transform shell_transform(const Shell& s, const molden::Convention& c) {
+// Rows: the shell's functions in file order; columns: its Cartesian components in Molden's
+// order; a function is sum_c row[c] x^a y^b z^c times the unit-norm radial part of the shell.
+Transform shell_transform(const GtoShell& s, const molden::Convention& c) {
     if (s.spherical) {
         Transform t = spherical_transform(s.l);
-        for (std::size_t k = 0; k < t.size(); ++k) {
-            const int m =
-                k == 0 ? 0 : (k % 2 == 1 ? static_cast<int>(k + 1) / 2 : -static_cast<int>(k) / 2);
-            for (double& v : t[k]) v *= molden::spherical_sign(c, m);
-        }
+        for (std::size_t k = 0; k < t.size(); ++k)
+            for (double& v : t[k]) v *= molden::spherical_sign(c, spherical_m(k));
         return t;
     }
-    Transform t = cartesian_transform(molden_cartesian_order(s.l), true);
-    const auto& order = molden_cartesian_order(s.l);
+    const auto& order = cartesian_order(s.l);
+    Transform t = cartesian_transform(order, true);
     for (std::size_t k = 0; k < t.size(); ++k)
         t[k][k] *= molden::cartesian_scale(c.cartesian, order[k]);
     return t;
 }
 
-// The primitive shells of the basis: one per atom, exponent and l, shared by the contracted
-// shells that repeat them (a general contraction written out as segmented shells), so the
-// overlaps cost pairs of distinct primitives, not pairs of contracted primitives.
-struct Basis {
-    struct PrimitiveShell {
-        int atom;
-        double exponent;
-        int l;
-        std::size_t offset;  // of its first Cartesian component
-    };
-    const std::vector<Shell>& shells;
-    const std::vector<Nucleus>& nuclei;
-    std::vector<PrimitiveShell> primitives{};
-    std::vector<std::vector<std::size_t>> primitive_of{};  // [shell][i]: index into primitives
-    std::size_t cartesian = 0;                             // components in all
-
-    Basis(const std::vector<Shell>& s, const std::vector<Nucleus>& n) : shells(s), nuclei(n) {
-        std::map<std::tuple<int, double, int>, std::size_t> where;
-        for (const Shell& shell : shells) {
-            primitive_of.emplace_back();
-            for (double e : shell.exponents) {
-                const auto key = std::make_tuple(shell.atom, e, shell.l);
-                auto it = where.find(key);
-                if (it == where.end()) {
-                    it = where.emplace(key, primitives.size()).first;
-                    primitives.push_back(PrimitiveShell{shell.atom, e, shell.l, cartesian});
-                    cartesian += cartesian_count(shell.l);
-                }
-                primitive_of.back().push_back(it->second);
-            }
-        }
-    }
-};
-
-// Overlaps of the occupied orbitals given by their amplitudes on the primitive shells'
-// Cartesian components (component-major: amp[c * n + k]).
-std::vector<double> orbital_overlaps(const Basis& b, const std::vector<double>& amp,
-                                     std::size_t n) {
-    std::vector<GaussianGroup> groups;
-    for (const Basis::PrimitiveShell& p : b.primitives) {
-        GaussianGroup g{b.nuclei[static_cast<std::size_t>(p.atom)].position, p.exponent, {}, p.l};
-        const auto& order = molden_cartesian_order(p.l);
-        for (std::size_t x = 0; x < order.size(); ++x)
-            g.members.emplace_back(p.offset + x, order[x]);
-        groups.push_back(std::move(g));
-    }
-    return amplitude_overlaps(groups, amp, b.cartesian, n);
-}
-
-struct Trial {
-    molden::Convention convention;
-    // |<i|j> - delta_ij| within a spin set where it is largest against its pair_tolerance,
-    // that tolerance, and their ratio.
-    double error = 0.0, tolerance = orthonormality_tolerance, excess = 0.0;
-    std::size_t first = 0, second = 0;  // 1-based orbital numbers where it is
-};
-
-// Orthonormality of the occupied orbitals under one convention. Without spin labels and with
-// occupations up to 1 (an unrestricted file that does not label its sets), the norms alone:
-// the self-check sorts out the sets afterwards.
-Trial try_convention(const Basis& b, const molden::Convention& c,
-                     const std::vector<ParsedOrbital>& orbitals,
-                     const std::vector<std::size_t>& occupied, bool norms_only) {
-    const std::size_t n = occupied.size();
-    std::vector<double> amp(b.cartesian * n, 0.0);
+// The shells under one convention.
+Basis basis_under(const std::vector<GtoShell>& shells, const molden::Convention& c) {
+    Basis b;
     const std::size_t variant = c.primitive_norms_in_coefficients ? 1 : 0;
-    for (std::size_t I = 0; I < b.shells.size(); ++I) {
-        const Shell& s = b.shells[I];
-        const Transform t = shell_transform(s, c);
-        const auto& radial = s.radial[variant];
-        for (std::size_t k = 0; k < n; ++k) {
-            const std::vector<double> a =
-                shell_amplitudes(s, t, orbitals[occupied[k]].coefficients);
-            for (std::size_t i = 0; i < radial.size(); ++i) {
-                if (radial[i] == 0.0) continue;
-                const std::size_t at = b.primitives[b.primitive_of[I][i]].offset;
-                for (std::size_t x = 0; x < a.size(); ++x)
-                    amp[(at + x) * n + k] += radial[i] * a[x];
-            }
-        }
-    }
-    const std::vector<double> m = orbital_overlaps(b, amp, n);
-    Trial r{c};
-    for (std::size_t k = 0; k < n; ++k)
-        for (std::size_t l = k; l < n; ++l) {
-            if (norms_only && l != k) continue;
-            const ParsedOrbital& ok = orbitals[occupied[k]];
-            const ParsedOrbital& ol = orbitals[occupied[l]];
-            if (ok.beta != ol.beta) continue;
-            const double e = std::abs(m[k * n + l] - (k == l ? 1.0 : 0.0));
-            const double tolerance = pair_tolerance(ok.rounding, ol.rounding);
-            if (!(e / tolerance <= r.excess)) {  // NaN counts as the worst
-                r.excess = std::isnan(e) ? HUGE_VAL : e / tolerance;
-                r.error = std::isnan(e) ? HUGE_VAL : e;
-                r.tolerance = tolerance;
-                r.first = occupied[k] + 1;
-                r.second = occupied[l] + 1;
-            }
-        }
-    return r;
+    for (const GtoShell& s : shells)
+        b.add_shell(s.atom, s.l, s.spherical, s.exponents, s.radial[variant], shell_transform(s, c),
+                    cartesian_order(s.l));
+    return b;
 }
-
-// Orbitals tried first under each convention, before all of them.
-constexpr std::size_t sample_size = 8;
 
 std::string number_text(double v) {
     char buf[32];
@@ -605,23 +496,25 @@ std::string number_text(double v) {
     return buf;
 }
 
-}  // namespace
+// --- the steps of the reader ---
 
-Wavefunction read_molden(std::string_view text, const std::string& name) {
-    const Flags flags = scan_flags(text);
-    const molden::Writer writer = molden::recognise_writer(text);
-    TextCursor in(text, name);
-    Wavefunction w;
-    std::vector<Shell> shells;
+struct Sections {
+    std::vector<GtoShell> shells;
     std::vector<ParsedOrbital> orbitals;
     std::map<int, std::size_t> numbers;  // atom number of [Atoms] -> index into w.nuclei
     std::vector<CoreLine> core_lines;
     PrintedPrecision precision;
+};
+
+// The sections this reader reads, each once, in whatever order the file has them.
+Sections read_sections(std::string_view text, const std::string& name, Wavefunction& w) {
+    const Flags flags = scan_flags(text);
+    TextCursor in(text, name);
+    Sections s;
     bool have_atoms = false, have_gto = false, have_mo = false;
     // Dense orbital storage allowed per byte of text: generous for real files, which spend
     // some twenty bytes on every coefficient they list, and a bound for sparse or hostile ones.
     const std::size_t budget = 16 * text.size() + (std::size_t{1} << 20);
-
     while (const auto line = in.next()) {
         const std::string_view t = trim(*line);
         const std::string section = section_name(t);
@@ -632,16 +525,16 @@ Wavefunction read_molden(std::string_view text, const std::string& name) {
         };
         if (section == "atoms") {
             once(have_atoms);
-            read_atoms(in, t, w.nuclei, numbers);
+            read_atoms(in, t, w.nuclei, s.numbers);
         } else if (section == "gto") {
             once(have_gto);
-            read_gto(in, flags, shells);
+            read_gto(in, flags, s.shells);
         } else if (section == "mo") {
             once(have_mo);
             if (!have_gto) in.fail("the [GTO] section before [MO]");
-            read_mo(in, function_total(shells), budget, orbitals, precision);
+            read_mo(in, function_total(s.shells), budget, s.orbitals, s.precision);
         } else if (section == "pseudo" || section == "core" || section == "nval") {
-            read_core_section(in, section, core_lines);
+            read_core_section(in, section, s.core_lines);
         } else if (section == "title") {
             if (const auto title = in.next()) {
                 if (section_start(*title))
@@ -652,179 +545,153 @@ Wavefunction read_molden(std::string_view text, const std::string& name) {
         }
     }
     if (!have_atoms) throw FormatError(name + ": expected an [Atoms] section");
-    if (!have_gto || shells.empty())
+    if (!have_gto || s.shells.empty())
         throw FormatError(name + ": expected a [GTO] section with basis functions");
-    if (!have_mo || orbitals.empty())
+    if (!have_mo || s.orbitals.empty())
         throw FormatError(name +
                           ": holds no orbitals (no [MO] section, or an empty one): there is no "
                           "electron density to read");
-    const std::string core_notes = apply_core_charges(core_lines, name, numbers, w.nuclei);
+    return s;
+}
 
-    // Shells to atoms (by the numbers of [Atoms], in whatever order [GTO] lists them), and
-    // their radial parts under both readings of the contraction coefficients.
+// What the shells hold that the conventions differ on.
+struct ShellKinds {
     bool cartesian_high = false, spherical_high = false, contracted = false;
-    for (Shell& s : shells) {
+    bool norms_in_readable = true;  // every shell can be read with the norms in its coefficients
+};
+
+// Shells to atoms (by the numbers of [Atoms], in whatever order [GTO] lists them), and their
+// radial parts under both readings of the contraction coefficients.
+ShellKinds settle_shells(std::vector<GtoShell>& shells, const std::map<int, std::size_t>& numbers,
+                         const std::vector<Nucleus>& nuclei, const std::string& name) {
+    ShellKinds k;
+    for (GtoShell& s : shells) {
         const auto atom = numbers.find(s.atom);
         if (atom == numbers.end())
             fail_at(name, s.line,
-                    "a shell of an atom of [Atoms] (1 to " + std::to_string(w.nuclei.size()) +
+                    "a shell of an atom of [Atoms] (1 to " + std::to_string(nuclei.size()) +
                         "), found atom " + std::to_string(s.atom));
         s.atom = static_cast<int>(atom->second);
         s.radial[0] = unit_radial(s, false);
         s.radial[1] = unit_radial(s, true);
         if (s.radial[0].empty())
             fail_at(name, s.line, "a shell whose contraction can be normalised");
-        cartesian_high = cartesian_high || (!s.spherical && s.l >= 2);
-        spherical_high = spherical_high || (s.spherical && s.l >= 3);
-        contracted = contracted || std::count_if(s.contraction.begin(), s.contraction.end(),
-                                                 [](double c) { return c != 0.0; }) > 1;
+        k.cartesian_high = k.cartesian_high || (!s.spherical && s.l >= 2);
+        k.spherical_high = k.spherical_high || (s.spherical && s.l >= 3);
+        k.contracted = k.contracted || std::count_if(s.contraction.begin(), s.contraction.end(),
+                                                     [](double c) { return c != 0.0; }) > 1;
+        k.norms_in_readable = k.norms_in_readable && !s.radial[1].empty();
     }
+    return k;
+}
 
-    const Basis basis(shells, w.nuclei);
-
-    // The rounding of the coefficients as printed. With c the coefficients of an orbital over
-    // the N normalised basis functions (overlap matrix S) and u the units in their last
-    // printed places (a writer may round or cut: each coefficient is off by less than u; one
-    // unit of the file's decimals for those without an exponent, an exact zero "0" too),
-    // <i|j> is off by at most |u_i^T S c_j| + |c_i^T S u_j| <= sqrt(lambda_max(S))
-    // (|u_i| + |u_j|), since c_j^T S c_j = 1; and lambda_max(S) <= N, the largest row sum
-    // of |S| for functions that overlap by 1 at most. So each orbital brings
-    // sqrt(N) |u|: N x 1e-6 for N coefficients printed with 6 decimals, 1e-13 N and less for
-    // the full precision of most writers. The rounding of the contraction coefficients only
-    // reshapes functions that are normalised afterwards.
-    const double functions = static_cast<double>(function_total(shells));
+// The rounding of the coefficients as printed. With c the coefficients of an orbital over
+// the N normalised basis functions (overlap matrix S) and u the units in their last printed
+// places (a writer may round or cut: each coefficient is off by less than u; one unit of the
+// file's decimals for those without an exponent, an exact zero "0" too), <i|j> is off by at
+// most |u_i^T S c_j| + |c_i^T S u_j| <= sqrt(lambda_max(S)) (|u_i| + |u_j|), since
+// c_j^T S c_j = 1; and lambda_max(S) <= N, the largest row sum of |S| for functions that
+// overlap by 1 at most. So each orbital brings sqrt(N) |u|: N x 1e-6 for N coefficients
+// printed with 6 decimals, 1e-13 N and less for the full precision of most writers. The
+// rounding of the contraction coefficients only reshapes functions that are normalised
+// afterwards.
+std::vector<Orbital> orbitals_of(std::vector<ParsedOrbital>& parsed, std::size_t functions,
+                                 const PrintedPrecision& precision) {
+    bool any_beta = false;
+    for (const ParsedOrbital& o : parsed) any_beta = any_beta || o.beta;
     const double fixed_unit = precision.any ? std::pow(10.0, -precision.decimals) : 0.0;
-    for (ParsedOrbital& o : orbitals)
-        o.rounding =
-            std::sqrt(functions * (static_cast<double>(o.fixed_point) * fixed_unit * fixed_unit +
-                                   o.exponent_units_squared));
+    std::vector<Orbital> out;
+    out.reserve(parsed.size());
+    for (ParsedOrbital& o : parsed) {
+        Orbital orbital;
+        orbital.occupation = o.occupation;
+        orbital.spin = !any_beta ? Spin::both : (o.beta ? Spin::beta : Spin::alpha);
+        orbital.rounding = std::sqrt(static_cast<double>(functions) *
+                                     (static_cast<double>(o.fixed_point) * fixed_unit * fixed_unit +
+                                      o.exponent_units_squared));
+        orbital.coefficients = std::move(o.coefficients);
+        out.push_back(std::move(orbital));
+    }
+    return out;
+}
+
+// The writer's conventions that this file can tell apart, in the writer's order: conventions
+// that differ only in what the file does not have are one.
+std::vector<molden::Convention> conventions_to_try(const molden::Writer& writer,
+                                                   const ShellKinds& k) {
+    std::vector<molden::Convention> out;
+    for (molden::Convention c : writer.conventions) {
+        if (!k.cartesian_high) c.cartesian = molden::CartesianScale::own;
+        if (!k.spherical_high) c.orca_signs = false;
+        if (!k.contracted) c.primitive_norms_in_coefficients = false;
+        if (c.primitive_norms_in_coefficients && !k.norms_in_readable) continue;
+        if (std::none_of(out.begin(), out.end(), [&](const molden::Convention& t) {
+                return t.primitive_norms_in_coefficients == c.primitive_norms_in_coefficients &&
+                       t.cartesian == c.cartesian && t.orca_signs == c.orca_signs;
+            }))
+            out.push_back(c);
+    }
+    return out;
+}
+
+std::string writer_text(const molden::Writer& writer) {
+    return writer.name.empty() ? std::string() : writer.name + " (" + writer.mark + ")";
+}
+
+// The message of a file whose orbitals fit none of the conventions: each tried, and by how
+// much it misses.
+std::string no_convention_fits(const std::string& name, const molden::Writer& writer,
+                               const std::vector<molden::Convention>& candidates,
+                               const ConventionChoice& choice, const ShellKinds& kinds) {
+    std::string msg = name +
+                      ": the occupied orbitals are not orthonormal under any basis convention "
+                      "known for " +
+                      (writer.name.empty() ? std::string("Molden files") : writer_text(writer)) +
+                      ":";
+    // The coefficients' own rounding where the file prints fewer digits than most.
+    double rounding = orthonormality_tolerance;
+    for (const ConventionTrial& t : choice.trials) {
+        msg.append(" ").append(molden::describe(candidates[t.candidate], kinds.cartesian_high));
+        msg.append(": <").append(std::to_string(t.result.first)).append("|");
+        msg.append(std::to_string(t.result.second)).append("> off by ");
+        msg.append(number_text(t.result.error)).append(";");
+        rounding = std::max(rounding, t.result.tolerance);
+    }
+    return msg + " at most " + number_text(rounding) +
+           " is rounding, so its density would be wrong";
+}
+
+}  // namespace
+
+Wavefunction read_molden(std::string_view text, const std::string& name) {
+    const molden::Writer writer = molden::recognise_writer(text);
+    Wavefunction w;
+    Sections sections = read_sections(text, name, w);
+    const std::string core_notes =
+        apply_core_charges(sections.core_lines, name, sections.numbers, w.nuclei);
+    const ShellKinds kinds = settle_shells(sections.shells, sections.numbers, w.nuclei, name);
+    const std::vector<GtoShell>& shells = sections.shells;
+    w.orbitals = orbitals_of(sections.orbitals, function_total(shells), sections.precision);
 
     // The convention: of the writer's list, the first under which the occupied orbitals are
     // orthonormal to full precision; failing that, the one that misses by least against what
-    // the printed digits allow, if it is within that. Conventions that differ only in what
-    // this file does not have are one.
-    std::vector<std::size_t> occupied;
-    bool any_beta = false, unlabelled_open_shell = true;
-    for (std::size_t i = 0; i < orbitals.size(); ++i) {
-        any_beta = any_beta || orbitals[i].beta;
-        if (orbitals[i].occupation == 0.0) continue;
-        occupied.push_back(i);
-        if (orbitals[i].occupation > 1.0 + 1e-6) unlabelled_open_shell = false;
-    }
-    unlabelled_open_shell = unlabelled_open_shell && !any_beta && occupied.size() > 1;
-    bool shells_read_with_norms_in = true;
-    for (const Shell& s : shells)
-        shells_read_with_norms_in = shells_read_with_norms_in && !s.radial[1].empty();
-    std::vector<Trial> trials;
-    std::optional<std::size_t> chosen;  // index into trials
-    for (molden::Convention c : writer.conventions) {
-        if (!cartesian_high) c.cartesian = molden::CartesianScale::own;
-        if (!spherical_high) c.orca_signs = false;
-        if (!contracted) c.primitive_norms_in_coefficients = false;
-        if (c.primitive_norms_in_coefficients && !shells_read_with_norms_in) continue;
-        if (std::any_of(trials.begin(), trials.end(), [&](const Trial& t) {
-                return t.convention.primitive_norms_in_coefficients ==
-                           c.primitive_norms_in_coefficients &&
-                       t.convention.cartesian == c.cartesian &&
-                       t.convention.orca_signs == c.orca_signs;
-            }))
-            continue;
-        if (occupied.empty()) break;  // check_model says so
-        // Eight of the orbitals, spread from the first to the last, turn most wrong
-        // conventions down at a fraction of the cost of all of them.
-        if (occupied.size() > 2 * sample_size) {
-            std::vector<std::size_t> sample;
-            for (std::size_t k = 0; k < sample_size; ++k)
-                sample.push_back(occupied[k * (occupied.size() - 1) / (sample_size - 1)]);
-            Trial quick = try_convention(basis, c, orbitals, sample, unlabelled_open_shell);
-            if (quick.excess > 1.0) {
-                trials.push_back(quick);
-                continue;
-            }
-        }
-        trials.push_back(try_convention(basis, c, orbitals, occupied, unlabelled_open_shell));
-        const Trial& t = trials.back();
-        if (t.excess <= 1.0 && (!chosen || t.excess < trials[*chosen].excess))
-            chosen = trials.size() - 1;
-        if (t.error <= orthonormality_tolerance) break;
-    }
-    if (!occupied.empty() && !chosen) {
-        std::string msg = name +
-                          ": the occupied orbitals are not orthonormal under any basis "
-                          "convention known for " +
-                          (writer.name.empty() ? std::string("Molden files")
-                                               : writer.name + " (" + writer.mark + ")") +
-                          ":";
-        for (const Trial& t : trials) {
-            msg.append(" ").append(molden::describe(t.convention, cartesian_high));
-            msg.append(": <").append(std::to_string(t.first)).append("|");
-            msg.append(std::to_string(t.second)).append("> off by ").append(number_text(t.error));
-            msg.append(";");
-        }
-        // The coefficients' own rounding where the file prints fewer digits than most.
-        double rounding = orthonormality_tolerance;
-        for (const Trial& t : trials) rounding = std::max(rounding, t.tolerance);
-        msg += " at most " + number_text(rounding) + " is rounding, so its density would be wrong";
-        throw FormatError(msg);
-    }
+    // the printed digits allow, if it is within that.
+    const OrbitalsToJudge judged = orbitals_to_judge(w.orbitals);
+    const std::vector<molden::Convention> candidates = conventions_to_try(writer, kinds);
+    const ConventionChoice choice = try_conventions(
+        candidates.size(), [&](std::size_t k) { return basis_under(shells, candidates[k]); },
+        centres(w), w.orbitals, judged.which, judged.norms_only);
+    if (!judged.which.empty() && !choice.chosen)
+        throw FormatError(no_convention_fits(name, writer, candidates, choice, kinds));
     const molden::Convention convention =
-        chosen ? trials[*chosen].convention : molden::Convention{};
-    w.conventions = (writer.name.empty() ? std::string("Molden, writer not recognised")
-                                         : writer.name + " (" + writer.mark + ")") +
-                    ": " + molden::describe(convention, cartesian_high);
-    if (!writer.name.empty() && chosen && *chosen > 0)
+        choice.chosen ? candidates[*choice.chosen] : molden::Convention{};
+    w.conventions =
+        (writer.name.empty() ? std::string("Molden, writer not recognised") : writer_text(writer)) +
+        ": " + molden::describe(convention, kinds.cartesian_high);
+    if (!writer.name.empty() && choice.chosen && *choice.chosen > 0)
         w.conventions += " (not the writer's usual convention: the orbitals fit this one)";
     if (!core_notes.empty()) w.conventions += "; " + core_notes;
-
-    // The primitives: one per atom, exponent and powers, shared by the shells that repeat
-    // them (general contractions written out); primitives with a zero coefficient are left out.
-    const int variant = convention.primitive_norms_in_coefficients ? 1 : 0;
-    std::map<std::tuple<int, double, int, int, int>, std::size_t> where;
-    std::vector<std::vector<std::size_t>> index(shells.size());  // [shell][prim * ncart + c]
-    for (std::size_t I = 0; I < shells.size(); ++I) {
-        const Shell& s = shells[I];
-        const auto& order = molden_cartesian_order(s.l);
-        for (std::size_t i = 0; i < s.exponents.size(); ++i)
-            for (const Powers& p : order) {
-                if (s.radial[static_cast<std::size_t>(variant)][i] == 0.0) {
-                    index[I].push_back(0);
-                    continue;
-                }
-                const auto key = std::make_tuple(s.atom, s.exponents[i], p[0], p[1], p[2]);
-                auto it = where.find(key);
-                if (it == where.end()) {
-                    it = where.emplace(key, w.primitives.size()).first;
-                    w.primitives.push_back(Primitive{s.atom, p, s.exponents[i]});
-                }
-                index[I].push_back(it->second);
-            }
-    }
-    const std::size_t primitive_total = std::max<std::size_t>(w.primitives.size(), 1);
-    if (orbitals.size() > budget / primitive_total)
-        throw FormatError(name + ": expected an [MO] section whose orbitals fit the file (" +
-                          std::to_string(orbitals.size()) + " orbitals of " +
-                          std::to_string(primitive_total) + " primitives)");
-    std::vector<Transform> transforms;
-    for (const Shell& s : shells) transforms.push_back(shell_transform(s, convention));
-    for (ParsedOrbital& parsed : orbitals) {
-        Orbital o;
-        o.occupation = parsed.occupation;
-        o.spin = !any_beta ? Spin::both : (parsed.beta ? Spin::beta : Spin::alpha);
-        o.coefficients.assign(w.primitives.size(), 0.0);
-        for (std::size_t I = 0; I < shells.size(); ++I) {
-            const Shell& s = shells[I];
-            const std::vector<double> amp = shell_amplitudes(s, transforms[I], parsed.coefficients);
-            const auto& radial = s.radial[static_cast<std::size_t>(variant)];
-            for (std::size_t i = 0; i < radial.size(); ++i) {
-                if (radial[i] == 0.0) continue;
-                for (std::size_t c = 0; c < amp.size(); ++c)
-                    o.coefficients[index[I][i * amp.size() + c]] += radial[i] * amp[c];
-            }
-        }
-        o.rounding = parsed.rounding;
-        parsed.coefficients = {};
-        w.orbitals.push_back(std::move(o));
-    }
+    w.basis = basis_under(shells, convention);
     check_model(w, name);
     return w;
 }

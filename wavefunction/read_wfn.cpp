@@ -14,7 +14,7 @@
 #include <cmath>
 #include <cstddef>
 
-#include "basis.hpp"
+#include "basis/conventions.hpp"
 #include "read.hpp"
 #include "self_check.hpp"
 #include "text_cursor.hpp"
@@ -114,55 +114,60 @@ std::vector<double> read_reals(TextCursor& in, std::size_t want, std::size_t ski
     return out;
 }
 
-// What nothing in a .wfn file says, tried until the occupied orbitals come out orthonormal
-// (the model passes through the self-check afterwards either way, so a file that fits no
-// trial is refused there; the first trial stays in place then):
+// What nothing in a .wfn file says, as a table tried in order until the occupied orbitals come
+// out orthonormal (the model passes through the self-check afterwards either way, so a file
+// that fits no row is refused there; the first row stays in place then):
 //  - the order of the g types: writers disagree; Gaussian's first (Molden's order), then the
 //    .wfx order;
 //  - NWChem 7.0.2's spherical d shells: expanded into Cartesian primitives, their xy, xz and
 //    yz primitives come out 3^(-1/6) times what they should be (its Molden file of the same
-//    calculation is right, and f and g are); those coefficients are scaled back by 3^(1/6),
-//    a repair taken only where it makes the orbitals orthonormal.
-void settle_conventions(Wavefunction& w, const std::vector<int>& types, bool has_g, bool has_d) {
-    const auto g_order = [&](bool gaussian) {
-        for (std::size_t i = 0; i < w.primitives.size(); ++i)
-            if (types[i] >= 21 && types[i] <= 35) {
-                if (gaussian)
-                    w.primitives[i].powers =
-                        molden_cartesian_order(4)[static_cast<std::size_t>(types[i] - 21)];
-                else
-                    aim_type_powers(types[i], w.primitives[i].powers);
-            }
-    };
+//    calculation is right, and f and g are); those primitives are scaled back by 3^(1/6), a
+//    repair taken only where it makes the orbitals orthonormal.
+struct WfnConvention {
+    bool gaussian_g_order;
+    bool nwchem_d_repair;
+};
+constexpr WfnConvention wfn_conventions[] = {
+    {true, false}, {false, false}, {true, true}, {false, true}};
+
+// The primitives as shells of one primitive each, under one convention.
+Basis basis_under(const std::vector<Primitive>& primitives, const std::vector<int>& types,
+                  const WfnConvention& c) {
+    std::vector<Primitive> p = primitives;
+    for (std::size_t i = 0; i < p.size(); ++i)
+        if (types[i] >= 21 && types[i] <= 35 && c.gaussian_g_order)
+            p[i].powers = cartesian_order(4)[static_cast<std::size_t>(types[i] - 21)];
+    Basis b = primitive_basis(p);
     const double d_repair = std::pow(3.0, 1.0 / 6.0);
-    const auto scale_mixed_d = [&](double factor) {
-        for (Orbital& o : w.orbitals)
-            for (std::size_t i = 0; i < w.primitives.size(); ++i)
-                if (types[i] >= 8 && types[i] <= 10) o.coefficients[i] *= factor;
-    };
-    for (const bool repaired : {false, true}) {
-        if (repaired && !has_d) break;
-        if (repaired) scale_mixed_d(d_repair);
-        for (const bool gaussian : {true, false}) {
-            if (!gaussian && !has_g) break;
-            g_order(gaussian);
-            if (!check_orbitals(w).orthonormal()) continue;
-            std::vector<std::string> notes;
-            if (has_g)
-                notes.push_back(gaussian
-                                    ? "g functions in Gaussian's .wfn order (xxxx yyyy zzzz ...)"
-                                    : "g functions in the .wfx order (zzzz yzzz ... xxxx)");
-            if (repaired)
-                notes.push_back(
-                    "xy, xz and yz d primitives scaled by 3^(1/6), the repair of NWChem 7.0.2's "
-                    "spherical d shells");
-            for (const std::string& note : notes)
-                w.conventions += (w.conventions.empty() ? "" : "; ") + note;
-            return;
-        }
-    }
-    if (has_d) scale_mixed_d(1.0 / d_repair);
-    g_order(true);
+    if (c.nwchem_d_repair)
+        for (std::size_t i = 0; i < p.size(); ++i)
+            if (types[i] >= 8 && types[i] <= 10) b.shells[i].coefficients[0] *= d_repair;
+    return b;
+}
+
+void settle_conventions(Wavefunction& w, const std::vector<Primitive>& primitives,
+                        const std::vector<int>& types, bool has_g, bool has_d) {
+    std::vector<WfnConvention> rows;
+    for (const WfnConvention& c : wfn_conventions)
+        if ((has_g || c.gaussian_g_order) && (has_d || !c.nwchem_d_repair)) rows.push_back(c);
+    const OrbitalsToJudge judged = orbitals_to_judge(w.orbitals);
+    const ConventionChoice choice = try_conventions(
+        rows.size(), [&](std::size_t k) { return basis_under(primitives, types, rows[k]); },
+        centres(w), w.orbitals, judged.which, judged.norms_only);
+    const std::size_t k = choice.chosen.value_or(0);
+    w.basis = basis_under(primitives, types, rows[k]);
+    if (!choice.chosen) return;
+    std::vector<std::string> notes;
+    if (has_g)
+        notes.push_back(rows[k].gaussian_g_order
+                            ? "g functions in Gaussian's .wfn order (xxxx yyyy zzzz ...)"
+                            : "g functions in the .wfx order (zzzz yzzz ... xxxx)");
+    if (rows[k].nwchem_d_repair)
+        notes.push_back(
+            "xy, xz and yz d primitives scaled by 3^(1/6), the repair of NWChem 7.0.2's "
+            "spherical d shells");
+    for (const std::string& note : notes)
+        w.conventions += (w.conventions.empty() ? "" : "; ") + note;
 }
 
 }  // namespace
@@ -216,9 +221,9 @@ Wavefunction read_wfn(std::string_view text, const std::string& name) {
     bool has_g = false, has_d = false;
     const std::vector<int> types = read_assignments(in, "TYPE ASSIGNMENTS", n);
     const std::vector<double> exponents = read_reals(in, n, 10, "EXPONENTS", "EXPONENTS line");
-    w.primitives.resize(n);
+    std::vector<Primitive> primitives(n);
     for (std::size_t i = 0; i < n; ++i) {
-        Primitive& p = w.primitives[i];
+        Primitive& p = primitives[i];
         if (centres[i] < 1 || centres[i] > *nnuc)
             throw FormatError(name + ": primitive " + std::to_string(i + 1) +
                               " is assigned to centre " + std::to_string(centres[i]) +
@@ -248,8 +253,9 @@ Wavefunction read_wfn(std::string_view text, const std::string& name) {
     const std::string_view end = in.need("END DATA");
     if (!contains(end, "END DATA")) in.fail("END DATA after the last orbital");
 
+    w.basis = primitive_basis(primitives);
     check_model(w, name);
-    if (has_g || has_d) settle_conventions(w, types, has_g, has_d);
+    if (has_g || has_d) settle_conventions(w, primitives, types, has_g, has_d);
     return w;
 }
 

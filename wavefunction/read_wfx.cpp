@@ -342,7 +342,7 @@ Wavefunction read_wfx(std::string_view text, const std::string& name) {
     need_size(name, centres, "Primitive Centers", np, "<Number of Primitives>");
     need_size(name, types, "Primitive Types", np, "<Number of Primitives>");
     need_size(name, exponents, "Primitive Exponents", np, "<Number of Primitives>");
-    w.primitives = make_primitives(name, centres, types, exponents, n);
+    w.basis = primitive_basis(make_primitives(name, centres, types, exponents, n));
 
     const bool edf = edf_count.line != 0 || edf_centres.line != 0 || edf_types.line != 0 ||
                      edf_exponents.line != 0 || edf_coefficients.line != 0;

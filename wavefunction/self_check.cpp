@@ -1,6 +1,5 @@
-// Analytic overlaps (Obara-Saika recurrence, one axis at a time) and the self-check of a model.
-// Cost: one pass over the pairs of primitive groups (centre and exponent), times the number of
-// occupied orbitals; pairs whose Gaussian product is below e^-40 are skipped.
+// The self-check of a model. Cost: the overlaps of the occupied orbitals (basis/overlap.hpp),
+// one pass over the pairs of primitive groups (centre and exponent), times their number.
 #include "self_check.hpp"
 
 #include <algorithm>
@@ -18,7 +17,6 @@ namespace wfn {
 namespace {
 
 constexpr double pi = 3.14159265358979323846;
-constexpr int table = max_power + 1;
 
 // Integral over all space of x^l y^m z^n exp(-a r^2).
 double primitive_integral(const Primitive& p) {
@@ -36,133 +34,29 @@ std::string number(double v) {
     return buf;
 }
 
-bool same_set(Spin a, Spin b) {
-    return !((a == Spin::alpha && b == Spin::beta) || (a == Spin::beta && b == Spin::alpha));
-}
-
 // Overlap matrix of the occupied orbitals (rows of `occupied`), row-major.
 std::vector<double> orbital_overlaps(const Wavefunction& w,
                                      const std::vector<std::size_t>& occupied) {
-    const std::size_t n = occupied.size();
-    std::vector<GaussianGroup> groups;
-    std::map<std::tuple<int, double>, std::size_t> where;
-    for (std::size_t p = 0; p < w.primitives.size(); ++p) {
-        const Primitive& prim = w.primitives[p];
-        const auto key = std::make_tuple(prim.center, prim.exponent);
-        auto it = where.find(key);
-        if (it == where.end()) {
-            it = where.emplace(key, groups.size()).first;
-            groups.push_back(GaussianGroup{
-                w.nuclei[static_cast<std::size_t>(prim.center)].position, prim.exponent, {}});
-        }
-        GaussianGroup& g = groups[it->second];
-        g.members.emplace_back(p, prim.powers);
-        g.max_l = std::max(g.max_l, prim.powers[0] + prim.powers[1] + prim.powers[2]);
-    }
-    std::vector<double> c(w.primitives.size() * n);
-    for (std::size_t k = 0; k < n; ++k)
-        for (std::size_t p = 0; p < w.primitives.size(); ++p)
-            c[p * n + k] = w.orbitals[occupied[k]].coefficients[p];
-    return amplitude_overlaps(groups, c, w.primitives.size(), n);
+    std::vector<const double*> c;
+    for (std::size_t i : occupied) c.push_back(w.orbitals[i].coefficients.data());
+    return orbital_overlaps(w.basis, centres(w), c);
 }
 
 std::vector<std::size_t> occupied_orbitals(const Wavefunction& w) {
-    std::vector<std::size_t> out;
-    for (std::size_t i = 0; i < w.orbitals.size(); ++i)
-        if (w.orbitals[i].occupation != 0.0) out.push_back(i);
-    return out;
+    return orbitals_to_judge(w.orbitals).which;
 }
 
 void judge(const Wavefunction& w, const std::vector<double>& m,
            const std::vector<std::size_t>& occupied, const std::vector<Spin>& spins,
            CheckResult& r) {
-    const std::size_t n = occupied.size();
-    r.orthonormality_error = 0.0;
-    r.tolerance = orthonormality_tolerance;
-    double worst = 0.0;  // error over tolerance
-    for (std::size_t k = 0; k < n; ++k)
-        for (std::size_t l = k; l < n; ++l) {
-            if (!same_set(spins[k], spins[l])) continue;
-            const double e = std::abs(m[k * n + l] - (k == l ? 1.0 : 0.0));
-            const double tolerance =
-                pair_tolerance(w.orbitals[occupied[k]].rounding, w.orbitals[occupied[l]].rounding);
-            if (!(e / tolerance <= worst)) {  // NaN counts as the worst
-                worst = std::isnan(e) ? HUGE_VAL : e / tolerance;
-                r.orthonormality_error = std::isnan(e) ? HUGE_VAL : e;
-                r.tolerance = tolerance;
-                r.worst_first = occupied[k] + 1;
-                r.worst_second = occupied[l] + 1;
-            }
-        }
+    const Orthonormality o = judge_overlaps(m, w.orbitals, occupied, spins, false);
+    r.orthonormality_error = o.error;
+    r.tolerance = o.tolerance;
+    r.worst_first = o.first;
+    r.worst_second = o.second;
 }
 
 }  // namespace
-
-void overlap_1d(double pa, double pb, double p, double s[max_power + 1][max_power + 1], int li,
-                int lj) {
-    const double half = 0.5 / p;
-    s[0][0] = 1.0;
-    for (int i = 0; i <= li; ++i) {
-        if (i > 0) s[i][0] = pa * s[i - 1][0] + (i > 1 ? (i - 1) * half * s[i - 2][0] : 0.0);
-        for (int j = 1; j <= lj; ++j)
-            s[i][j] = pb * s[i][j - 1] + (i > 0 ? i * half * s[i - 1][j - 1] : 0.0) +
-                      (j > 1 ? (j - 1) * half * s[i][j - 2] : 0.0);
-    }
-}
-
-std::vector<double> amplitude_overlaps(const std::vector<GaussianGroup>& groups,
-                                       const std::vector<double>& amp, std::size_t rows,
-                                       std::size_t n) {
-    std::vector<char> used(groups.size(), 0);
-    for (std::size_t g = 0; g < groups.size(); ++g)
-        for (const auto& [row, powers] : groups[g].members)
-            for (std::size_t k = 0; k < n && !used[g]; ++k)
-                if (amp[row * n + k] != 0.0) used[g] = 1;
-    std::vector<double> t(rows * n, 0.0);  // S amp
-    double s1[3][table][table];
-    for (std::size_t ga = 0; ga < groups.size(); ++ga) {
-        if (!used[ga]) continue;
-        for (std::size_t gb = ga; gb < groups.size(); ++gb) {
-            if (!used[gb]) continue;
-            const GaussianGroup& A = groups[ga];
-            const GaussianGroup& B = groups[gb];
-            const double a = A.exponent, b = B.exponent, p = a + b;
-            const double mu_r2 = a * b / p * dot(A.centre - B.centre, A.centre - B.centre);
-            if (mu_r2 > 40.0) continue;
-            const double root = std::sqrt(pi / p);  // (pi/p)^1.5 without pow: once a pair
-            const double pre = std::exp(-mu_r2) * root * root * root;
-            for (std::size_t d = 0; d < 3; ++d) {
-                const double centre = (a * A.centre[d] + b * B.centre[d]) / p;
-                overlap_1d(centre - A.centre[d], centre - B.centre[d], p, s1[d], A.max_l, B.max_l);
-            }
-            for (std::size_t x = 0; x < A.members.size(); ++x)
-                for (std::size_t y = ga == gb ? x : 0; y < B.members.size(); ++y) {
-                    const auto& [i, u] = A.members[x];
-                    const auto& [j, v] = B.members[y];
-                    const double s =
-                        pre * s1[0][u[0]][v[0]] * s1[1][u[1]][v[1]] * s1[2][u[2]][v[2]];
-                    double* ti = &t[i * n];
-                    const double* cj = &amp[j * n];
-                    for (std::size_t k = 0; k < n; ++k) ti[k] += s * cj[k];
-                    if (i != j) {
-                        double* tj = &t[j * n];
-                        const double* ci = &amp[i * n];
-                        for (std::size_t k = 0; k < n; ++k) tj[k] += s * ci[k];
-                    }
-                }
-        }
-    }
-    std::vector<double> m(n * n, 0.0);
-    for (std::size_t r = 0; r < rows; ++r) {
-        const double* cr = &amp[r * n];
-        const double* tr = &t[r * n];
-        for (std::size_t k = 0; k < n; ++k) {
-            if (cr[k] == 0.0) continue;
-            for (std::size_t l = 0; l < n; ++l) m[k * n + l] += cr[k] * tr[l];
-        }
-    }
-    return m;
-}
 
 namespace {
 
@@ -243,16 +137,13 @@ CheckResult measure_orbitals(const Wavefunction& w) {
 }
 
 CheckResult check_orbitals(Wavefunction& w) {
-    const std::vector<std::size_t> occupied = occupied_orbitals(w);
+    const OrbitalsToJudge judged = orbitals_to_judge(w.orbitals);
+    const std::vector<std::size_t>& occupied = judged.which;
     const std::size_t n = occupied.size();
     const std::vector<double> m = orbital_overlaps(w, occupied);
     CheckResult r = measure(w, occupied, m);
 
-    bool unlabelled_open_shell = n > 1;
-    for (std::size_t i : occupied)
-        if (w.orbitals[i].spin != Spin::both || w.orbitals[i].occupation > 1.0 + 1e-6)
-            unlabelled_open_shell = false;
-    if (!r.orthonormal() && unlabelled_open_shell) {
+    if (!r.orthonormal() && judged.norms_only) {
         std::size_t first_beta = n;
         for (std::size_t k = 1; k < n && first_beta == n; ++k)
             for (std::size_t l = 0; l < k; ++l)

@@ -1,5 +1,5 @@
 // The check every model read must pass before its density is used: the occupied orbitals are
-// orthonormal under the analytic overlap of the primitives (within each spin set), and the
+// orthonormal under the analytic overlap of the basis (within each spin set), and the
 // electrons they hold (with any extra core density) match the nuclear charges less the
 // molecular charge. A reader whose convention guess is wrong (a normalisation, a component
 // order, a sign) fails here instead of yielding a density that looks right and is not.
@@ -11,18 +11,11 @@
 #include <utility>
 #include <vector>
 
+#include "basis/conventions.hpp"
 #include "model.hpp"
 
 namespace wfn {
 
-// Largest deviation of an orbital overlap from the unit matrix, tolerated as rounding of
-// coefficients printed to full precision.
-constexpr double orthonormality_tolerance = 1e-6;
-// What |<i|j> - delta_ij| may be for two orbitals whose printed coefficients allow
-// `rounding_i` and `rounding_j` (Orbital::rounding): never less than the above.
-inline double pair_tolerance(double rounding_i, double rounding_j) {
-    return std::max(orthonormality_tolerance, rounding_i + rounding_j);
-}
 // Largest difference between the electrons held and the electrons expected.
 constexpr double electron_tolerance = 1e-3;
 
@@ -38,28 +31,6 @@ struct CheckResult {
 
     bool orthonormal() const { return orthonormality_error <= tolerance; }
 };
-
-// 1D overlaps s[i][j] of (x-A)^i exp(-a (x-A)^2) and (x-B)^j exp(-b (x-B)^2) for i, j up to
-// max_power, without the factor exp(-ab/p (A-B)^2) sqrt(pi/p), p = a + b (Obara-Saika
-// recurrence); pa = P - A and pb = P - B, P = (aA + bB)/p.
-void overlap_1d(double pa, double pb, double p, double s[max_power + 1][max_power + 1],
-                int li = max_power, int lj = max_power);
-
-// Cartesian Gaussians x^i y^j z^k exp(-exponent r^2) about one centre with one exponent; each
-// member is a row of an amplitude matrix, with its powers.
-struct GaussianGroup {
-    Vec3 centre;
-    double exponent;
-    std::vector<std::pair<std::size_t, std::array<int, 3>>> members;
-    int max_l = 0;  // largest i + j + k among the members
-};
-
-// The overlaps <k|l> of n functions given by their amplitudes on the groups' Gaussians
-// (amp[row * n + k], `rows` rows), n x n row-major: S a once, then a^T (S a). Groups whose
-// Gaussians carry no amplitude, and pairs whose product is below e^-40, are skipped.
-std::vector<double> amplitude_overlaps(const std::vector<GaussianGroup>& groups,
-                                       const std::vector<double>& amp, std::size_t rows,
-                                       std::size_t n);
 
 // The measures of the check without judging them. Orbitals with zero occupation are left out.
 CheckResult measure_orbitals(const Wavefunction& w);

@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         wfn::check_model(w, name);
         // Keep the evaluation cheap: a huge model read from a small input is still bounded
         // by the input, but its cost is quadratic.
-        if (w.primitives.size() * w.orbitals.size() < 200000) {
+        if (w.basis.functions * w.orbitals.size() < 200000) {
             const wfn::OrbitalDensity field(w);
             wfn::Vec3 x = w.nuclei[0].position;
             x[0] += 0.3;

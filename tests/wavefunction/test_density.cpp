@@ -1,20 +1,27 @@
 // The density engine against independent facts: finite differences of its own density for
-// every primitive type up to g, and the electron count and dipole moment that NWChem printed
-// for the same calculations, obtained here by numerical quadrature of the density.
+// every primitive type up to g, a plain sum over primitives and orbitals for every file the
+// repository and the other programs' folder hold, and the electron count and dipole moment
+// that NWChem printed for the same calculations, obtained here by numerical quadrature of the
+// density.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "becke_quadrature.hpp"
 #include "example_files.hpp"
+#include "primitive_sums.hpp"
+#include "wavefunction/core_density.hpp"
 #include "wavefunction/density.hpp"
 
 namespace {
 
 using wfn::Vec3;
+using wfn::operator+;
+using wfn::operator*;
 
 // Two nuclei, one primitive of the type under test on the first and an s and a p on the
 // second, mixed into two orbitals: value, gradient and Hessian then carry cross terms of
@@ -24,7 +31,7 @@ wfn::Wavefunction two_centre_model(int type) {
     w.nuclei = {{"C", 6, 6.0, {0.3, -0.2, 0.1}}, {"O", 8, 8.0, {0.4, 0.9, -1.1}}};
     wfn::Primitive p{0, {}, 0.8};
     EXPECT_TRUE(wfn::aim_type_powers(type, p.powers));
-    w.primitives = {p, {1, {0, 0, 0}, 1.3}, {1, {0, 1, 0}, 0.6}};
+    w.basis = wfn::primitive_basis({p, {1, {0, 0, 0}, 1.3}, {1, {0, 1, 0}, 0.6}});
     w.orbitals = {{2.0, {0.9, 0.4, -0.3}}, {1.0, {-0.2, 0.8, 0.5}}};
     w.edf_primitives = {{1, {0, 0, 0}, 2.5}};
     w.edf_coefficients = {0.7};
@@ -63,7 +70,7 @@ TEST(Density, EachPrimitiveTypeHasItsOwnShape) {
         ASSERT_TRUE(wfn::aim_type_powers(type, powers));
         wfn::Wavefunction w;
         w.nuclei = {{"C", 6, 6.0, {0, 0, 0}}};
-        w.primitives = {{0, powers, 1.0}};
+        w.basis = wfn::primitive_basis({{0, powers, 1.0}});
         w.orbitals = {{1.0, {1.0}}};
         const wfn::OrbitalDensity field(w, false);
         const Vec3 x{0.5, 0.7, 1.1};
@@ -89,6 +96,97 @@ TEST(Density, EachPrimitiveTypeHasItsOwnShape) {
     EXPECT_EQ(p, (std::array<int, 3>{1, 4, 0}));  // hxyyyy
     ASSERT_TRUE(wfn::aim_type_powers(56, p));
     EXPECT_EQ(p, (std::array<int, 3>{5, 0, 0}));  // hxxxxx
+}
+
+// Every example of every reader and kind of density: restricted, unrestricted and restricted
+// open shell, Cartesian and pure shells up to h, natural orbitals of correlated densities,
+// general contractions, ECP cores added as extra density. At points about each nucleus and
+// between near pairs, the engine agrees with the plain sum to 1e-12 of the quantity's scale:
+// rho, its gradient (scale: its length, or rho where it vanishes), its Hessian (its largest
+// element) and G. The gradient alone comes out as the full evaluation's, bit for bit.
+TEST(Density, AgreesWithAPlainSumOverPrimitivesOnEveryExample) {
+    std::vector<std::string> files;
+    for (const std::string& folder :
+         {std::string(WAVEFUNCTIONS_DIR), std::string(SAME_CALCULATION_DIR), std::string(FCHK_DIR),
+          std::string(PSI4_DIR), std::string(XTB_DIR), std::string(OTHER_PROGRAMS_DIR)})
+        if (std::filesystem::is_directory(folder))
+            for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+                const std::string ext = entry.path().extension().string();
+                if (ext == ".wfn" || ext == ".wfx" || ext == ".molden" || ext == ".fchk")
+                    files.push_back(entry.path().string());
+            }
+    std::sort(files.begin(), files.end());
+    int checked = 0;
+    for (const std::string& path : files) {
+        SCOPED_TRACE(path);
+        wfn::Wavefunction w;
+        try {
+            w = wfn::read_wavefunction_file(path);
+        } catch (const wfn::FormatError&) {
+            continue;  // files kept to be refused (the readers' tests hold their messages)
+        }
+        wfn::add_core_densities(w);
+        if (!w.edf_primitives.empty()) w.edf_shells.clear();  // G of the plain sum leaves it out
+        const wfn::OrbitalDensity field(w);
+        const testdata::Expansion e = testdata::expand(w);
+        std::vector<Vec3> points;
+        const Vec3 offsets[] = {{0.31, -0.17, 0.23}, {-0.9, 0.6, 1.1}};
+        for (std::size_t a = 0; a < w.nuclei.size() && a < 12; ++a) {
+            for (const Vec3& d : offsets) points.push_back(w.nuclei[a].position + d);
+            for (std::size_t b = a + 1; b < w.nuclei.size() && b < 12; ++b)
+                if (wfn::distance(w.nuclei[a].position, w.nuclei[b].position) < 3.5)
+                    points.push_back(0.5 * (w.nuclei[a].position + w.nuclei[b].position) +
+                                     Vec3{0.05, 0.1, -0.07});
+        }
+        for (const Vec3& x : points) {
+            const wfn::DensityPoint got = field.evaluate_with_kinetic(x);
+            const wfn::DensityPoint want = testdata::by_primitives(w, e, x);
+            EXPECT_NEAR(got.rho, want.rho, 1e-12 * std::abs(want.rho));
+            const double g_scale = std::max(wfn::norm(want.gradient), std::abs(want.rho));
+            double h_scale = 0.0;
+            for (const Vec3& row : want.hessian)
+                for (double v : row) h_scale = std::max(h_scale, std::abs(v));
+            for (int i = 0; i < 3; ++i) {
+                EXPECT_NEAR(got.gradient[i], want.gradient[i], 1e-12 * g_scale) << i;
+                for (int j = 0; j < 3; ++j)
+                    EXPECT_NEAR(got.hessian[i][j], want.hessian[i][j], 1e-12 * h_scale) << i << j;
+            }
+            if (w.edf_primitives.empty()) {
+                EXPECT_NEAR(got.kinetic, want.kinetic, 1e-12 * want.kinetic);
+            }
+            const wfn::DensityPoint gradient_only = field.evaluate_gradient(x);
+            EXPECT_EQ(gradient_only.rho, got.rho);
+            EXPECT_EQ(gradient_only.gradient, got.gradient);
+        }
+        ++checked;
+    }
+    EXPECT_GE(checked, 40) << checked;
+}
+
+// What a model may lack (the self-check refuses such files, but the engine is built from models
+// of any origin): no orbitals, only unoccupied ones, no basis at all. The density is then the
+// extra density's alone, and nothing is read that is not there (the sanitizer build checks).
+TEST(Density, ModelsWithoutOccupiedOrbitalsGiveTheExtraDensityAlone) {
+    wfn::Wavefunction edf_only;
+    edf_only.nuclei = {{"C", 6, 6.0, {0.3, -0.2, 0.1}}};
+    edf_only.edf_primitives = {{0, {0, 0, 0}, 2.5}};
+    edf_only.edf_coefficients = {0.7};
+    wfn::Wavefunction no_orbitals = edf_only, unoccupied = edf_only;
+    no_orbitals.basis = wfn::primitive_basis({{0, {0, 1, 0}, 0.8}});
+    unoccupied.basis = no_orbitals.basis;
+    unoccupied.orbitals = {{0.0, {1.0}}};
+    const Vec3 x{0.5, 0.1, -0.4};
+    const Vec3 d = wfn::operator-(x, edf_only.nuclei[0].position);
+    const double want = 0.7 * std::exp(-2.5 * wfn::dot(d, d));
+    for (const wfn::Wavefunction* w : {&edf_only, &no_orbitals, &unoccupied}) {
+        const wfn::OrbitalDensity field(*w);
+        EXPECT_EQ(field.orbital_count(), 0u);
+        const wfn::DensityPoint p = field.evaluate_with_kinetic(x);
+        EXPECT_NEAR(p.rho, want, 1e-15);
+        EXPECT_NEAR(p.gradient[0], -2.0 * 2.5 * d[0] * want, 1e-14);
+        EXPECT_TRUE(std::isfinite(p.kinetic));
+        EXPECT_EQ(field.evaluate_gradient(x).rho, p.rho);
+    }
 }
 
 struct Moments {

@@ -18,6 +18,7 @@
 #include "becke_quadrature.hpp"
 #include "bondpath/critical_point.hpp"
 #include "example_files.hpp"
+#include "primitive_sums.hpp"
 #include "tests/scratch_dir.hpp"
 #include "wavefunction/core_density.hpp"
 #include "wavefunction/density.hpp"
@@ -74,34 +75,9 @@ TEST(KineticEnergyDensity, IntegratesToTheKineticEnergyOfTheWfnFooter) {
 
 // G = 1/2 sum_i n_i |grad phi_i|^2 with every primitive's gradient written out term by term,
 // d/dx [x^l y^m z^n exp(-a r^2)] = (l x^(l-1) - 2a x^(l+1)) y^m z^n exp(-a r^2), and no
-// screening, grouping or shared exponentials.
+// screening, grouping, shared exponentials or density matrix (primitive_sums.hpp).
 double kinetic_by_primitives(const wfn::Wavefunction& w, const Vec3& r) {
-    std::vector<Vec3> grad(w.primitives.size());
-    for (std::size_t p = 0; p < w.primitives.size(); ++p) {
-        const wfn::Primitive& prim = w.primitives[p];
-        const Vec3 d = r - w.nuclei[static_cast<std::size_t>(prim.center)].position;
-        const double e = std::exp(-prim.exponent * wfn::dot(d, d));
-        for (int k = 0; k < 3; ++k) {
-            double f = e;
-            for (int j = 0; j < 3; ++j) {
-                const int l = prim.powers[j];
-                if (j != k)
-                    f *= std::pow(d[j], l);
-                else
-                    f *= (l == 0 ? 0.0 : l * std::pow(d[j], l - 1)) -
-                         2.0 * prim.exponent * std::pow(d[j], l + 1);
-            }
-            grad[p][k] = f;
-        }
-    }
-    double g = 0.0;
-    for (const wfn::Orbital& o : w.orbitals) {
-        Vec3 sum{};
-        for (std::size_t p = 0; p < w.primitives.size(); ++p)
-            for (int k = 0; k < 3; ++k) sum[k] += o.coefficients[p] * grad[p][k];
-        g += 0.5 * o.occupation * wfn::dot(sum, sum);
-    }
-    return g;
+    return testdata::by_primitives(w, testdata::expand(w), r).kinetic;
 }
 
 // Every reader and density kind: restricted and unrestricted, Cartesian and spherical bases,
@@ -165,22 +141,25 @@ constexpr double sto6g_d[6] = {0.009163596281, 0.04936149294, 0.1685383049,
                                0.3705627997,   0.4164915298,  0.1303340841};
 
 // A shell of n electrons in one STO-6G 1s function of exponent zeta about nucleus `centre`,
-// as an orbital: rho = n phi^2 / <phi|phi>.
-void add_shell_orbital(wfn::Wavefunction& w, int centre, double n, double zeta) {
-    const std::size_t first = w.primitives.size();
+// as an orbital: rho = n phi^2 / <phi|phi>. The model's basis is `primitives`, one function
+// each.
+void add_shell_orbital(wfn::Wavefunction& w, std::vector<wfn::Primitive>& primitives, int centre,
+                       double n, double zeta) {
+    const std::size_t first = primitives.size();
     std::vector<double> c;
     double overlap = 0.0;
     for (int i = 0; i < 6; ++i) {
         const double a = sto6g_alpha[i] * zeta * zeta;
-        w.primitives.push_back({centre, {0, 0, 0}, a});
+        primitives.push_back({centre, {0, 0, 0}, a});
         c.push_back(sto6g_d[i] * std::pow(2.0 * a / std::numbers::pi, 0.75));
         for (int j = 0; j < 6; ++j) {
             const double b = sto6g_alpha[j] * zeta * zeta;
             overlap += sto6g_d[i] * sto6g_d[j] * std::pow(2.0 * std::sqrt(a * b) / (a + b), 1.5);
         }
     }
-    for (wfn::Orbital& o : w.orbitals) o.coefficients.resize(w.primitives.size(), 0.0);
-    wfn::Orbital shell{n / overlap, std::vector<double>(w.primitives.size(), 0.0)};
+    w.basis = wfn::primitive_basis(primitives);
+    for (wfn::Orbital& o : w.orbitals) o.coefficients.resize(primitives.size(), 0.0);
+    wfn::Orbital shell{n / overlap, std::vector<double>(primitives.size(), 0.0)};
     for (int i = 0; i < 6; ++i) shell.coefficients[first + static_cast<std::size_t>(i)] = c[i];
     w.orbitals.push_back(shell);
 }
@@ -195,26 +174,27 @@ TEST(KineticEnergyDensity, ShellsWithoutOrbitalsCountAsOneOrbitalEach) {
     // 3 zeta / (2 n + 1) = 2.955.
     wfn::Wavefunction ecp;
     ecp.nuclei = {{"Si", 14, 4.0, {0.2, -0.1, 0.3}}, {"H", 1, 1.0, {2.9, 0.4, -0.2}}};
-    ecp.primitives = {{0, {1, 0, 0}, 0.35}, {1, {0, 0, 0}, 0.6}};
+    std::vector<wfn::Primitive> primitives = {{0, {1, 0, 0}, 0.35}, {1, {0, 0, 0}, 0.6}};
+    ecp.basis = wfn::primitive_basis(primitives);
     ecp.orbitals = {{2.0, {0.8, 0.5}}};
     wfn::Wavefunction as_orbitals = ecp;
     wfn::add_core_densities(ecp);
     ASSERT_EQ(ecp.cores_added, "Si1 (10 electrons)");
-    add_shell_orbital(as_orbitals, 0, 2.0, 13.7);
-    add_shell_orbital(as_orbitals, 0, 8.0, 2.955);
+    add_shell_orbital(as_orbitals, primitives, 0, 2.0, 13.7);
+    add_shell_orbital(as_orbitals, primitives, 0, 8.0, 2.955);
 
     // A file's extra density: one Gaussian per centre, d exp(-a r^2) = d (exp(-a r^2 / 2))^2.
     wfn::Wavefunction edf;
     edf.nuclei = {{"C", 6, 6.0, {0.0, 0.0, 0.0}}, {"O", 8, 8.0, {0.0, 0.3, 2.2}}};
-    edf.primitives = {{0, {0, 0, 1}, 0.9}};
+    edf.basis = wfn::primitive_basis({{0, {0, 0, 1}, 0.9}});
     edf.orbitals = {{2.0, {0.7}}};
     edf.edf_primitives = {{0, {0, 0, 0}, 3.0}, {1, {0, 0, 0}, 0.8}};
     edf.edf_coefficients = {1.5, 0.4};
     wfn::Wavefunction edf_orbitals = edf;
     edf_orbitals.edf_primitives.clear();
     edf_orbitals.edf_coefficients.clear();
-    edf_orbitals.primitives.push_back({0, {0, 0, 0}, 1.5});
-    edf_orbitals.primitives.push_back({1, {0, 0, 0}, 0.4});
+    edf_orbitals.basis =
+        wfn::primitive_basis({{0, {0, 0, 1}, 0.9}, {0, {0, 0, 0}, 1.5}, {1, {0, 0, 0}, 0.4}});
     edf_orbitals.orbitals[0].coefficients.resize(3, 0.0);
     edf_orbitals.orbitals.push_back({1.5, {0.0, 1.0, 0.0}});
     edf_orbitals.orbitals.push_back({0.4, {0.0, 0.0, 1.0}});

@@ -20,6 +20,7 @@
 
 #include "bondpath/critical_point.hpp"
 #include "example_files.hpp"
+#include "primitive_sums.hpp"
 #include "wavefunction/density.hpp"
 #include "wavefunction/read.hpp"
 #include "wavefunction/text_cursor.hpp"
@@ -33,13 +34,15 @@ using wfn::operator-;
 
 constexpr double pi = 3.14159265358979323846;
 
-// Orbital value from the model's primitives, straight from the definition.
-double orbital_value(const Wavefunction& w, const wfn::Orbital& o, const Vec3& x) {
+// Value of orbital k from the primitives of the model's functions, straight from the
+// definition.
+double orbital_value(const Wavefunction& w, std::size_t k, const Vec3& x) {
+    const testdata::Expansion e = testdata::expand(w);
     double sum = 0.0;
-    for (std::size_t p = 0; p < w.primitives.size(); ++p) {
-        const wfn::Primitive& q = w.primitives[p];
+    for (std::size_t p = 0; p < e.primitives.size(); ++p) {
+        const wfn::Primitive& q = e.primitives[p];
         const Vec3 d = x - w.nuclei[static_cast<std::size_t>(q.center)].position;
-        sum += o.coefficients[p] * std::pow(d[0], q.powers[0]) * std::pow(d[1], q.powers[1]) *
+        sum += e.orbitals[k][p] * std::pow(d[0], q.powers[0]) * std::pow(d[1], q.powers[1]) *
                std::pow(d[2], q.powers[2]) * std::exp(-q.exponent * wfn::dot(d, d));
     }
     return sum;
@@ -79,20 +82,21 @@ double primitive_overlap(const Wavefunction& w, const wfn::Primitive& a, const w
 
 // <phi_i|phi_j> for all pairs of the occupied orbitals.
 std::vector<std::vector<double>> occupied_overlaps(const Wavefunction& w) {
-    const std::size_t n = w.primitives.size();
+    const testdata::Expansion e = testdata::expand(w);
+    const std::size_t n = e.primitives.size();
     std::vector<double> s(n * n);
     for (std::size_t p = 0; p < n; ++p)
         for (std::size_t q = 0; q <= p; ++q)
-            s[p * n + q] = s[q * n + p] = primitive_overlap(w, w.primitives[p], w.primitives[q]);
-    std::vector<const wfn::Orbital*> occ;
-    for (const auto& o : w.orbitals)
-        if (o.occupation > 0.0) occ.push_back(&o);
+            s[p * n + q] = s[q * n + p] = primitive_overlap(w, e.primitives[p], e.primitives[q]);
+    std::vector<const std::vector<double>*> occ;
+    for (std::size_t k = 0; k < w.orbitals.size(); ++k)
+        if (w.orbitals[k].occupation > 0.0) occ.push_back(&e.orbitals[k]);
     std::vector<std::vector<double>> out(occ.size(), std::vector<double>(occ.size(), 0.0));
     for (std::size_t i = 0; i < occ.size(); ++i)
         for (std::size_t j = 0; j < occ.size(); ++j)
             for (std::size_t p = 0; p < n; ++p)
                 for (std::size_t q = 0; q < n; ++q)
-                    out[i][j] += occ[i]->coefficients[p] * s[p * n + q] * occ[j]->coefficients[q];
+                    out[i][j] += (*occ[i])[p] * s[p * n + q] * (*occ[j])[q];
     return out;
 }
 
@@ -244,7 +248,7 @@ TEST(MoldenRead, SphericalFunctionsAreNormalisedRealSolidHarmonicsInMoldenOrder)
             const double a = exponent[l];
             const double want = axial_norm(a, l) * expected[f].second(d[0], d[1], d[2]) *
                                 std::exp(-a * wfn::dot(d, d));
-            EXPECT_NEAR(orbital_value(w, w.orbitals[f], x), want, 1e-12 * (1 + std::abs(want)))
+            EXPECT_NEAR(orbital_value(w, f, x), want, 1e-12 * (1 + std::abs(want)))
                 << "function " << f + 1;
         }
     }
@@ -279,7 +283,7 @@ TEST(MoldenRead, CartesianNormalisationIsTakenFromTheOrbitals) {
             const Vec3 d = {offset(rng), offset(rng), offset(rng)};
             const double want = (0.6 * n_xx * d[0] * d[0] + 0.8 * n_xy * d[0] * d[1]) *
                                 std::exp(-a * wfn::dot(d, d));
-            EXPECT_NEAR(orbital_value(w, w.orbitals[0], centre + d), want, 1e-6 * n_xx);
+            EXPECT_NEAR(orbital_value(w, 0, centre + d), want, 1e-6 * n_xx);
         }
     }
 }
@@ -415,8 +419,7 @@ TEST(MoldenRead, FlagsCountWhereverTheyStandAndHoweverManyShareALine) {
             const Vec3 x =
                 reference.nuclei[0].position + Vec3{offset(rng), offset(rng), offset(rng)};
             for (std::size_t f = 0; f < w.orbitals.size(); ++f)
-                EXPECT_NEAR(orbital_value(w, w.orbitals[f], x),
-                            orbital_value(reference, reference.orbitals[f], x), 1e-12);
+                EXPECT_NEAR(orbital_value(w, f, x), orbital_value(reference, f, x), 1e-12);
         }
     }
 }
@@ -454,10 +457,8 @@ TEST(MoldenRead, HShellsAreNormalisedSphericalAndCartesian) {
             const double m5 = std::sqrt(126.0) / 16 *
                               (std::pow(x, 5) - 10 * x * x * x * y * y + 5 * x * std::pow(y, 4));
             const Vec3 at = w.nuclei[0].position + d;
-            EXPECT_NEAR(orbital_value(w, w.orbitals[0], at), g * m0,
-                        1e-12 * (1 + std::abs(g * m0)));
-            EXPECT_NEAR(orbital_value(w, w.orbitals[9], at), g * m5,
-                        1e-12 * (1 + std::abs(g * m5)));
+            EXPECT_NEAR(orbital_value(w, 0, at), g * m0, 1e-12 * (1 + std::abs(g * m0)));
+            EXPECT_NEAR(orbital_value(w, 9, at), g * m5, 1e-12 * (1 + std::abs(g * m5)));
         }
     }
     {
@@ -468,11 +469,11 @@ TEST(MoldenRead, HShellsAreNormalisedSphericalAndCartesian) {
         const auto s = occupied_overlaps(w);
         for (std::size_t i = 0; i < s.size(); ++i) EXPECT_NEAR(s[i][i], 1.0, 1e-12) << i;
         const std::array<int, 3> expected_first[] = {{5, 0, 0}, {0, 5, 0}, {0, 0, 5}, {4, 1, 0}};
+        const testdata::Expansion e = testdata::expand(w);
         for (std::size_t f = 0; f < 4; ++f) {
-            ASSERT_EQ(w.orbitals[f].coefficients.size(), w.primitives.size());
-            for (std::size_t p = 0; p < w.primitives.size(); ++p) {
-                if (w.orbitals[f].coefficients[p] == 0.0) continue;
-                EXPECT_EQ(w.primitives[p].powers, expected_first[f]) << "function " << f + 1;
+            for (std::size_t p = 0; p < e.primitives.size(); ++p) {
+                if (e.orbitals[f][p] == 0.0) continue;
+                EXPECT_EQ(e.primitives[p].powers, expected_first[f]) << "function " << f + 1;
             }
         }
     }

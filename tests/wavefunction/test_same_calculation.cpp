@@ -1,6 +1,8 @@
 // One calculation, written by two programs in up to four files (examples/same-calculation/):
 // every file that reads must give the same bond critical point, to 1e-6 relative in the
-// density and in each curvature. NWChem's .wfn of a spherical basis scales the xy, xz and yz
+// density and in each curvature, and count the same distinct primitives (the .wfn lists the
+// exponents that general contractions share once per contraction, the checkpoint repeats them
+// in its segmented shells: a primitive is counted once however often it is written). NWChem's .wfn of a spherical basis scales the xy, xz and yz
 // primitives of its d shells wrongly (by 3^(-1/6)): the reader repairs those files, and says
 // so, and only those.
 #include <gtest/gtest.h>
@@ -37,6 +39,7 @@ std::string path_of(const Set& s, const char* suffix) {
 TEST(SameCalculation, EveryFileOfASetGivesTheSameBondCriticalPoint) {
     for (const Set& s : sets) {
         bondpath::CriticalPoint reference{};
+        std::size_t primitives = 0;
         for (std::size_t k = 0; k < s.files.size(); ++k) {
             const std::string path = path_of(s, s.files[k]);
             SCOPED_TRACE(path);
@@ -55,8 +58,10 @@ TEST(SameCalculation, EveryFileOfASetGivesTheSameBondCriticalPoint) {
                 bondpath::find_bond_critical_point(field, bondpath::molecule_of(w), 0, 1);
             if (k == 0) {
                 reference = cp;
+                primitives = field.primitive_count();
                 continue;
             }
+            EXPECT_EQ(field.primitive_count(), primitives);
             EXPECT_NEAR(cp.property.rho, reference.property.rho, 1e-6 * reference.property.rho);
             for (std::size_t i = 0; i < 3; ++i)
                 EXPECT_NEAR(cp.eigen.values[i], reference.eigen.values[i],

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "example_files.hpp"
+#include "primitive_sums.hpp"
 #include "wavefunction/density.hpp"
 #include "wavefunction/read.hpp"
 #include "wavefunction/text_cursor.hpp"
@@ -46,14 +47,17 @@ TEST(WfnReader, ReadsNWChemsEtheneFile) {
     EXPECT_EQ(w.nuclei[5].symbol, "H");
     EXPECT_DOUBLE_EQ(w.nuclei[1].position[1], -1.24432305);
     EXPECT_DOUBLE_EQ(w.nuclei[2].charge, 1.0);
-    ASSERT_EQ(w.primitives.size(), 72u);
-    EXPECT_DOUBLE_EQ(w.primitives[0].exponent, 3047.5249);
+    // One shell of one primitive per primitive of the file, each a function in file order.
+    ASSERT_EQ(w.basis.functions, 72u);
+    const auto primitives = testdata::expand(w).primitives;
+    ASSERT_EQ(primitives.size(), 72u);
+    EXPECT_DOUBLE_EQ(primitives[0].exponent, 3047.5249);
     // NWChem writes a d shell as xx xy xz yy yz zz: types 5 8 9 6 10 7 (primitives 23..28).
-    EXPECT_EQ(w.primitives[22].powers, (std::array<int, 3>{2, 0, 0}));
-    EXPECT_EQ(w.primitives[23].powers, (std::array<int, 3>{1, 1, 0}));
-    EXPECT_EQ(w.primitives[26].powers, (std::array<int, 3>{0, 1, 1}));
-    EXPECT_EQ(w.primitives[27].powers, (std::array<int, 3>{0, 0, 2}));
-    EXPECT_EQ(w.primitives[71].center, 5);
+    EXPECT_EQ(primitives[22].powers, (std::array<int, 3>{2, 0, 0}));
+    EXPECT_EQ(primitives[23].powers, (std::array<int, 3>{1, 1, 0}));
+    EXPECT_EQ(primitives[26].powers, (std::array<int, 3>{0, 1, 1}));
+    EXPECT_EQ(primitives[27].powers, (std::array<int, 3>{0, 0, 2}));
+    EXPECT_EQ(primitives[71].center, 5);
     ASSERT_EQ(w.orbitals.size(), 8u);
     double electrons = 0.0;
     for (const wfn::Orbital& o : w.orbitals) {
@@ -142,8 +146,9 @@ TEST(WfnReader, PackedFieldsAndFortranExponents) {
         EXPECT_DOUBLE_EQ(w.nuclei[0].position[1], -10.0);
         EXPECT_DOUBLE_EQ(w.nuclei[1].position[1], -94.48630664);
         EXPECT_DOUBLE_EQ(w.nuclei[1].position[2], 1.0);
-        EXPECT_EQ(w.primitives[1].powers, (std::array<int, 3>{0, 1, 0}));
-        EXPECT_DOUBLE_EQ(w.primitives[1].exponent, 0.25);
+        const auto primitives = testdata::expand(w).primitives;
+        EXPECT_EQ(primitives[1].powers, (std::array<int, 3>{0, 1, 0}));
+        EXPECT_DOUBLE_EQ(primitives[1].exponent, 0.25);
         EXPECT_DOUBLE_EQ(w.orbitals[0].coefficients[1], -0.25);
     }
     EXPECT_EQ(wfn::detect_format(gto, "no-extension"), wfn::Format::wfn);

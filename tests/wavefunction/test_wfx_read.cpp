@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "example_files.hpp"
+#include "primitive_sums.hpp"
 #include "wavefunction/density.hpp"
 #include "wavefunction/read.hpp"
 
@@ -80,8 +81,9 @@ std::string wfx_text_from(const Wavefunction& w) {
         section(prefix + "Primitive Exponents",
                 list(p.size(), [&](std::size_t i) { return real(p[i].exponent); }));
     };
-    section("Number of Primitives", integer(static_cast<int>(w.primitives.size())) + "\n");
-    primitives("", w.primitives);
+    const testdata::Expansion expanded = testdata::expand(w);
+    section("Number of Primitives", integer(static_cast<int>(expanded.primitives.size())) + "\n");
+    primitives("", expanded.primitives);
     if (!w.edf_primitives.empty()) {
         out += "<Additional Electron Density Function (EDF)>\n";
         section("Number of EDF Primitives",
@@ -100,7 +102,7 @@ std::string wfx_text_from(const Wavefunction& w) {
             list(w.orbitals.size(), [&](std::size_t) { return std::string("Alpha and Beta"); }));
     std::string mos;
     for (std::size_t k = 0; k < w.orbitals.size(); ++k) {
-        const auto& c = w.orbitals[k].coefficients;
+        const auto& c = expanded.orbitals[k];
         mos += "<MO Number>\n" + integer(static_cast<int>(k + 1)) + "\n</MO Number>\n" +
                list(c.size(), [&](std::size_t i) { return real(c[i]); });
     }
@@ -137,7 +139,7 @@ TEST(WfxRead, ModelWrittenAsWfxReadsBackUnchanged) {
         EXPECT_EQ(r.nuclei[i].charge, w.nuclei[i].charge);
         EXPECT_EQ(r.nuclei[i].position, w.nuclei[i].position);
     }
-    expect_same_primitives(r.primitives, w.primitives);
+    expect_same_primitives(testdata::expand(r).primitives, testdata::expand(w).primitives);
     expect_same_primitives(r.edf_primitives, w.edf_primitives);
     EXPECT_EQ(r.edf_coefficients, w.edf_coefficients);
     ASSERT_EQ(r.orbitals.size(), w.orbitals.size());
