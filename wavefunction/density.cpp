@@ -189,17 +189,20 @@ DensityPoint OrbitalDensity::evaluate_at(const Vec3& x) const {
             chi[8] = x1 * y0 * z1 * e;
             chi[9] = x0 * y1 * z1 * e;
         };
-        for (const Member& m : g.members) {
-            double chi[10];
-            chi_of(m, chi);
-            const double* c = &coefficients_[m.index * norb];
-            for (std::size_t k = 0; k < norb; ++k) {
-                const double ck = c[k];
-                if (ck == 0.0) continue;
-                double* p = &phi[k * 10];
-                for (int j = 0; j < 10; ++j) p[j] += ck * chi[j];
+        // Without occupied orbitals (a density of extra primitives alone) the orbital
+        // members add nothing, and have no row of coefficients to read.
+        if (norb > 0)
+            for (const Member& m : g.members) {
+                double chi[10];
+                chi_of(m, chi);
+                const double* c = &coefficients_[m.index * norb];
+                for (std::size_t k = 0; k < norb; ++k) {
+                    const double ck = c[k];
+                    if (ck == 0.0) continue;
+                    double* p = &phi[k * 10];
+                    for (int j = 0; j < 10; ++j) p[j] += ck * chi[j];
+                }
             }
-        }
         for (const Member& m : g.edf_members) {
             double chi[10];
             chi_of(m, chi);

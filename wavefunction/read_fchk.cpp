@@ -289,6 +289,7 @@ Basis read_basis(const FchkFile& f, std::size_t atoms) {
     if (types_field == nullptr) f.missing("Shell types");
     const std::vector<long long> types = f.integers("Shell types");
     const std::size_t n = types.size();
+    if (n == 0) fail_at(name, types_field->line, "at least one shell");
     const std::vector<long long> counts = f.integers("Number of primitives per shell", n);
     const std::vector<long long> map = f.integers("Shell to atom map", n);
     std::size_t total = 0;
@@ -725,7 +726,9 @@ Wavefunction read_fchk(std::string_view text, const std::string& name, const Rea
                 telling.spins = {Spin::both};
             }
         }
-        if (have_mos && telling.occupations.empty()) candidates.resize(1);
+        // No occupied orbital leans on them (all of them s and p, say): the first candidate
+        // stands, and no trial measures an empty set of orbitals.
+        if (have_mos && telling.occupations.empty()) candidates.clear();
         double best_error = HUGE_VAL;
         for (const Convention& c : candidates) {
             double error = 0.0;

@@ -45,7 +45,8 @@ struct GaussianGroup {
 
 // The overlaps <k|l> of n functions given by their amplitudes on the groups' Gaussians
 // (amp[row * n + k], `rows` rows), n x n row-major: S a once, then a^T (S a). Groups whose
-// Gaussians carry no amplitude, and pairs whose product is below e^-40, are skipped.
+// Gaussians carry no amplitude, and pairs whose product is below e^-40, are skipped. No
+// functions (n = 0) or no rows give the empty or the zero matrix.
 std::vector<double> amplitude_overlaps(const std::vector<GaussianGroup>& groups,
                                        const std::vector<double>& amp, std::size_t rows,
                                        std::size_t n);
