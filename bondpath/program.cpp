@@ -56,24 +56,14 @@ bool same_file(const std::string& a, const std::string& b) {
     return ea || eb ? a == b : pa == pb;
 }
 
-// What the command line asks for.
-struct Request {
-    std::string input, atom1, atom2, output = "qx_pro.out", units = "au", density;
-    std::string energy;  // energy.csv of the bond; empty: none
-    double step = 0.05;
-    bool all = false;
-    std::string output_dir = "bonds";
-    unsigned threads = 0;
-};
-
 UnitStyle unit_style(const std::string& units) {
     return units == "eang"   ? UnitStyle::angstrom
            : units == "none" ? UnitStyle::none
                              : UnitStyle::atomic;
 }
 
-// The command line into r, as the user gave it and checked. Returns the exit status when the
-// run ends here (--help, --version: 0; a usage error: 2), nothing when it goes on.
+}  // namespace
+
 std::optional<int> parse_command_line(const std::vector<std::string>& args, Request& r,
                                       std::ostream& out, std::ostream& err) {
     CLI::App app{
@@ -157,28 +147,30 @@ std::optional<int> parse_command_line(const std::vector<std::string>& args, Requ
     return std::nullopt;
 }
 
-// The wavefunction with its model cores, its atoms and the bond's two atoms (0-based).
-struct LoadedBond : LoadedMolecule {
+namespace {
+
+// The bond's two atoms (0-based).
+struct BondAtoms {
     std::size_t a = 0, b = 0;
 };
 
-// Reads and checks the file and names the bond; throws with the message for the user.
-LoadedBond load_bond(const Request& r) {
-    LoadedBond l{load_molecule(r.input, r.density)};
-    l.a = resolve_atom(l.mol, r.atom1, r.input);
-    l.b = resolve_atom(l.mol, r.atom2, r.input);
-    if (l.a == l.b) throw Failure("ATOM1 and ATOM2 name the same atom, " + l.mol.atoms[l.a].label);
-    for (const std::size_t i : {l.a, l.b})
+// The bond the request names; throws with the message for the user.
+BondAtoms name_bond(const LoadedMolecule& l, const Request& r) {
+    const BondAtoms bond{resolve_atom(l.mol, r.atom1, r.input),
+                         resolve_atom(l.mol, r.atom2, r.input)};
+    if (bond.a == bond.b)
+        throw Failure("ATOM1 and ATOM2 name the same atom, " + l.mol.atoms[bond.a].label);
+    for (const std::size_t i : {bond.a, bond.b})
         if (l.mol.atoms[i].ghost)
             throw Failure(l.mol.atoms[i].label + " in " + r.input +
                           " is a ghost atom: it carries basis functions but no nucleus, so "
                           "no bond path ends there");
-    return l;
+    return bond;
 }
 
 // The one line that tells what was written.
-std::string summary_line(const LoadedBond& l, const ReportSummary& summary,
-                         const std::string& output) {
+std::string summary_line(const LoadedMolecule& l, const BondAtoms& bond,
+                         const ReportSummary& summary, const std::string& output) {
     const CriticalPoint& cp = summary.bcp;
     const EnergyDensities e = energy_densities(cp.property);
     char line[512];
@@ -186,9 +178,10 @@ std::string summary_line(const LoadedBond& l, const ReportSummary& summary,
                   "bondpath: %s-%s: bcp at (%.6f, %.6f, %.6f) bohr, rho = %.6f e/bohr^3, "
                   "Laplacian = %.6f e/bohr^5, ellipticity = %.4f, H = %.6f hartree/bohr^3, "
                   "|V|/G = %.4f; %s density%s; %zu + %zu points in %s\n",
-                  l.mol.atoms[l.a].label.c_str(), l.mol.atoms[l.b].label.c_str(), cp.position[0],
-                  cp.position[1], cp.position[2], cp.property.rho, laplacian(cp.eigen.values),
-                  ellipticity(cp.eigen.values), e.h, e.abs_v_over_g, l.w.density_kind.c_str(),
+                  l.mol.atoms[bond.a].label.c_str(), l.mol.atoms[bond.b].label.c_str(),
+                  cp.position[0], cp.position[1], cp.position[2], cp.property.rho,
+                  laplacian(cp.eigen.values), ellipticity(cp.eigen.values), e.h, e.abs_v_over_g,
+                  l.w.density_kind.c_str(),
                   l.w.cores_added.empty() ? "" : (", core added at " + l.w.cores_added).c_str(),
                   summary.back_points, summary.forward_points, output.c_str());
     return line;
@@ -199,7 +192,19 @@ std::string summary_line(const LoadedBond& l, const ReportSummary& summary,
 int run_bondpath(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     Request r;
     if (const std::optional<int> status = parse_command_line(args, r, out, err)) return *status;
+    try {
+        const LoadedMolecule l = load_molecule(r.input, r.density);
+        const wfn::OrbitalDensity density(l.w);
+        return run_request(r, l, density, density, out, err);
+    } catch (const std::exception& e) {
+        // FormatError messages start with the file name; the others need the program's.
+        err << "bondpath: " << e.what() << "\n";
+        return 1;
+    }
+}
 
+int run_request(const Request& r, const LoadedMolecule& l, const wfn::OrbitalDensity& density,
+                const DensityField& field, std::ostream& out, std::ostream& err) {
     ReportOptions options;
     options.spacing = r.step;
     options.units = unit_style(r.units);
@@ -210,16 +215,14 @@ int run_bondpath(const std::vector<std::string>& args, std::ostream& out, std::o
         request.output_dir = r.output_dir;
         request.report = options;
         request.threads = r.threads;
-        request.density = r.density;
-        return run_all_bonds(request, out, err);
+        return run_all_bonds(request, l, density, field, out, err);
     }
 
     try {
-        const LoadedBond l = load_bond(r);
-        const wfn::OrbitalDensity field(l.w);
-        options.first_atom = l.a;
-        options.second_atom = l.b;
-        const ReportText text = bond_report_text(l.w, field, l.mol, l.a, l.b, r.input);
+        const BondAtoms bond = name_bond(l, r);
+        options.first_atom = bond.a;
+        options.second_atom = bond.b;
+        const ReportText text = bond_report_text(l.w, density, l.mol, bond.a, bond.b, r.input);
 
         ReportSummary summary;
         if (r.energy.empty())
@@ -228,11 +231,10 @@ int run_bondpath(const std::vector<std::string>& args, std::ostream& out, std::o
             });
         else
             summary = write_report_and_energy(field, l.mol, options, text, r.output, r.energy);
-        out << summary_line(l, summary,
+        out << summary_line(l, bond, summary,
                             r.energy.empty() ? r.output : r.output + " and " + r.energy);
         return 0;
     } catch (const std::exception& e) {
-        // FormatError messages start with the file name; the others need the program's.
         err << "bondpath: " << e.what() << "\n";
         return 1;
     }
