@@ -2,18 +2,18 @@
 # Installs what the builds and tests need from Debian's packages, once.
 # Run as root (CI, fresh machines); otherwise it only names what is missing.
 #   tools/install-deps.sh programs  the two programs alone (make demo)
-#   tools/install-deps.sh           builds and tests (make test, make package)
-#   tools/install-deps.sh dev       also the fuzzer, benchmark and picture tools
+#   tools/install-deps.sh           builds and tests (make test, make package), clang's too
+#   tools/install-deps.sh dev       also the benchmark and picture tools
 set -euo pipefail
 
 if [ "${1:-}" = programs ]; then
   packages=(cmake make g++ libcli11-dev libeigen3-dev)
 else
   packages=(cmake make g++ googletest libgtest-dev libcli11-dev libeigen3-dev gnuplot-nox help2man
-            g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth)
+            g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth clang libclang-rt-14-dev)
 fi
 if [ "${1:-}" = dev ]; then
-  packages+=(clang libclang-rt-14-dev time imagemagick x11-apps)
+  packages+=(time imagemagick x11-apps)
 fi
 
 missing=()
