@@ -6,13 +6,16 @@
 // CountedField with a limit far above what a run of a real molecule needs: a run that spends
 // it has a loop that ends only by its bound, and the target stops on it as on a crash.
 // Asserted besides: a file that does not read fails with a FormatError naming it; a run ends
-// with status 0 and its files, or status 1 and one line "bondpath: ..." on standard error.
+// with status 0 and its files, or status 1 and one line "bondpath: ..." on standard error; and
+// bondprofile, run in-process on the report written (no reference atoms), reads every point
+// of it without a read error and finishes.
 // Built with libFuzzer, and as a plain program that replays the saved corpus.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
@@ -21,6 +24,8 @@
 
 #include "bondpath/counted_field.hpp"
 #include "bondpath/program.hpp"
+#include "tests/test_platform.hpp"
+#include "text/report_format.hpp"
 #include "wavefunction/read.hpp"
 
 namespace fs = std::filesystem;
@@ -66,6 +71,28 @@ void empty_scratch() {
     for (const auto& entry : fs::directory_iterator(scratch())) fs::remove_all(entry.path());
 }
 
+// bondprofile on the report just written, in the scratch folder, as its user runs it: every
+// point block read (the report's "The point is" lines), none of them an error, a whole run.
+void profile_report() {
+    std::ifstream in(scratch() / "qx_pro.out", std::ios::binary);
+    int points = 0;
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(text::report_format::point_phrase, 0) == 0) ++points;
+    test_platform.reset();
+    test_platform.dialog_outcome = 1;  // no names: the principal axis at the bcp
+    // bondprofile works in the current folder; libFuzzer's own paths may be relative to it.
+    const fs::path previous = fs::current_path();
+    fs::current_path(scratch());
+    const RunResult result = run_main();
+    fs::current_path(previous);
+    if (result.status != 0 || result.data.NPOINT != points || result.data.NERR != 0)
+        fail("bondprofile does not read the report:",
+             "status " + std::to_string(result.status) + ", " + std::to_string(result.data.NPOINT) +
+                 " of " + std::to_string(points) + " points, " + std::to_string(result.data.NERR) +
+                 " read errors, last line " +
+                 (result.lines.size() > 1 ? result.lines[result.lines.size() - 2] : ""));
+}
+
 // One call of the program's run over the molecule read, with its own allowance.
 void run(const std::vector<std::string>& args, const bondpath::LoadedMolecule& l,
          const wfn::OrbitalDensity& density, std::size_t limit) {
@@ -83,6 +110,7 @@ void run(const std::vector<std::string>& args, const bondpath::LoadedMolecule& l
         if (!fs::is_regular_file(written)) fail("status 0 without", written.string());
         if (!r.all && !fs::is_regular_file(scratch() / "energy.csv"))
             fail("status 0 without", "energy.csv");
+        if (!r.all) profile_report();
     } else if (status != 1 || message.rfind("bondpath: ", 0) != 0 ||
                message.find('\n') + 1 != message.size()) {
         fail("an error that is not one line 'bondpath: ...' with status 1:",
