@@ -3,7 +3,8 @@
 # two programs; the tests install and build everything.
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps native asan windows programs demo test test-native test-asan test-windows package clean
+.PHONY: all deps native asan fuzz windows programs demo test test-native test-asan test-fuzz \
+	test-windows package clean
 
 all: native
 
@@ -17,6 +18,12 @@ native: deps
 asan: deps
 	cmake --preset asan >/dev/null
 	cmake --build --preset asan -j $(JOBS)
+
+# Everything built by clang as well (with its sanitizers and the libFuzzer targets), so that a
+# construct one compiler refuses is caught when it is written.
+fuzz: deps
+	cmake --preset fuzz >/dev/null
+	cmake --build --preset fuzz -j $(JOBS)
 
 windows: deps
 	cmake --preset windows >/dev/null
@@ -36,10 +43,14 @@ test-native: native
 test-asan: asan
 	ctest --preset asan -j $(JOBS)
 
+# The saved fuzz inputs once more, under clang's sanitizers.
+test-fuzz: fuzz
+	ctest --preset fuzz -j $(JOBS)
+
 test-windows: windows
 	ctest --preset windows
 
-test: test-native test-asan test-windows
+test: test-native test-asan test-fuzz test-windows
 
 # The Debian package of the native programs and the Windows zip, in build/packages/.
 package: native windows

@@ -351,8 +351,9 @@ ReportText bond_report_text(const wfn::Wavefunction& w, const wfn::OrbitalDensit
     return text;
 }
 
-int run_all_bonds(const AllBondsRequest& request, std::ostream& out, std::ostream& err,
-                  Progress* progress) {
+int run_all_bonds(const AllBondsRequest& request, const LoadedMolecule& loaded,
+                  const wfn::OrbitalDensity& density, const DensityField& field, std::ostream& out,
+                  std::ostream& err, Progress* progress) {
     const auto done_drawing = [&] {
         if (progress != nullptr) progress->clear();
     };
@@ -363,12 +364,10 @@ int run_all_bonds(const AllBondsRequest& request, std::ostream& out, std::ostrea
         if (const std::string why = refusal(earlier, request.output_dir, request.force);
             !why.empty())
             throw Failure(why);
-        // Named references, not a structured binding: the threads' lambda below uses them,
-        // which clang 14 does not allow of bindings.
-        const LoadedMolecule loaded = load_molecule(request.input, request.density);
+        // Named references, not a structured binding: the bond lambda below captures them,
+        // which clang 14 does not allow for bindings.
         const wfn::Wavefunction& w = loaded.w;
         const Molecule& mol = loaded.mol;
-        const wfn::OrbitalDensity field(w);
         GraphOptions options;
         options.spacing = request.report.spacing;
         options.threads = request.threads;
@@ -398,7 +397,7 @@ int run_all_bonds(const AllBondsRequest& request, std::ostream& out, std::ostrea
             ReportOptions report = request.report;
             report.first_atom = b.a;
             report.second_atom = b.b;
-            const ReportText text = bond_report_text(w, field, mol, b.a, b.b, request.input);
+            const ReportText text = bond_report_text(w, density, mol, b.a, b.b, request.input);
             // The graph has traced the bond already, with the report's own search and tracer.
             const TracedPaths traced{b.bcp, b.back, b.forward};
             write_report_and_energy(field, mol, report, text, folder / "qx_pro.out",

@@ -28,7 +28,6 @@ struct AllBondsRequest {
     // each bond's own.
     ReportOptions report;
     unsigned threads = 0;  // 0: one per core
-    std::string density;   // as --density; empty: the file's most correlated
     bool force = false;    // write into a folder that holds what no --all run wrote
 };
 
@@ -38,13 +37,15 @@ inline constexpr std::string_view bonds_csv_header =
 inline constexpr std::string_view critical_points_csv_header =
     "type,x,y,z,rho,laplacian,g_kinetic,v_potential,h_energy";
 
-// Runs --all: messages to out, errors to err as "bondpath: ...". Exit status 0 when the folder
-// is written, also when the Poincare-Hopf sum is not 1 (a finding, reported on err); 1 on an
-// error.
+// Runs --all over a molecule read and prepared (load_molecule): the graph of `field`
+// (`density` itself, or a field around it whose errors end the run as any error does),
+// messages to out, errors to err as "bondpath: ...". Exit status 0 when the folder is written,
+// also when the Poincare-Hopf sum is not 1 (a finding, reported on err); 1 on an error.
 // With `progress`, the search and the tracing say how far they have got (progress.hpp); the
 // line is cleared before the run's own messages.
-int run_all_bonds(const AllBondsRequest& request, std::ostream& out, std::ostream& err,
-                  Progress* progress = nullptr);
+int run_all_bonds(const AllBondsRequest& request, const LoadedMolecule& loaded,
+                  const wfn::OrbitalDensity& density, const DensityField& field, std::ostream& out,
+                  std::ostream& err, Progress* progress = nullptr);
 
 // bonds.txt: the tables of the bonds, the ring, cage and non-nuclear points, the other bond
 // points, the notes and the Poincare-Hopf line, with a warning line when the sum is not 1;

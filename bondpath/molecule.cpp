@@ -26,8 +26,11 @@ Molecule molecule_of(const wfn::Wavefunction& w) {
 }
 
 LoadedMolecule load_molecule(const std::string& input, const std::string& density) {
-    LoadedMolecule l;
-    l.w = wfn::read_wavefunction_file(input, wfn::ReadOptions{density});
+    return prepare_molecule(wfn::read_wavefunction_file(input, wfn::ReadOptions{density}));
+}
+
+LoadedMolecule prepare_molecule(wfn::Wavefunction w) {
+    LoadedMolecule l{std::move(w), {}};
     wfn::add_core_densities(l.w);
     l.mol = molecule_of(l.w);
     return l;

@@ -53,6 +53,8 @@ struct LoadedMolecule {
     Molecule mol;
 };
 LoadedMolecule load_molecule(const std::string& input, const std::string& density);
+// The same for a wavefunction read and checked already (a file's text read from memory).
+LoadedMolecule prepare_molecule(wfn::Wavefunction w);
 
 // The atom nearest to x (the first of equals); mol.atoms.size() when there are none.
 std::size_t nearest_atom(const Molecule& mol, const Vec3& x);

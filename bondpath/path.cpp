@@ -30,10 +30,10 @@ struct Tracer {
         return (1.0 / n) * g;
     }
 
-    // One Dormand-Prince step of length h from x; returns the fifth-order result and the
-    // error estimate (difference to the embedded fourth-order result).
-    Vec3 step(const Vec3& x, double h, double& error) const {
-        const Vec3 k1 = direction(x);
+    // One Dormand-Prince step of length h from x, where the direction is k1; returns the
+    // fifth-order result and the error estimate (difference to the embedded fourth-order
+    // result).
+    Vec3 step(const Vec3& x, const Vec3& k1, double h, double& error) const {
         const Vec3 k2 = direction(x + (h / 5.0) * k1);
         const Vec3 k3 = direction(x + h * ((3.0 / 40.0) * k1 + (9.0 / 40.0) * k2));
         const Vec3 k4 =
@@ -66,7 +66,9 @@ std::string bohr(double d) {
 
 // Runge-Kutta attempts allowed between two stations. A path that moves needs a handful; one
 // that has run into a maximum of the density turns round on itself at ever smaller steps
-// and would creep on forever, its arc length growing while it stays put.
+// and would creep on forever, its arc length growing while it stays put. That turn ends it
+// first (the direction at the start of an accepted step points against the one before); the
+// bound is for what the turn does not show.
 constexpr int max_attempts_per_station = 10000;
 
 // The path has stopped making headway near `x`: it sits at a maximum of the density. Returns
@@ -125,6 +127,8 @@ std::size_t trace_bond_path(const DensityField& field, const Molecule& mol,
     Vec3 previous = bcp.position;
     double s = start;
     double h = std::min(step, 0.01);
+    Vec3 heading = e;               // the direction at the start of the last accepted step
+    Vec3 k1 = tracer.direction(x);  // the direction at x
     for (int station = 1;; ++station) {
         const double next = station * step;
         bool stalled = false;
@@ -136,14 +140,22 @@ std::size_t trace_bond_path(const DensityField& field, const Molecule& mol,
             const double remaining = next - s;
             const bool last = h >= remaining;
             const double try_h = last ? remaining : h;
+            // Along a gradient path the direction turns smoothly; one that points back has
+            // stepped over a maximum of the density.
+            if (dot(k1, heading) < 0.0) {
+                stalled = true;
+                break;
+            }
             double error = 0.0;
-            const Vec3 candidate = tracer.step(x, try_h, error);
+            const Vec3 candidate = tracer.step(x, k1, try_h, error);
             if (error <= tolerance) {
+                heading = k1;
                 x = candidate;
                 s = last ? next : s + try_h;
                 // A hydrogen's density maximum can lie 0.07 bohr off its nucleus, short of the
                 // next station: the path must end on arrival, not crawl on toward the station.
                 if (distance(x, goal.position) < path_end_distance) return count;
+                k1 = tracer.direction(x);
             } else if (try_h <= 1e-9) {
                 // The direction turns round within a nanobohr: a maximum of the density.
                 stalled = true;

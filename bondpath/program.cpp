@@ -60,24 +60,14 @@ bool same_file(const std::string& a, const std::string& b) {
     return ea || eb ? a == b : pa == pb;
 }
 
-// What the command line asks for.
-struct Request {
-    std::string input, atom1, atom2, output = "qx_pro.out", units = "au", density;
-    std::string energy;  // energy.csv of the bond; empty: none
-    double step = 0.05;
-    bool all = false, force = false;
-    std::string output_dir = "bonds";
-    unsigned threads = 0;
-};
-
 UnitStyle unit_style(const std::string& units) {
     return units == "eang"   ? UnitStyle::angstrom
            : units == "none" ? UnitStyle::none
                              : UnitStyle::atomic;
 }
 
-// The command line into r, as the user gave it and checked. Returns the exit status when the
-// run ends here (--help, --version: 0; a usage error: 2), nothing when it goes on.
+}  // namespace
+
 std::optional<int> parse_command_line(const std::vector<std::string>& args, Request& r,
                                       std::ostream& out, std::ostream& err) {
     CLI::App app{
@@ -174,29 +164,30 @@ std::optional<int> parse_command_line(const std::vector<std::string>& args, Requ
     return std::nullopt;
 }
 
-// The wavefunction with its model cores, its atoms and the bond's two atoms (0-based).
-struct LoadedBond : LoadedMolecule {
+namespace {
+
+// The bond's two atoms (0-based).
+struct BondAtoms {
     std::size_t a = 0, b = 0;
 };
 
-// Reads and checks the file and names the bond; throws with the message for the user.
-LoadedBond load_bond(const Request& r) {
-    LoadedBond l{load_molecule(r.input, r.density)};
-    l.a = resolve_atom(l.mol, r.atom1, r.input);
-    l.b = resolve_atom(l.mol, r.atom2, r.input);
-    if (l.a == l.b)
-        throw AtomNotUsable("ATOM1 and ATOM2 name the same atom, " + l.mol.atoms[l.a].label);
-    for (const std::size_t i : {l.a, l.b})
+// The bond the request names; throws AtomNotUsable with the message for the user.
+BondAtoms name_bond(const LoadedMolecule& l, const Request& r) {
+    const BondAtoms bond{resolve_atom(l.mol, r.atom1, r.input),
+                         resolve_atom(l.mol, r.atom2, r.input)};
+    if (bond.a == bond.b)
+        throw AtomNotUsable("ATOM1 and ATOM2 name the same atom, " + l.mol.atoms[bond.a].label);
+    for (const std::size_t i : {bond.a, bond.b})
         if (l.mol.atoms[i].ghost)
             throw AtomNotUsable(l.mol.atoms[i].label + " in " + r.input +
                                 " is a ghost atom: it carries basis functions but no nucleus, so "
                                 "no bond path ends there");
-    return l;
+    return bond;
 }
 
 // The one line that tells what was written.
-std::string summary_line(const LoadedBond& l, const ReportSummary& summary,
-                         const std::string& output) {
+std::string summary_line(const LoadedMolecule& l, const BondAtoms& bond,
+                         const ReportSummary& summary, const std::string& output) {
     const CriticalPoint& cp = summary.bcp;
     const EnergyDensities e = energy_densities(cp.property);
     const std::string notes = density_notes(l.w);
@@ -207,7 +198,7 @@ std::string summary_line(const LoadedBond& l, const ReportSummary& summary,
                   cp.position[0], cp.position[1], cp.position[2], cp.property.rho,
                   laplacian(cp.eigen.values), ellipticity(cp.eigen.values), e.h, e.abs_v_over_g);
     // The file name, the atoms and the notes on the density have no length limit.
-    return "bondpath: " + l.mol.atoms[l.a].label + "-" + l.mol.atoms[l.b].label + numbers +
+    return "bondpath: " + l.mol.atoms[bond.a].label + "-" + l.mol.atoms[bond.b].label + numbers +
            l.w.density_kind + " density" +
            (l.w.density_note.empty() ? "" : " (" + l.w.density_note + ")") +
            (notes.empty() ? "" : ", " + notes) + "; " + std::to_string(summary.back_points) +
@@ -220,7 +211,20 @@ int run_bondpath(const std::vector<std::string>& args, std::ostream& out, std::o
                  int terminal_columns) {
     Request r;
     if (const std::optional<int> status = parse_command_line(args, r, out, err)) return *status;
+    try {
+        const LoadedMolecule l = load_molecule(r.input, r.density);
+        const wfn::OrbitalDensity density(l.w);
+        return run_request(r, l, density, density, out, err, terminal_columns);
+    } catch (const std::exception& e) {
+        // FormatError messages start with the file name; the others need the program's.
+        err << "bondpath: " << e.what() << "\n";
+        return 1;
+    }
+}
 
+int run_request(const Request& r, const LoadedMolecule& l, const wfn::OrbitalDensity& density,
+                const DensityField& field, std::ostream& out, std::ostream& err,
+                int terminal_columns) {
     ReportOptions options;
     options.spacing = r.step;
     options.units = unit_style(r.units);
@@ -231,18 +235,16 @@ int run_bondpath(const std::vector<std::string>& args, std::ostream& out, std::o
         request.output_dir = r.output_dir;
         request.report = options;
         request.threads = r.threads;
-        request.density = r.density;
         request.force = r.force;
         Progress progress(&err, terminal_columns);
-        return run_all_bonds(request, out, err, &progress);
+        return run_all_bonds(request, l, density, field, out, err, &progress);
     }
 
     try {
-        const LoadedBond l = load_bond(r);
-        const wfn::OrbitalDensity field(l.w);
-        options.first_atom = l.a;
-        options.second_atom = l.b;
-        const ReportText text = bond_report_text(l.w, field, l.mol, l.a, l.b, r.input);
+        const BondAtoms bond = name_bond(l, r);
+        options.first_atom = bond.a;
+        options.second_atom = bond.b;
+        const ReportText text = bond_report_text(l.w, density, l.mol, bond.a, bond.b, r.input);
 
         ReportSummary summary;
         // The report, and with --energy its energy table; `traced` gives the paths when the
@@ -256,6 +258,8 @@ int run_bondpath(const std::vector<std::string>& args, std::ostream& out, std::o
                 summary = write_report_and_energy(field, l.mol, options, text, r.output, r.energy,
                                                   traced);
         };
+        const std::string& a = l.mol.atoms[bond.a].label;
+        const std::string& b = l.mol.atoms[bond.b].label;
         std::string note;
         try {
             write(nullptr);
@@ -263,29 +267,27 @@ int run_bondpath(const std::vector<std::string>& args, std::ostream& out, std::o
             // The search from the midpoint settles nothing: the molecular graph near the two
             // atoms does, with their bond, or with what lies between them instead.
             if (e.settled()) throw;
-            const GraphBetween near = graph_between(field, l.mol, l.a, l.b, r.step);
+            const GraphBetween near = graph_between(field, l.mol, bond.a, bond.b, r.step);
             if (!near.bond)
-                throw std::runtime_error("no bond path between " + l.mol.atoms[l.a].label +
-                                         " and " + l.mol.atoms[l.b].label + ": " + near.account);
-            const Bond& bond = *near.bond;
-            const bool as_found = bond.a == l.a;  // the graph's back profile runs to its a
-            const TracedPaths traced{bond.bcp, as_found ? bond.back : bond.forward,
-                                     as_found ? bond.forward : bond.back};
+                throw std::runtime_error("no bond path between " + a + " and " + b + ": " +
+                                         near.account);
+            const Bond& found = *near.bond;
+            const bool as_found = found.a == bond.a;  // the graph's back profile runs to its a
+            const TracedPaths traced{found.bcp, as_found ? found.back : found.forward,
+                                     as_found ? found.forward : found.back};
             write(&traced);
-            note = "bondpath: note: the search from the midpoint of " + l.mol.atoms[l.a].label +
-                   " and " + l.mol.atoms[l.b].label +
+            note = "bondpath: note: the search from the midpoint of " + a + " and " + b +
                    " settles nothing; the molecular graph near them has their bond critical "
                    "point\n";
         }
         out << note
-            << summary_line(l, summary,
+            << summary_line(l, bond, summary,
                             r.energy.empty() ? r.output : r.output + " and " + r.energy);
         return 0;
     } catch (const AtomNotUsable& e) {
         err << "bondpath: " << e.what() << "\nRun 'bondpath --help' for usage.\n";
         return 2;
     } catch (const std::exception& e) {
-        // FormatError messages start with the file name; the others need the program's.
         err << "bondpath: " << e.what() << "\n";
         return 1;
     }

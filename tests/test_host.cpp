@@ -33,10 +33,13 @@ TEST(Host, FatalMessagesGainOneBlankAndLoseTrailingOnes) {
         {"      ", ""},  // blanks only: a line of blanks, sent as an empty one
         {std::string(254, 'm'), " " + std::string(254, 'm')},
     };
-    for (const auto& [message, line] : cases) {
+    // Not a structured binding: the lambda captures the message, which clang 14 does not
+    // allow for bindings.
+    for (const auto& c : cases) {
+        const std::string& message = c.first;
         const RunResult r = ended_by([&](Data&) { EXIT(message); });
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.lines, (std::vector<std::string>{line, "PROG_FINISH"}));
+        EXPECT_EQ(r.lines, (std::vector<std::string>{c.second, "PROG_FINISH"}));
     }
 }
 

@@ -4,8 +4,8 @@
 # into web/node_modules with npm ci, unless that very lock is installed already.
 # Run as root (CI, fresh machines); otherwise it only names what is missing.
 #   tools/install-deps.sh programs  the two programs alone (make demo)
-#   tools/install-deps.sh           builds and tests (make test, make package)
-#   tools/install-deps.sh dev       also the fuzzer, benchmark and picture tools
+#   tools/install-deps.sh           builds and tests (make test, make package), clang's too
+#   tools/install-deps.sh dev       also the benchmark and picture tools
 set -euo pipefail
 
 if [ "${1:-}" = programs ]; then
@@ -14,10 +14,11 @@ else
   # chromium: the browser test of graph.html; openbabel: graph.pdb read back; xtb: valence-only
   # files made in the tests; parallel: bondpath-batch.
   packages=(cmake make g++ googletest libgtest-dev libcli11-dev libeigen3-dev gnuplot-nox help2man
-            parallel g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth xtb chromium openbabel)
+            parallel g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth xtb chromium openbabel \
+            clang libclang-rt-14-dev)
 fi
 if [ "${1:-}" = dev ]; then
-  packages+=(clang libclang-rt-14-dev time imagemagick x11-apps)
+  packages+=(time imagemagick x11-apps)
 fi
 
 missing=()

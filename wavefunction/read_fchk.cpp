@@ -300,6 +300,7 @@ FchkBasis read_basis(const FchkFile& f, std::size_t atoms) {
     if (types_field == nullptr) f.missing("Shell types");
     const std::vector<long long> types = f.integers("Shell types");
     const std::size_t n = types.size();
+    if (n == 0) fail_at(name, types_field->line, "at least one shell");
     const std::vector<long long> counts = f.integers("Number of primitives per shell", n);
     const std::vector<long long> map = f.integers("Shell to atom map", n);
     std::size_t total = 0;

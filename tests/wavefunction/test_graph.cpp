@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bondpath/counted_field.hpp"
 #include "bondpath/graph.hpp"
 #include "bondpath/graph_writer.hpp"
 #include "bondpath/program.hpp"
@@ -368,6 +369,41 @@ TEST(AllBonds, TheFilesDoNotDependOnTheNumberOfThreads) {
         EXPECT_TRUE(testdata::file_text(dir / (std::string("t1/") + name)) ==
                     testdata::file_text(dir / (std::string("t3/") + name)))
             << name;
+}
+
+// An allowance of evaluations (a CountedField) spent anywhere in --all, in the seeded searches,
+// the ascents from the bond points or the bond paths they confirm, on any thread, ends the run
+// with its message: no step may take it for a finding about the density (a bond left
+// unconfirmed, a point not found) and go on to write a graph.
+TEST(AllBonds, ASpentEvaluationAllowanceEndsTheRunWhereverItIsMet) {
+    Folder dir;
+    const std::string file = testdata::example_path("water-dimer.wfn");
+    const bondpath::LoadedMolecule l = bondpath::load_molecule(file, "");
+    const wfn::OrbitalDensity density(l.w);
+    std::size_t needed = 0;
+    for (const std::size_t limit : {std::size_t{1000000}, std::size_t{1}, std::size_t{200},
+                                    std::size_t{2000}, std::size_t{4000}, std::size_t{0}}) {
+        // The last limit is one short of what the whole run takes.
+        const std::size_t allowed = limit == 0 ? needed - 1 : limit;
+        SCOPED_TRACE(allowed);
+        bondpath::Request r;
+        std::ostringstream out, err;
+        const std::string folder = dir / ("limit" + std::to_string(allowed));
+        ASSERT_FALSE(bondpath::parse_command_line(
+            {file, "--all", "--threads", "2", "--output-dir", folder}, r, out, err));
+        const bondpath::CountedField field(density, allowed);
+        const int status = bondpath::run_request(r, l, density, field, out, err);
+        if (needed == 0) {
+            ASSERT_EQ(status, 0) << err.str();
+            needed = field.count();
+            continue;
+        }
+        EXPECT_EQ(status, 1);
+        EXPECT_EQ(err.str(), "bondpath: the density has been evaluated " + std::to_string(allowed) +
+                                 " times, all that this run allows\n");
+        EXPECT_FALSE(fs::exists(folder + "/bonds.txt"));
+    }
+    EXPECT_GT(needed, 4000u);
 }
 
 TEST(AllBonds, EthynesNonNuclearMaximumIsReportedPlainly) {

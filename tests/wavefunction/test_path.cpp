@@ -1,15 +1,20 @@
 // The path tracer on model densities whose maxima are placed by hand: a nuclear maximum a
 // little off its nucleus (as minimal Gaussian bases give) is where the path arrives; a
-// maximum far from any nucleus ends the path with a message. Every case
-// answers at once: a path that runs into a maximum must not creep on at ever smaller steps.
+// maximum far from any nucleus ends the path with a message. Every case answers at once, in
+// a bounded number of evaluations: a path that runs into a maximum must not creep on at ever
+// smaller steps. Real files whose hydrogen maxima lie off the nuclei, likewise.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "bondpath/counted_field.hpp"
 #include "bondpath/critical_point.hpp"
 #include "bondpath/path.hpp"
+#include "bondpath/program.hpp"
+#include "tests/scratch_dir.hpp"
 
 namespace {
 
@@ -60,14 +65,21 @@ struct Traced {
     std::string error;
 };
 
-Traced trace(const Blobs& field, const Molecule& mol, std::size_t target) {
+// A bcp and one path of a two-atom model take some hundreds of evaluations; a path that
+// creeps at a maximum until its bound takes tens of thousands.
+constexpr std::size_t evaluations = 3000;
+
+Traced trace(const Blobs& blobs, const Molecule& mol, std::size_t target) {
     Traced t;
+    const bondpath::CountedField field(blobs, evaluations);
     try {
         const bondpath::CriticalPoint bcp = bondpath::find_bond_critical_point(field, mol, 0, 1);
         t.points =
             bondpath::trace_bond_path(field, mol, bcp, 0, 1, target, 0.05,
                                       [&](const bondpath::PathPoint& p) { t.last = p.position; });
     } catch (const bondpath::NoBondPath& e) {
+        t.error = e.what();
+    } catch (const bondpath::EvaluationLimit& e) {
         t.error = e.what();
     }
     return t;
@@ -95,15 +107,47 @@ TEST(PathTracer, EndsAtAMaximumNearItsNucleusAndSaysWhereAnyOtherMaximumIs) {
         const Traced forward = trace(field, two_atoms(), 1);
         EXPECT_EQ(forward.error, c.error);
         if (*c.error == '\0') {
-            // The last point lies at the maximum, or within 0.1 bohr plus a step of B.
+            // The last point lies within a step of the maximum (the one before it, when the
+            // maximum falls on a step), or within 0.1 bohr plus a step of B.
             const double to_max = wfn::distance(forward.last, {0.0, 0.0, 1.5 - c.offset});
             const double to_b = wfn::distance(forward.last, {0.0, 0.0, 1.5});
-            EXPECT_TRUE(to_max < 0.05 || to_b < 0.15 + 1e-9) << to_max << " " << to_b;
+            EXPECT_TRUE(to_max < 0.05 + 1e-9 || to_b < 0.15 + 1e-9) << to_max << " " << to_b;
             // The points are spaced by the step: the bcp, then one per step of the arc from the
             // bcp (the minimum between the blobs, at -offset/2) to where the path ends.
             const double arc = wfn::distance(forward.last, {0.0, 0.0, -0.5 * c.offset});
             EXPECT_NEAR(static_cast<double>(forward.points), 1.0 + arc / 0.05, 1e-3);
         }
+    }
+}
+
+// Psi4's own files (examples/same-calculation) whose hydrogen has its maximum of the density
+// some tenths of a bohr off the nucleus: the path toward it stops there at once. It took 70000
+// evaluations while it crept on at the maximum until the bound of its steps.
+TEST(PathTracer, RealPathsEndAtAHydrogenMaximumOffItsNucleusAtOnce) {
+    const ScratchDir dir;
+    for (const char* file : {"hf-ccpvqz-cart.psi4.fchk", "water-ccpvtz-pure.psi4.fchk"}) {
+        SCOPED_TRACE(file);
+        const std::string path = std::string(SAME_CALCULATION_DIR) + "/" + file;
+        bondpath::Request r;
+        std::ostringstream out, err;
+        ASSERT_FALSE(bondpath::parse_command_line(
+            {path, "1", "2", "--output", (dir.path() / "qx_pro.out").string()}, r, out, err));
+        const bondpath::LoadedMolecule l = bondpath::load_molecule(path, "");
+        const wfn::OrbitalDensity density(l.w);
+        const bondpath::CountedField field(density, evaluations);
+        ASSERT_EQ(bondpath::run_request(r, l, density, field, out, err), 0) << err.str();
+        // The maximum near H2, found by Newton-Raphson from its nucleus: the forward profile
+        // ends within a step of it.
+        const Vec3& h = l.mol.atoms[1].position;
+        const bondpath::NewtonSearch m = bondpath::newton_search(density, h, 0.05, h, 0.5);
+        ASSERT_TRUE(m.converged);
+        EXPECT_GT(wfn::distance(m.position, h), bondpath::path_end_distance);
+        std::istringstream report(dir.read("qx_pro.out"));
+        Vec3 last{};  // of "The point is  x y z" (bohr), the report's last
+        for (std::string line; std::getline(report, line);)
+            if (line.rfind("The point is", 0) == 0)
+                std::istringstream(line.substr(12)) >> last[0] >> last[1] >> last[2];
+        EXPECT_LT(wfn::distance(last, m.position), 0.05 + 1e-6);
     }
 }
 

@@ -29,6 +29,8 @@ struct GaussianGroup {
 std::vector<double> amplitude_overlaps(const std::vector<GaussianGroup>& groups,
                                        const std::vector<double>& amp, std::size_t rows,
                                        std::size_t n) {
+    // No functions: the empty matrix, without a look at amplitudes that are not there.
+    if (n == 0) return {};
     std::vector<char> used(groups.size(), 0);
     for (std::size_t g = 0; g < groups.size(); ++g)
         for (const auto& member : groups[g].members)

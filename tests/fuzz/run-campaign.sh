@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# A fuzzing campaign of one wavefunction target up to a number of executions, in sessions that
+# can be stopped and resumed: the working corpus and the count of executions stay in
+# build/fuzz/campaign-TARGET/ between runs of this script. Seeds come from every real file at
+# hand (make-wavefunction-seeds.sh) and the kept corpus. One process on one core, niced. A
+# finding stops the campaign (it lands in tests/fuzz/findings/); fix it, keep it as a corpus
+# input or a test, and run the script again to go on. When the count is reached, the working
+# corpus, the seeds and the kept corpus are merged into a fresh minimal corpus that replaces
+# the kept one, without the inputs that hold text of ../shared/other-programs/ (those files
+# stay outside the repository; the tests replay them from there) and without inputs larger
+# than 32 kB (whole real files and their mutations: the tests replay the files).
+#   tests/fuzz/run-campaign.sh reader|run EXECUTIONS [SECONDS-PER-SESSION [SESSIONS]]
+#   tests/fuzz/run-campaign.sh reader|run merge      (merge now, whatever the count)
+#     reader: fuzz_wavefunction, kept corpus tests/fuzz/wavefunction-corpus/
+#     run:    fuzz_bondpath, kept corpus tests/fuzz/bondpath-corpus/
+#   SESSIONS (default: as many as it takes) stops the script after that many sessions.
+# Every session appends a line to build/fuzz/campaign-TARGET/sessions.log: its executions,
+# seconds, edges (cov), features (ft) and corpus size; `tail` it to follow the campaign.
+set -euo pipefail
+
+target=${1:?reader or run}
+wanted=${2:?executions, e.g. 10000000}
+session=${3:-1800}
+sessions=${4:-0}
+case $target in
+  reader) binary=fuzz_wavefunction kept=wavefunction-corpus ;;
+  run) binary=fuzz_bondpath kept=bondpath-corpus ;;
+  *) echo "unknown target '$target': reader or run" >&2; exit 2 ;;
+esac
+merge_now=0
+if [ "$wanted" = merge ]; then merge_now=1; wanted=0; fi
+wanted=$(awk -v n="$wanted" 'BEGIN { printf "%d", n }')  # 1e7 as well as 10000000
+top=$(cd "$(dirname "$0")/../.." && pwd)
+cd "$top"
+bash tools/install-deps.sh dev
+cmake --preset fuzz >/dev/null && nice cmake --build --preset fuzz --target "$binary" -j 1
+
+work=$top/build/fuzz/campaign-$target
+mkdir -p "$work/corpus" "$work/seeds" tests/fuzz/findings "tests/fuzz/$kept"
+[ -f "$work/executions" ] || echo 0 > "$work/executions"
+if [ -z "$(ls -A "$work/seeds")" ]; then
+  bash tests/fuzz/make-wavefunction-seeds.sh "$target" "$work/seeds"
+fi
+
+# Inputs up to 200 kB: whole real files fit. Each input's evaluations of the density are
+# bounded by the target, so the timeout finds only loops that do not evaluate it.
+options=(-max_len=204800 -timeout=20 -rss_limit_mb=4096 -print_final_stats=1
+  -artifact_prefix="$top/tests/fuzz/findings/")
+
+count=0
+while [ "$merge_now" = 0 ]; do
+  done_so_far=$(cat "$work/executions")
+  [ "$done_so_far" -ge "$wanted" ] && break
+  if [ "$sessions" -gt 0 ] && [ "$count" -ge "$sessions" ]; then
+    echo "$binary: $done_so_far of $wanted executions; run the script again to go on" >&2
+    exit 0
+  fi
+  count=$((count + 1))
+  left=$((wanted - done_so_far))
+  log=$work/session-$(date +%Y%m%d-%H%M%S).log
+  echo "$binary: $done_so_far of $wanted executions; a session of up to ${session}s" >&2
+  status=0
+  (cd "$work" && nice -n 19 "$top/build/fuzz/$binary" corpus seeds "$top/tests/fuzz/$kept" \
+    -runs="$left" -max_total_time="$session" "${options[@]}") > "$log" 2>&1 || status=$?
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
+  line=$(grep -E '^#[0-9]+' "$log" | tail -1)
+  echo "$(date -u +%FT%TZ) executions ${runs:-0} seconds $(sed -n 's/^Done [0-9]* runs in \([0-9]*\).*/\1/p' "$log") $line" \
+    >> "$work/sessions.log"
+  echo $((done_so_far + ${runs:-0})) > "$work/executions"
+  if [ "$status" -ne 0 ]; then
+    echo "$binary stopped (status $status), see $log:" >&2
+    grep -E 'ERROR|SUMMARY|invariant broken|Test unit written' "$log" | head -5 >&2
+    exit 1
+  fi
+done
+
+echo "$binary: $(cat "$work/executions") executions; merging the corpus" >&2
+fresh=$(mktemp -d "$work/merged.XXXXXX")
+(cd "$work" && nice -n 19 "$top/build/fuzz/$binary" -merge=1 "$fresh" "$top/tests/fuzz/$kept" corpus seeds \
+  -max_len=204800 -timeout=20 -rss_limit_mb=4096) > "$work/merge.log" 2>&1
+# Lines of 30 characters or more that other programs' files hold and the repository's own
+# files do not: an input with one of them carries text of those files.
+others=$top/../shared/other-programs
+if [ -d "$others" ]; then
+  own=$(mktemp)
+  find "$top/examples" "$top/tests/wavefunction" -type f -exec cat {} + | sort -u > "$own"
+  cat "$others"/* | awk 'length >= 30' | sort -u | comm -23 - "$own" > "$work/foreign-lines"
+  rm -f "$own"
+  dropped=0
+  for f in "$fresh"/*; do
+    if grep -a -F -x -q -f "$work/foreign-lines" "$f"; then rm "$f"; dropped=$((dropped + 1)); fi
+  done
+  echo "left out $dropped inputs that hold text of $others" >&2
+fi
+# Lean: inputs of up to 32 kB. The larger ones are real files and their mutations; the files
+# themselves are replayed by the tests (fuzz_*_replay of the examples and other programs).
+large=$(find "$fresh" -type f -size +32k | wc -l)
+find "$fresh" -type f -size +32k -delete
+echo "left out $large inputs of more than 32 kB" >&2
+rm -rf "tests/fuzz/$kept"
+mv "$fresh" "tests/fuzz/$kept"
+chmod 755 "tests/fuzz/$kept"
+echo "tests/fuzz/$kept: $(ls "tests/fuzz/$kept" | wc -l) inputs, $(du -sh "tests/fuzz/$kept" | cut -f1)" >&2
