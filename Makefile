@@ -43,14 +43,17 @@ test-native: native
 test-asan: asan
 	ctest --preset asan -j $(JOBS)
 
-# The saved fuzz inputs once more, under clang's sanitizers.
+# Every test once more under clang's AddressSanitizer and UndefinedBehaviorSanitizer, the
+# saved fuzz inputs among them. It stands for the g++ sanitizer build (test-asan, by hand):
+# one sanitizer build of everything is enough, and clang's optimised one runs the tests in a
+# third of the time.
 test-fuzz: fuzz
 	ctest --preset fuzz -j $(JOBS)
 
 test-windows: windows
 	ctest --preset windows
 
-test: test-native test-asan test-fuzz test-windows
+test: test-native test-fuzz test-windows
 
 # The Debian package of the native programs and the Windows zip, in build/packages/.
 package: native windows
