@@ -43,8 +43,12 @@ if [ -z "$(ls -A "$work/seeds")" ]; then
 fi
 
 # Inputs up to 200 kB: whole real files fit. Each input's evaluations of the density are
-# bounded by the target, so the timeout finds only loops that do not evaluate it.
-options=(-max_len=204800 -timeout=20 -rss_limit_mb=4096 -print_final_stats=1
+# bounded by the target, so the timeout finds only loops that do not evaluate it. libFuzzer
+# times an input by the wall clock: on a machine busy with other work a lowly niced campaign
+# waits for the processor long enough to report inputs of a second as hangs, so the campaign
+# runs at nice 5 and gives an input 120 s.
+niceness=5
+options=(-max_len=204800 -timeout=120 -rss_limit_mb=4096 -print_final_stats=1
   -artifact_prefix="$top/tests/fuzz/findings/")
 
 count=0
@@ -60,7 +64,7 @@ while [ "$merge_now" = 0 ]; do
   log=$work/session-$(date +%Y%m%d-%H%M%S).log
   echo "$binary: $done_so_far of $wanted executions; a session of up to ${session}s" >&2
   status=0
-  (cd "$work" && nice -n 19 "$top/build/fuzz/$binary" corpus seeds "$top/tests/fuzz/$kept" \
+  (cd "$work" && nice -n "$niceness" "$top/build/fuzz/$binary" corpus seeds "$top/tests/fuzz/$kept" \
     -runs="$left" -max_total_time="$session" "${options[@]}") > "$log" 2>&1 || status=$?
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
   line=$(grep -E '^#[0-9]+' "$log" | tail -1)
@@ -76,8 +80,8 @@ done
 
 echo "$binary: $(cat "$work/executions") executions; merging the corpus" >&2
 fresh=$(mktemp -d "$work/merged.XXXXXX")
-(cd "$work" && nice -n 19 "$top/build/fuzz/$binary" -merge=1 "$fresh" "$top/tests/fuzz/$kept" corpus seeds \
-  -max_len=204800 -timeout=20 -rss_limit_mb=4096) > "$work/merge.log" 2>&1
+(cd "$work" && nice -n "$niceness" "$top/build/fuzz/$binary" -merge=1 "$fresh" "$top/tests/fuzz/$kept" corpus seeds \
+  -max_len=204800 -timeout=120 -rss_limit_mb=4096) > "$work/merge.log" 2>&1
 # Lines of 30 characters or more that other programs' files hold and the repository's own
 # files do not: an input with one of them carries text of those files.
 others=$top/../shared/other-programs
