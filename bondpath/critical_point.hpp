@@ -10,23 +10,9 @@
 #include <string>
 
 #include "molecule.hpp"
+#include "newton.hpp"
 
 namespace bondpath {
-
-// Eigen-decomposition of a symmetric 3x3 matrix by cyclic Jacobi rotations.
-// values ascending; vectors[i] is the unit eigenvector of values[i].
-// bondprofile's JACOBI (profile/jacobi.hpp) stays separate: the profile files depend on its
-// exact rotations bit for bit, and it ends the run when it does not converge.
-struct SymmetricEigen {
-    Vec3 values;
-    Mat3 vectors;
-};
-SymmetricEigen symmetric_eigen(const Mat3& a);
-
-// Ellipticity lambda1/lambda2 - 1 of ascending eigenvalues; 0 when lambda2 is exactly 0.
-double ellipticity(const Vec3& ascending_values);
-// The Laplacian: the sum of the three curvatures, first to third.
-inline double laplacian(const Vec3& values) { return values[0] + values[1] + values[2]; }
 
 // A position as messages give it: "(x, y, z) bohr", four decimals.
 std::string where(const Vec3& x);
@@ -52,21 +38,12 @@ class NoBondPath : public std::runtime_error {
     bool settled_;
 };
 
-// Newton-Raphson on the gradient of the density from `start`, each step clipped to
-// `max_step`, until the gradient norm is below 1e-10 e/bohr^4 (or no longer falls), at most
-// 200 steps. `converged` is false when it did not get there: the Hessian turned singular
-// (`singular`), or the search went further than `reach` from `anchor` (`ran_away`, with the
-// position where it was stopped).
-struct NewtonSearch {
-    Vec3 position{};
-    DensityPoint property{};
-    int iterations = 0;
-    bool converged = false;
-    bool singular = false;
-    bool ran_away = false;
-};
-NewtonSearch newton_search(const DensityField& field, const Vec3& start, double max_step,
-                           const Vec3& anchor, double reach);
+// The limits of the search for a bond critical point from `start` (newton.hpp): full
+// Newton steps, each clipped to `max_step`, at most 200 of them, within `reach` of `anchor`,
+// converged below 1e-10 e/bohr^4 at the point where it stopped. The two-atom call's search,
+// the molecular graph's from the midpoints of atom pairs, and the search that settles a path
+// at a maximum.
+NewtonLimits bond_point_limits(double max_step, const Vec3& anchor, double reach);
 
 // The (3,-1) critical point between atoms a and b (0-based), converged until the gradient
 // norm is below 1e-10 e/bohr^4 (or no longer falls), with G there. Throws NoBondPath.

@@ -58,63 +58,44 @@ std::string joined(const std::vector<std::string>& names) {
     return out;
 }
 
-int positive_curvatures(const SymmetricEigen& e) {
-    return static_cast<int>(
-        std::count_if(e.values.begin(), e.values.end(), [](double v) { return v > 0.0; }));
+// The limits of the graph's search from a seed toward the nearest critical point of any
+// kind: steps in the Hessian's eigenvector frame, clipped to 0.25 bohr, at most 100 of them,
+// within `reach` of the seed; the point of the lowest gradient, converged below 1e-10
+// e/bohr^4 times the density where that exceeds 1.
+NewtonLimits graph_limits(const Vec3& seed, double reach) {
+    NewtonLimits limits;
+    limits.step = NewtonStep::eigen_frame;
+    limits.max_step = max_newton_step;
+    limits.max_steps = max_newton_steps;
+    limits.anchor = seed;
+    limits.reach = reach;
+    limits.tolerance = 1e-10;
+    limits.scaled_tolerance = true;
+    // Only rounding noise is left once the gradient stops falling this close.
+    limits.count_stalls_below = 1e-9;
+    limits.keep_best = true;
+    return limits;
 }
 
-// Newton-Raphson toward the nearest critical point of any kind, each step taken in the
-// eigenvector frame of the Hessian and clipped; the point found gets its G. Nothing when the
-// search leaves `reach` of its seed, does not converge, or ends where the density is
-// negligible or degenerate.
-std::optional<CriticalPoint> newton(const DensityField& field, const Vec3& seed, double reach) {
-    Vec3 x = seed;
-    DensityPoint p = field.evaluate(x);
-    Vec3 best_x = x;
-    DensityPoint best_p = p;
-    double best = norm(p.gradient);
-    int iterations = 0;
-    int stalled = 0;
-    while (iterations < max_newton_steps && stalled < 3 && best > 1e-13) {
-        const SymmetricEigen e = symmetric_eigen(p.hessian);
-        Vec3 step{};
-        for (int i = 0; i < 3; ++i) {
-            const double lambda = e.values[i];
-            if (!(std::abs(lambda) > 1e-12)) continue;  // a flat direction gives no step
-            step = step + (-dot(p.gradient, e.vectors[i]) / lambda) * e.vectors[i];
-        }
-        const double len = norm(step);
-        if (!std::isfinite(len)) return std::nullopt;
-        if (len > max_newton_step) step = (max_newton_step / len) * step;
-        x = x + step;
-        if (distance(x, seed) > reach) return std::nullopt;
-        p = field.evaluate(x);
-        ++iterations;
-        const double g = norm(p.gradient);
-        if (g < best) {
-            best = g;
-            best_x = x;
-            best_p = p;
-            stalled = 0;
-        } else if (best < 1e-9) {
-            // Only rounding noise is left once the gradient stops falling this close.
-            ++stalled;
-        }
-    }
-    if (!(best <= 1e-10 * std::max(1.0, best_p.rho)) || !(best_p.rho >= negligible_rho))
+// A search's point as the graph takes it, with its G: nothing when the search did not
+// converge, or ended where the density is negligible or the point degenerate.
+std::optional<CriticalPoint> accepted(const DensityField& field, const NewtonResult& r) {
+    if (!r.converged || !(r.property.rho >= negligible_rho) || r.kind == CriticalKind::degenerate)
         return std::nullopt;
-    CriticalPoint cp{best_x, best_p, symmetric_eigen(best_p.hessian), iterations};
-    for (double v : cp.eigen.values)
-        if (v == 0.0 || !std::isfinite(v)) return std::nullopt;
-    cp.property.kinetic = field.evaluate_with_kinetic(best_x).kinetic;
+    CriticalPoint cp{r.position, r.property, r.eigen, r.iterations};
+    cp.property.kinetic = field.evaluate_with_kinetic(r.position).kinetic;
     return cp;
+}
+
+// The nearest critical point of any kind from `seed`.
+std::optional<CriticalPoint> newton(const DensityField& field, const Vec3& seed, double reach) {
+    return accepted(field, newton_search(field, seed, graph_limits(seed, reach)));
 }
 
 // The nucleus a path at `x` has arrived at, if any.
 std::size_t nucleus_near(const Molecule& mol, const Vec3& x) {
-    for (std::size_t i = 0; i < mol.atoms.size(); ++i)
-        if (distance(x, mol.atoms[i].position) < path_end_distance) return i;
-    return no_index;
+    const std::size_t atom = arrived_at_nucleus(mol, x);
+    return atom < mol.atoms.size() ? atom : no_index;
 }
 
 // The nucleus whose own maximum the maximum at `x` is, if any (as the path tracer judges).
@@ -158,9 +139,10 @@ Ascent ascend(const DensityField& field, const Molecule& mol,
         return (1.0 / n) * g;
     };
     const auto settle = [&](const char* how) {
-        const std::optional<CriticalPoint> cp = newton(field, x, 1.0);
-        if (cp && positive_curvatures(cp->eigen) == 0) {
-            out.atom = nucleus_of_maximum(mol, cp->position);
+        const SettledMaximum m = settle_at_maximum(field, mol, x, graph_limits(x, 1.0));
+        const std::optional<CriticalPoint> cp = accepted(field, m.search);
+        if (cp && m.found) {
+            out.atom = m.atom < mol.atoms.size() ? m.atom : no_index;
             if (out.atom == no_index) out.non_nuclear = *cp;
         } else {
             out.failure = std::string(how) + " at " + where(x) + ", where no maximum is found";
@@ -340,17 +322,17 @@ class GraphBuilder {
         const std::size_t first_new_bond_point = bond_points_.size();
         for (const std::optional<CriticalPoint>& cp : found) {
             if (!cp || known(cp->position)) continue;
-            switch (positive_curvatures(cp->eigen)) {
-                case 0:
+            switch (kind_of(cp->eigen)) {
+                case CriticalKind::maximum:
                     add_maximum(*cp);
                     break;
-                case 1: {
+                case CriticalKind::bond: {
                     Classified c;
                     c.cp = *cp;
                     bond_points_.push_back(std::move(c));
                     break;
                 }
-                case 2:
+                case CriticalKind::ring:
                     rings_.push_back(*cp);
                     break;
                 default:

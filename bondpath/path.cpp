@@ -77,30 +77,42 @@ constexpr int max_attempts_per_station = 10000;
 void end_at_maximum(const DensityField& field, const Molecule& mol, std::size_t target,
                     const Vec3& x, const std::string& failure) {
     const Atom& goal = mol.atoms[target];
-    const NewtonSearch m = newton_search(field, x, 0.05, x, 1.0);
+    const SettledMaximum m = settle_at_maximum(field, mol, x, bond_point_limits(0.05, x, 1.0));
+    const Vec3& at = m.search.position;
     const std::string toward = "the gradient path toward " + goal.label;
-    if (!m.converged)
+    if (!m.search.converged)
         throw NoBondPath(failure + toward + " stalls at " + where(x) +
                          ", short of the nucleus, where no maximum of the density can be located");
-    const SymmetricEigen e = symmetric_eigen(m.property.hessian);
-    if (!(e.values[2] < 0.0))
-        throw NoBondPath(failure + toward + " stalls at " + where(m.position) +
+    if (!m.found)
+        throw NoBondPath(failure + toward + " stalls at " + where(at) +
                          ", a critical point of the density that is not a maximum");
-    const std::size_t own = atom_of_maximum(mol, m.position);
-    if (own == target) return;
-    if (own < mol.atoms.size())
-        throw NoBondPath(failure + toward + " ends at " + mol.atoms[own].label +
+    if (m.atom == target) return;
+    if (m.atom < mol.atoms.size())
+        throw NoBondPath(failure + toward + " ends at " + mol.atoms[m.atom].label +
                          " (at its maximum of the density, " +
-                         bohr(distance(m.position, mol.atoms[own].position)) +
-                         " from its nucleus)");
-    const Atom& near = mol.atoms[nearest_atom(mol, m.position)];
-    const double d = distance(m.position, near.position);
-    throw NoBondPath(failure + toward + " ends at a maximum of the density at " +
-                     where(m.position) + ", " + bohr(d) + " from the nearest nucleus, " +
+                         bohr(distance(at, mol.atoms[m.atom].position)) + " from its nucleus)");
+    const Atom& near = mol.atoms[nearest_atom(mol, at)];
+    throw NoBondPath(failure + toward + " ends at a maximum of the density at " + where(at) + ", " +
+                     bohr(distance(at, near.position)) + " from the nearest nucleus, " +
                      near.label + " (a non-nuclear attractor)");
 }
 
 }  // namespace
+
+std::size_t arrived_at_nucleus(const Molecule& mol, const Vec3& x) {
+    for (std::size_t i = 0; i < mol.atoms.size(); ++i)
+        if (distance(x, mol.atoms[i].position) < path_end_distance) return i;
+    return mol.atoms.size();
+}
+
+SettledMaximum settle_at_maximum(const DensityField& field, const Molecule& mol, const Vec3& x,
+                                 const NewtonLimits& limits) {
+    SettledMaximum m;
+    m.search = newton_search(field, x, limits);
+    m.found = m.search.converged && m.search.kind == CriticalKind::maximum;
+    m.atom = m.found ? atom_of_maximum(mol, m.search.position) : mol.atoms.size();
+    return m;
+}
 
 std::size_t trace_bond_path(const DensityField& field, const Molecule& mol,
                             const CriticalPoint& bcp, std::size_t a, std::size_t b,
@@ -164,11 +176,10 @@ std::size_t trace_bond_path(const DensityField& field, const Molecule& mol,
             const double factor = error > 0.0 ? 0.9 * std::pow(tolerance / error, 0.2) : 5.0;
             h = std::clamp(try_h * std::clamp(factor, 0.2, 5.0), 1e-9, step);
         }
-        for (std::size_t i = 0; i < mol.atoms.size(); ++i)
-            if (i != target && distance(x, mol.atoms[i].position) < path_end_distance)
-                throw NoBondPath(tracer.failure +
-                                 "the gradient path from their critical point toward " +
-                                 goal.label + " ends at " + mol.atoms[i].label);
+        if (const std::size_t i = arrived_at_nucleus(mol, x); i < mol.atoms.size() && i != target)
+            throw NoBondPath(tracer.failure +
+                             "the gradient path from their critical point toward " + goal.label +
+                             " ends at " + mol.atoms[i].label);
         // Over a station the arc grows by one step; a chord of less than half of it means the
         // path has doubled back on itself, at a maximum.
         if (stalled || distance(x, previous) < 0.5 * step) {
