@@ -27,12 +27,8 @@ NewtonLimits bond_point_limits(double max_step, const Vec3& anchor, double reach
     return limits;
 }
 
-namespace {
-
-// The search's result judged: the (3,-1) point it converged to, or NoBondPath saying what it
-// found instead.
-CriticalPoint judged_bcp(const DensityField& field, const Molecule& mol, std::size_t a,
-                         std::size_t b, const NewtonResult& n) {
+CriticalPoint judged_bond_point(const DensityField& field, const Molecule& mol, std::size_t a,
+                                std::size_t b, const NewtonResult& n) {
     using wfn::norm;
     const std::string pair = mol.atoms.at(a).label + " and " + mol.atoms.at(b).label;
     const std::string no_bcp = "no bond critical point between " + pair + ": ";
@@ -91,11 +87,8 @@ CriticalPoint judged_bcp(const DensityField& field, const Molecule& mol, std::si
     return cp;
 }
 
-}  // namespace
-
-CriticalPoint find_bond_critical_point(const DensityField& field, const Molecule& mol,
-                                       std::size_t a, std::size_t b) {
-    using wfn::distance;
+NewtonResult search_between(const DensityField& field, const Molecule& mol, std::size_t a,
+                            std::size_t b) {
     const Vec3& ra = mol.atoms.at(a).position;
     const Vec3& rb = mol.atoms.at(b).position;
     const Vec3 mid = 0.5 * (ra + rb);
@@ -104,9 +97,12 @@ CriticalPoint find_bond_critical_point(const DensityField& field, const Molecule
     // quadratic model of the density is poor, and a full Newton step can jump into a
     // neighbouring basin: steps are clipped to a tenth of the bond.
     const double bond = distance(ra, rb);
-    return judged_bcp(
-        field, mol, a, b,
-        newton_search(field, mid, bond_point_limits(0.1 * bond, mid, 0.5 * bond + 1.0)));
+    return newton_search(field, mid, bond_point_limits(0.1 * bond, mid, 0.5 * bond + 1.0));
+}
+
+CriticalPoint find_bond_critical_point(const DensityField& field, const Molecule& mol,
+                                       std::size_t a, std::size_t b) {
+    return judged_bond_point(field, mol, a, b, search_between(field, mol, a, b));
 }
 
 }  // namespace bondpath

@@ -45,6 +45,15 @@ class NoBondPath : public std::runtime_error {
 // at a maximum.
 NewtonLimits bond_point_limits(double max_step, const Vec3& anchor, double reach);
 
+// The search for the bond critical point between atoms a and b from their midpoint: steps
+// clipped to a tenth of the bond, within half the bond and a bohr of the midpoint.
+NewtonResult search_between(const DensityField& field, const Molecule& mol, std::size_t a,
+                            std::size_t b);
+// That search's result judged: the (3,-1) point it converged to, with G there, or NoBondPath
+// saying what it found instead.
+CriticalPoint judged_bond_point(const DensityField& field, const Molecule& mol, std::size_t a,
+                                std::size_t b, const NewtonResult& search);
+
 // The (3,-1) critical point between atoms a and b (0-based), converged until the gradient
 // norm is below 1e-10 e/bohr^4 (or no longer falls), with G there. Throws NoBondPath.
 CriticalPoint find_bond_critical_point(const DensityField& field, const Molecule& mol,

@@ -87,11 +87,6 @@ std::optional<CriticalPoint> accepted(const DensityField& field, const NewtonRes
     return cp;
 }
 
-// The nearest critical point of any kind from `seed`.
-std::optional<CriticalPoint> newton(const DensityField& field, const Vec3& seed, double reach) {
-    return accepted(field, newton_search(field, seed, graph_limits(seed, reach)));
-}
-
 // The nucleus a path at `x` has arrived at, if any.
 std::size_t nucleus_near(const Molecule& mol, const Vec3& x) {
     const std::size_t atom = arrived_at_nucleus(mol, x);
@@ -107,6 +102,8 @@ std::size_t nucleus_of_maximum(const Molecule& mol, const Vec3& x) {
 struct Seed {
     Vec3 position;
     double reach;
+    // The two atoms of a midpoint seed: its search is the bond point search between them.
+    std::size_t a = no_index, b = no_index;
 };
 
 // Where a coarse ascent from a bond point ends.
@@ -194,16 +191,21 @@ struct BondAttempt {
     std::string failure;
 };
 
+// The bond of atoms a and b at the graph's bond point `searched`, its paths traced. `between` is
+// the search from the midpoint of a and b (search_between) when a seed has run it; else it
+// runs here. The row and the report must describe one point: the one the two-atom call
+// finds, which that search gives.
 BondAttempt attempt_bond(const DensityField& field, const Molecule& mol, std::size_t a,
-                         std::size_t b, const CriticalPoint& searched, double spacing) {
+                         std::size_t b, const CriticalPoint& searched, const NewtonResult* between,
+                         double spacing) {
     BondAttempt out;
     Bond& bond = out.bond;
     bond.a = a;
     bond.b = b;
     bond.bcp = searched;
-    // The row and the report must describe one point: the one the two-atom call finds.
     try {
-        const CriticalPoint alone = find_bond_critical_point(field, mol, a, b);
+        const CriticalPoint alone = judged_bond_point(
+            field, mol, a, b, between != nullptr ? *between : search_between(field, mol, a, b));
         if (distance(alone.position, searched.position) <= 1e-6)
             bond.bcp = alone;
         else
@@ -254,7 +256,7 @@ class GraphBuilder {
                 const Atom& q = mol_.atoms[j];
                 const double d = distance(p.position, q.position);
                 if (d <= contact_reach(p.atomic_number, q.atomic_number))
-                    seeds.push_back({0.5 * (p.position + q.position), 0.5 * d + 1.5});
+                    seeds.push_back({0.5 * (p.position + q.position), 0.5 * d + 1.5, i, j});
             }
         search(seeds);
         // Rings close where the graph has cycles and cages where rings meet; a missing point
@@ -313,12 +315,21 @@ class GraphBuilder {
                                        }),
                         seeds.end());
         std::vector<std::optional<CriticalPoint>> found(seeds.size());
+        std::vector<NewtonResult> searched(seeds.size());
         Progress* progress = options_.progress;
         if (progress != nullptr) progress->begin("critical points, seeds", seeds.size(), false);
         parallel_for(seeds.size(), options_.threads, [&](std::size_t i) {
-            found[i] = newton(field_, seeds[i].position, seeds[i].reach);
+            const Seed& seed = seeds[i];
+            searched[i] =
+                seed.a == no_index
+                    ? newton_search(field_, seed.position, graph_limits(seed.position, seed.reach))
+                    : search_between(field_, mol_, seed.a, seed.b);
+            found[i] = accepted(field_, searched[i]);
             if (progress != nullptr) progress->advance();
         });
+        for (std::size_t i = 0; i < seeds.size(); ++i)
+            if (seeds[i].a != no_index)
+                between_.emplace(std::make_pair(seeds[i].a, seeds[i].b), searched[i]);
         const std::size_t first_new_bond_point = bond_points_.size();
         for (const std::optional<CriticalPoint>& cp : found) {
             if (!cp || known(cp->position)) continue;
@@ -393,8 +404,11 @@ class GraphBuilder {
             progress->begin("bonds traced", candidates.size(), true);
         parallel_for(candidates.size(), options_.threads, [&](std::size_t i) {
             const Classified& c = bond_points_[candidates[i]];
-            attempts[i] = attempt_bond(field_, mol_, std::min(c.node[0], c.node[1]),
-                                       std::max(c.node[0], c.node[1]), c.cp, options_.spacing);
+            const std::pair<std::size_t, std::size_t> pair = std::minmax(c.node[0], c.node[1]);
+            const auto seeded = between_.find(pair);
+            attempts[i] = attempt_bond(field_, mol_, pair.first, pair.second, c.cp,
+                                       seeded == between_.end() ? nullptr : &seeded->second,
+                                       options_.spacing);
             if (progress != nullptr) progress->advance();
         });
         for (std::size_t i = 0; i < candidates.size(); ++i) {
@@ -620,6 +634,8 @@ class GraphBuilder {
     std::vector<Classified> bond_points_;
     std::map<std::size_t, Bond> bonds_;               // by bond point
     std::map<std::size_t, std::string> unconfirmed_;  // by bond point
+    // The searches from the midpoints of atom pairs, by (a, b), a < b.
+    std::map<std::pair<std::size_t, std::size_t>, NewtonResult> between_;
     std::vector<CriticalPoint> rings_, cages_;
     std::set<std::vector<std::size_t>> tried_rings_, tried_cages_;
     std::set<std::pair<std::size_t, std::size_t>> tried_ring_pairs_;
