@@ -7,7 +7,6 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
 #include <limits>
 #include <optional>
 #include <string>
@@ -98,25 +97,5 @@ struct GraphBetween {
 };
 GraphBetween graph_between(const DensityField& field, const Molecule& mol, std::size_t a,
                            std::size_t b, double spacing);
-
-// Lengths of a bond path given its points (the bcp among them, at `bcp_index`) and its two
-// nuclei: the path length and the lengths of the lines r_i + eps_i e1_i (H*) and
-// r_i + eps_i e2_i (H), each from nucleus to nucleus. Each eigenvector keeps its sign at the
-// bcp and is turned round wherever it would flip against its neighbour nearer the bcp; at
-// the nuclei the offset is zero.
-struct PathLengths {
-    double bpl, h_star, h;
-};
-PathLengths path_lengths(const std::vector<PathPoint>& path, std::size_t bcp_index,
-                         const SymmetricEigen& bcp_eigen, const Vec3& nucleus_a,
-                         const Vec3& nucleus_b);
-
-// The worker count for `threads` (0: one per core, at least 1).
-unsigned worker_count(unsigned threads);
-
-// Calls work(i) for every i below count, on up to worker_count(threads) threads; each index
-// once. The first exception (by index) is rethrown after all work has stopped.
-void parallel_for(std::size_t count, unsigned threads,
-                  const std::function<void(std::size_t)>& work);
 
 }  // namespace bondpath

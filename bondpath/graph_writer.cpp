@@ -17,6 +17,7 @@
 #include "graph_pdb.hpp"
 #include "graph_views.hpp"
 #include "output_folder.hpp"
+#include "parallel.hpp"
 #include "progress.hpp"
 
 namespace bondpath {

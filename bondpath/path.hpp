@@ -15,6 +15,11 @@ namespace bondpath {
 
 inline constexpr double path_end_distance = 0.1;  // bohr
 
+// Smallest and largest accepted point spacing (bohr).
+inline constexpr double min_spacing = 1e-8;
+inline constexpr double max_spacing = 0.2;
+inline bool spacing_in_range(double h) { return h >= min_spacing && h <= max_spacing; }
+
 struct PathPoint {
     Vec3 position;          // bohr
     double arc;             // arc length from the bcp, bohr

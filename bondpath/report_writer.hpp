@@ -57,11 +57,6 @@ using text::units::angstrom_per_bohr;
 using text::units::bohr3_in_angstrom3;
 using text::units::bohr5_in_angstrom5;
 
-// Smallest and largest accepted point spacing (bohr).
-inline constexpr double min_spacing = 1e-8;
-inline constexpr double max_spacing = 0.2;
-inline bool spacing_in_range(double h) { return h >= min_spacing && h <= max_spacing; }
-
 // A bond's critical point and its two paths as trace_bond_path gives them, each from the bcp
 // outward (back: toward the first atom), for a caller that has traced them already.
 struct TracedPaths {

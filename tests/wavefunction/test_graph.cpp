@@ -19,6 +19,7 @@
 #include "bondpath/counted_field.hpp"
 #include "bondpath/graph.hpp"
 #include "bondpath/graph_writer.hpp"
+#include "bondpath/path_lengths.hpp"
 #include "bondpath/program.hpp"
 #include "example_files.hpp"
 #include "wavefunction/density.hpp"
