@@ -9,12 +9,13 @@
 #include <optional>
 #include <string>
 
+#include "all_bonds.hpp"
 #include "atomic_file.hpp"
 #include "critical_point.hpp"
 #include "energy.hpp"
 #include "graph.hpp"
-#include "graph_writer.hpp"
 #include "progress.hpp"
+#include "report_header.hpp"
 #include "report_writer.hpp"
 #include "wavefunction/density.hpp"
 #include "wavefunction/read.hpp"

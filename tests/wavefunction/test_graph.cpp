@@ -16,11 +16,13 @@
 #include <string>
 #include <vector>
 
+#include "bondpath/all_bonds.hpp"
 #include "bondpath/counted_field.hpp"
 #include "bondpath/graph.hpp"
-#include "bondpath/graph_writer.hpp"
+#include "bondpath/graph_files.hpp"
 #include "bondpath/path_lengths.hpp"
 #include "bondpath/program.hpp"
+#include "bondpath/report_header.hpp"
 #include "example_files.hpp"
 #include "wavefunction/density.hpp"
 

@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "bondpath/all_bonds.hpp"
 #include "bondpath/graph.hpp"
-#include "bondpath/graph_writer.hpp"
+#include "bondpath/graph_files.hpp"
+#include "bondpath/report_header.hpp"
 #include "example_files.hpp"
 #include "scratch_dir.hpp"
 #include "wavefunction/core_density.hpp"

@@ -1,35 +1,14 @@
-// The files of bondpath --all. Tables and graph.dat are composed in memory (a few hundred
-// bytes per bond); reports stream from the report writer into their files, several bonds at a
-// time. Numbers print with the C locale's printf, so a decimal comma never appears.
-#include "graph_writer.hpp"
+// The tables and graph.dat of --all, composed as text with the line ends asked for.
+#include "graph_files.hpp"
 
-#include <cmath>
 #include <cstdio>
-#include <filesystem>
-#include <sstream>
-#include <stdexcept>
-#include <system_error>
 #include <vector>
 
-#include "atomic_file.hpp"
 #include "energy.hpp"
-#include "graph_html.hpp"
-#include "graph_pdb.hpp"
-#include "graph_views.hpp"
-#include "output_folder.hpp"
-#include "parallel.hpp"
-#include "progress.hpp"
 
 namespace bondpath {
 
 namespace {
-
-namespace fs = std::filesystem;
-
-class Failure : public std::runtime_error {
-  public:
-    using std::runtime_error::runtime_error;
-};
 
 // Text with the line ends of the platform's own files.
 class Text {
@@ -56,7 +35,17 @@ class Text {
 
 double laplacian(const CriticalPoint& cp) { return bondpath::laplacian(cp.eigen.values); }
 
-// Why a bond has no report folder, for bonds.txt and the program's notes.
+// G, V and H of a critical point in bonds.txt's other tables, under these heads.
+const std::string energy_heads = "       G(r)       V(r)       H(r)";
+std::string energy_fields(const CriticalPoint& cp) {
+    const EnergyDensities e = energy_densities(cp.property);
+    char buf[64];
+    std::snprintf(buf, sizeof buf, " %10.6f %10.6f %10.6f", e.g, e.v, e.h);
+    return buf;
+}
+
+}  // namespace
+
 std::string no_report_note(const Molecule& mol, const Bond& b) {
     return bond_name(mol, b) + ": no report folder, since " + b.report_problem;
 }
@@ -79,15 +68,6 @@ std::string counted(std::size_t n, const char* one, const char* more) {
     return std::to_string(n) + " " + (n == 1 ? one : more);
 }
 
-// G, V and H of a critical point in bonds.txt's other tables, under these heads.
-const std::string energy_heads = "       G(r)       V(r)       H(r)";
-std::string energy_fields(const CriticalPoint& cp) {
-    const EnergyDensities e = energy_densities(cp.property);
-    char buf[64];
-    std::snprintf(buf, sizeof buf, " %10.6f %10.6f %10.6f", e.g, e.v, e.h);
-    return buf;
-}
-
 std::string counts_line(const MolecularGraph& g) {
     const std::size_t nna = g.non_nuclear_maxima();
     return counted(g.maxima.size(), "maximum", "maxima") + " (" +
@@ -96,19 +76,6 @@ std::string counts_line(const MolecularGraph& g) {
            counted(g.bonds.size(), "bond", "bonds") + "), " +
            counted(g.rings.size(), "ring point", "ring points") + ", " +
            counted(g.cages.size(), "cage point", "cage points");
-}
-
-}  // namespace
-
-std::string density_notes(const wfn::Wavefunction& w) {
-    std::string notes;
-    if (!w.cores_added.empty())
-        notes = (w.cores_undeclared ? "valence-only file, core added at " : "core added at ") +
-                w.cores_added;
-    if (w.implied_charge)
-        notes += (notes.empty() ? "" : ", ") + std::string("implied charge ") +
-                 (*w.implied_charge > 0 ? "+" : "") + std::to_string(*w.implied_charge);
-    return notes;
 }
 
 std::string bonds_text(const MolecularGraph& g, const Molecule& mol, const std::string& input,
@@ -126,9 +93,13 @@ std::string bonds_text(const MolecularGraph& g, const Molecule& mol, const std::
     t.line(" the orbitals, V = Laplacian/4 - 2G, H = G + V. The class follows |V|/G: above 2");
     t.line(" shared, 1 to 2 intermediate, below 1 closed shell.");
     t.line("");
+    // The sum and its warning, above the tables and again below them.
+    const auto sum_lines = [&] {
+        t.line(std::string(" ").append(sum_line(g)));
+        if (g.poincare_hopf_sum() != 1) t.line(std::string(" ").append(sum_warning(g)));
+    };
     t.line(" Critical points: " + counts_line(g));
-    t.line(" " + sum_line(g));
-    if (g.poincare_hopf_sum() != 1) t.line(" " + sum_warning(g));
+    sum_lines();
     t.line("");
     t.f(" Bonds: %zu", g.bonds.size());
     t.line(
@@ -193,12 +164,9 @@ std::string bonds_text(const MolecularGraph& g, const Molecule& mol, const std::
         for (const std::string& n : notes) t.line("   " + n);
     }
     t.line("");
-    t.line(" " + sum_line(g));
-    if (g.poincare_hopf_sum() != 1) t.line(" " + sum_warning(g));
+    sum_lines();
     return t.str();
 }
-
-namespace {
 
 std::string bonds_csv(const MolecularGraph& g, const Molecule& mol, bool crlf) {
     Text t(crlf);
@@ -308,138 +276,6 @@ std::string graph_dat(const MolecularGraph& g, const Molecule& mol, const FlatVi
     next_block();
     stretches(true);
     return t.str();
-}
-
-void write_text(const fs::path& path, const std::string& text) {
-    write_atomically(path, [&](const ReportSink& sink) { sink(text); });
-}
-
-}  // namespace
-
-ReportText bond_report_text(const wfn::Wavefunction& w, const wfn::OrbitalDensity& field,
-                            const Molecule& mol, std::size_t a, std::size_t b,
-                            const std::string& input) {
-    double electrons = 0.0;
-    for (const wfn::Orbital& o : w.orbitals) electrons += o.occupation;
-    ReportText text;
-    text.banner = {"    Electron density along a bond path",
-                   std::string("    Report written by bondpath ") + BONDPROFILE_VERSION +
-                       " from a wavefunction file"};
-    std::ostringstream counts;
-    counts << " Basis      : " << field.primitive_count() << " primitives, "
-           << field.orbital_count() << " occupied orbitals, " << electrons
-           << " electrons in orbitals";
-    text.header = {" Job        : bond " + mol.atoms[a].label + "-" + mol.atoms[b].label + " of " +
-                       input + ", back and forward profiles",
-                   " Wavefunction: " + input + ", title: " + w.title.substr(0, 80), counts.str(),
-                   " Density    : " + w.density_kind +
-                       (w.density_note.empty() ? "" : " (" + w.density_note + ")")};
-    if (!w.conventions.empty()) text.header.push_back(" Read as    : " + w.conventions);
-    if (!w.cores_added.empty())
-        text.header.push_back(
-            " Core added : " + w.cores_added +
-            (w.cores_undeclared
-                 ? ": the file's density is valence-only though the file does not say so (its "
-                   "electrons fall short by these cores, and its density at these nuclei is "
-                   "that of atoms without core electrons)"
-                 : ": the file's density lacks these cores (effective core potentials)") +
-            "; a spherical model core (Slater's rules) stands in");
-    if (w.implied_charge)
-        text.header.push_back(" Charge     : " + std::string(*w.implied_charge > 0 ? "+" : "") +
-                              std::to_string(*w.implied_charge) +
-                              ", implied by the electrons (the file does not state it)");
-    text.program = "bondpath";
-    return text;
-}
-
-int run_all_bonds(const AllBondsRequest& request, const LoadedMolecule& loaded,
-                  const wfn::OrbitalDensity& density, const DensityField& field, std::ostream& out,
-                  std::ostream& err, Progress* progress) {
-    const auto done_drawing = [&] {
-        if (progress != nullptr) progress->clear();
-    };
-    try {
-        // Refused before the long search; cleared only once there is something to write.
-        const fs::path dir(request.output_dir);
-        const OutputFolder earlier = look_at_output_folder(dir);
-        if (const std::string why = refusal(earlier, request.output_dir, request.force);
-            !why.empty())
-            throw Failure(why);
-        // Named references, not a structured binding: the bond lambda below captures them,
-        // which clang 14 does not allow for bindings.
-        const wfn::Wavefunction& w = loaded.w;
-        const Molecule& mol = loaded.mol;
-        GraphOptions options;
-        options.spacing = request.report.spacing;
-        options.threads = request.threads;
-        options.progress = progress;
-        MolecularGraph g = find_molecular_graph(field, mol, options);
-        if (!w.density_note.empty())
-            g.notes.push_back("the density is " + w.density_kind + " (" + w.density_note + ")");
-
-        remove_earlier_run(earlier);
-        std::error_code ec;
-        fs::create_directories(dir, ec);
-        if (ec || !fs::is_directory(dir))
-            throw Failure("cannot make the folder " + request.output_dir +
-                          (ec ? ": " + ec.message() : ""));
-
-        // One report per bond, as the two-atom call writes it, several at a time.
-        std::vector<std::size_t> reported;
-        for (std::size_t i = 0; i < g.bonds.size(); ++i)
-            if (g.bonds[i].report_problem.empty()) reported.push_back(i);
-        if (progress != nullptr) progress->begin("bond reports written", reported.size(), false);
-        parallel_for(reported.size(), request.threads, [&](std::size_t k) {
-            const Bond& b = g.bonds[reported[k]];
-            const fs::path folder = dir / bond_name(mol, b);
-            std::error_code made;
-            fs::create_directories(folder, made);
-            if (made) throw Failure("cannot make the folder " + folder.string());
-            ReportOptions report = request.report;
-            report.first_atom = b.a;
-            report.second_atom = b.b;
-            const ReportText text = bond_report_text(w, density, mol, b.a, b.b, request.input);
-            // The graph has traced the bond already, with the report's own search and tracer.
-            const TracedPaths traced{b.bcp, b.back, b.forward};
-            write_report_and_energy(field, mol, report, text, folder / "qx_pro.out",
-                                    folder / "energy.csv", &traced);
-            if (progress != nullptr) progress->advance();
-        });
-        write_text(dir / "bonds.csv", bonds_csv(g, mol, request.report.crlf));
-        write_text(dir / "critical_points.csv", critical_points_csv(g, request.report.crlf));
-        const FlatViews views = choose_flat_views(g, mol);
-        write_text(dir / "graph.dat", graph_dat(g, mol, views, request.input, request.report.crlf));
-        write_text(dir / "graph.pdb", graph_pdb(g, mol, request.input, request.report.crlf));
-        write_text(dir / "graph.html", graph_html(g, mol, views.views.front(), request.input));
-        const std::string notes = density_notes(w);
-        write_text(dir / "bonds.txt",
-                   bonds_text(g, mol, request.input, request.report.crlf, notes));
-
-        done_drawing();
-        out << "bondpath: " << request.input << ": " << counts_line(g) << "\n";
-        if (!notes.empty()) out << "bondpath: density: " << notes << "\n";
-        out << "bondpath: " << sum_line(g) << "\n";
-        out << "bondpath: " << counted(g.bonds.size(), "bond", "bonds")
-            << ": bonds.txt, bonds.csv, critical_points.csv, graph.dat, graph.pdb, graph.html and "
-            << counted(reported.size(), "bond folder", "bond folders") << " in "
-            << request.output_dir << "\n";
-        for (const std::string& note : g.notes) out << "bondpath: note: " << note << "\n";
-        if (const std::string left = left_alone(earlier, request.output_dir); !left.empty())
-            out << "bondpath: note: " << left << "\n";
-        for (const Bond& b : g.bonds)
-            if (!b.report_problem.empty())
-                out << "bondpath: note: " << no_report_note(mol, b) << "\n";
-        for (const OtherBondPoint& o : g.other_bond_points) {
-            out << "bondpath: note: the bond point at " << where(o.cp.position) << ": " << o.account
-                << "\n";
-        }
-        if (g.poincare_hopf_sum() != 1) err << "bondpath: " << sum_warning(g) << "\n";
-        return 0;
-    } catch (const std::exception& e) {
-        done_drawing();
-        err << "bondpath: " << e.what() << "\n";
-        return 1;
-    }
 }
 
 }  // namespace bondpath
