@@ -10,6 +10,7 @@
 #include "atomic_file.hpp"
 #include "energy.hpp"
 #include "graph_files.hpp"
+#include "graph_findings.hpp"
 #include "graph_html.hpp"
 #include "graph_pdb.hpp"
 #include "graph_views.hpp"
@@ -56,9 +57,12 @@ int run_all_bonds(const AllBondsRequest& request, const LoadedMolecule& loaded,
         options.spacing = request.report.spacing;
         options.threads = request.threads;
         options.progress = progress;
-        MolecularGraph g = find_molecular_graph(field, mol, options);
+        const MolecularGraph g = find_molecular_graph(field, mol, options);
+        std::vector<std::string> run_notes;
         if (!w.density_note.empty())
-            g.notes.push_back("the density is " + w.density_kind + " (" + w.density_note + ")");
+            run_notes.push_back("the density is " + w.density_kind + " (" + w.density_note + ")");
+        std::vector<std::string> notes_of_graph = graph_notes(g, mol);
+        notes_of_graph.insert(notes_of_graph.end(), run_notes.begin(), run_notes.end());
 
         remove_earlier_run(earlier);
         std::error_code ec;
@@ -96,7 +100,7 @@ int run_all_bonds(const AllBondsRequest& request, const LoadedMolecule& loaded,
         write_text(dir / "graph.html", graph_html(g, mol, views.views.front(), request.input));
         const std::string notes = density_notes(w);
         write_text(dir / "bonds.txt",
-                   bonds_text(g, mol, request.input, request.report.crlf, notes));
+                   bonds_text(g, mol, request.input, request.report.crlf, notes, run_notes));
 
         done_drawing();
         out << "bondpath: " << request.input << ": " << counts_line(g) << "\n";
@@ -106,15 +110,15 @@ int run_all_bonds(const AllBondsRequest& request, const LoadedMolecule& loaded,
             << ": bonds.txt, bonds.csv, critical_points.csv, graph.dat, graph.pdb, graph.html and "
             << counted(reported.size(), "bond folder", "bond folders") << " in "
             << request.output_dir << "\n";
-        for (const std::string& note : g.notes) out << "bondpath: note: " << note << "\n";
+        for (const std::string& note : notes_of_graph) out << "bondpath: note: " << note << "\n";
         if (const std::string left = left_alone(earlier, request.output_dir); !left.empty())
             out << "bondpath: note: " << left << "\n";
         for (const Bond& b : g.bonds)
             if (!b.report_problem.empty())
                 out << "bondpath: note: " << no_report_note(mol, b) << "\n";
         for (const OtherBondPoint& o : g.other_bond_points) {
-            out << "bondpath: note: the bond point at " << where(o.cp.position) << ": " << o.account
-                << "\n";
+            out << "bondpath: note: the bond point at " << where(o.cp.position) << ": "
+                << account_of(g, mol, o) << "\n";
         }
         if (g.poincare_hopf_sum() != 1) err << "bondpath: " << sum_warning(g) << "\n";
         return 0;

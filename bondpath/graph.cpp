@@ -43,20 +43,8 @@ constexpr double merge_distance = 1e-4;
 constexpr double negligible_rho = 1e-5;
 constexpr double max_newton_step = 0.25;
 constexpr int max_newton_steps = 100;
-// The coarse ascent: fixed Runge-Kutta steps on the unit gradient, up to a length no path
-// between neighbouring maxima comes near.
-constexpr double ascent_step = 0.05;
-constexpr int ascent_steps = 600;
 constexpr std::size_t max_ring_size = 12;
 constexpr std::size_t max_seeds_per_round = 20000;
-
-// "C3", "C3 and H4", "C3, H4 and H5".
-std::string joined(const std::vector<std::string>& names) {
-    std::string out;
-    for (std::size_t i = 0; i < names.size(); ++i)
-        out += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
-    return out;
-}
 
 // The limits of the graph's search from a seed toward the nearest critical point of any
 // kind: steps in the Hessian's eigenvector frame, clipped to 0.25 bohr, at most 100 of them,
@@ -111,7 +99,8 @@ struct Ascent {
     std::size_t atom = no_index;               // at this nucleus
     std::optional<CriticalPoint> non_nuclear;  // at this non-nuclear maximum
     std::vector<Vec3> trail;
-    std::string failure;
+    AscentStop stop = AscentStop::reached;
+    Vec3 stopped_at{};
 };
 
 // Follows the gradient up from the bond point along sign * e3 until it comes within
@@ -135,14 +124,15 @@ Ascent ascend(const DensityField& field, const Molecule& mol,
         }
         return (1.0 / n) * g;
     };
-    const auto settle = [&](const char* how) {
+    const auto settle = [&](AscentStop how) {
         const SettledMaximum m = settle_at_maximum(field, mol, x, graph_limits(x, 1.0));
         const std::optional<CriticalPoint> cp = accepted(field, m.search);
         if (cp && m.found) {
             out.atom = m.atom < mol.atoms.size() ? m.atom : no_index;
             if (out.atom == no_index) out.non_nuclear = *cp;
         } else {
-            out.failure = std::string(how) + " at " + where(x) + ", where no maximum is found";
+            out.stop = how;
+            out.stopped_at = x;
         }
         return out;
     };
@@ -156,23 +146,21 @@ Ascent ascend(const DensityField& field, const Molecule& mol,
                 return out;
             }
         const Vec3 k1 = direction(x);
-        if (flat) return settle("it stops on a flat stretch of the density");
-        if (dot(k1, previous) < 0.0) return settle("it turns round");
+        if (flat) return settle(AscentStop::flat);
+        if (dot(k1, previous) < 0.0) return settle(AscentStop::turned_round);
         const Vec3 k2 = direction(x + (0.5 * ascent_step) * k1);
         const Vec3 k3 = direction(x + (0.5 * ascent_step) * k2);
         const Vec3 k4 = direction(x + ascent_step * k3);
-        if (flat) return settle("it stops on a flat stretch of the density");
+        if (flat) return settle(AscentStop::flat);
         const Vec3 step = (ascent_step / 6.0) * (k1 + 2.0 * k2 + 2.0 * k3 + k4);
         // Astride a maximum the stages point both ways and the step comes out short: the
         // ascent has arrived there, though k1 alone has not turned round.
-        if (norm(step) < 0.25 * ascent_step) return settle("it stops");
+        if (norm(step) < 0.25 * ascent_step) return settle(AscentStop::stopped);
         x = x + step;
         previous = k1;
         out.trail.push_back(x);
     }
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.0f", ascent_steps * ascent_step);
-    out.failure = std::string("it reaches no maximum within ") + buf + " bohr";
+    out.stop = AscentStop::too_long;
     return out;
 }
 
@@ -181,7 +169,8 @@ Ascent ascend(const DensityField& field, const Molecule& mol,
 struct Classified {
     CriticalPoint cp;
     std::size_t node[2] = {no_index, no_index};
-    std::string failure[2];
+    AscentStop stop[2] = {AscentStop::reached, AscentStop::reached};
+    Vec3 stopped_at[2]{};
     std::vector<Vec3> trails[2];
 };
 
@@ -392,7 +381,8 @@ class GraphBuilder {
             for (int s = 0; s < 2; ++s) {
                 Ascent& a = ascents[2 * k + static_cast<std::size_t>(s)];
                 c.node[s] = node_of(a);
-                c.failure[s] = a.failure;
+                c.stop[s] = a.stop;
+                c.stopped_at[s] = a.stopped_at;
                 c.trails[s] = std::move(a.trail);
             }
             if (c.node[0] < mol_.atoms.size() && c.node[1] < mol_.atoms.size() &&
@@ -550,11 +540,6 @@ class GraphBuilder {
         return out;
     }
 
-    std::string node_name(std::size_t node) const {
-        if (node < mol_.atoms.size()) return mol_.atoms[node].label;
-        return "the non-nuclear maximum NNA" + std::to_string(node - mol_.atoms.size() + 1);
-    }
-
     MolecularGraph finish() {
         MolecularGraph g;
         const std::size_t n = mol_.atoms.size();
@@ -562,15 +547,20 @@ class GraphBuilder {
         for (std::size_t i = 0; i < n; ++i) {
             if (nuclear_[i]) {
                 index_of_node[i] = g.maxima.size();
-                g.maxima.push_back({*nuclear_[i], i});
+                g.maxima.push_back({*nuclear_[i], i, {}});
             } else {
-                g.notes.push_back("no maximum of the density is found at the nucleus of " +
-                                  mol_.atoms[i].label + "; it is not counted in n");
+                g.atoms_without_maximum.push_back(i);
             }
         }
         for (std::size_t k = 0; k < non_nuclear_.size(); ++k) {
             index_of_node[n + k] = g.maxima.size();
-            g.maxima.push_back({non_nuclear_[k], no_index});
+            Maximum m{non_nuclear_[k], no_index, {}};
+            // A non-nuclear maximum stands between the nuclei it is joined to.
+            for (const Classified& c : bond_points_)
+                for (int s = 0; s < 2; ++s)
+                    if (c.node[s] == n + k && c.node[1 - s] != no_index && c.node[1 - s] < n)
+                        m.joined_atoms.push_back(c.node[1 - s]);
+            g.maxima.push_back(std::move(m));
         }
         std::map<std::pair<std::size_t, std::size_t>, std::size_t> bonded;
         for (std::size_t i = 0; i < bond_points_.size(); ++i) {
@@ -584,43 +574,26 @@ class GraphBuilder {
             OtherBondPoint other;
             other.cp = c.cp;
             for (int s = 0; s < 2; ++s) {
-                other.ends[s].maximum = c.node[s] == no_index ? no_index : index_of_node[c.node[s]];
-                other.ends[s].failure = c.failure[s];
+                PathEnd& end = other.ends[s];
+                end.maximum = c.node[s] == no_index ? no_index : index_of_node[c.node[s]];
+                end.atom = c.node[s] < n ? c.node[s] : no_index;
+                end.stop = c.stop[s];
+                end.stopped_at = c.stopped_at[s];
                 other.trails[s] = c.trails[s];
             }
-            const auto reach = [&](int s) {
-                return c.node[s] == no_index ? "nowhere: " + c.failure[s] : node_name(c.node[s]);
-            };
+            using Finding = OtherBondPoint::Finding;
             if (bond != bonds_.end())
-                other.account = "a second bond point between " + reach(0) + " and " + reach(1) +
-                                "; only the first is listed as their bond";
-            else if (auto u = unconfirmed_.find(i); u != unconfirmed_.end())
-                other.account = "its paths reach " + reach(0) + " and " + reach(1) +
-                                " on a coarse ascent, but the bond path tracer does not "
-                                "confirm it: " +
-                                u->second;
-            else if (c.node[0] != no_index && c.node[0] == c.node[1])
-                other.account = "both its paths reach " + reach(0);
-            else
-                other.account = "its paths reach " + reach(0) + " and " + reach(1);
+                other.finding = Finding::second_bond;
+            else if (auto u = unconfirmed_.find(i); u != unconfirmed_.end()) {
+                other.finding = Finding::unconfirmed;
+                other.tracer_failure = u->second;
+            } else if (c.node[0] != no_index && c.node[0] == c.node[1])
+                other.finding = Finding::same_end;
             g.other_bond_points.push_back(std::move(other));
         }
         std::sort(g.bonds.begin(), g.bonds.end(), [](const Bond& x, const Bond& y) {
             return std::make_pair(x.a, x.b) < std::make_pair(y.a, y.b);
         });
-        // A non-nuclear maximum stands between the nuclei it is joined to.
-        for (std::size_t k = 0; k < non_nuclear_.size(); ++k) {
-            std::vector<std::string> labels;
-            for (const Classified& c : bond_points_)
-                for (int s = 0; s < 2; ++s)
-                    if (c.node[s] == n + k && c.node[1 - s] != no_index && c.node[1 - s] < n)
-                        labels.push_back(mol_.atoms[c.node[1 - s]].label);
-            std::string line = "NNA" + std::to_string(k + 1) + ", a non-nuclear maximum at " +
-                               where(non_nuclear_[k].position) + ", is joined by bond points to " +
-                               (labels.empty() ? "no nucleus" : joined(labels));
-            if (labels.size() >= 2) line += ": no bond path runs directly between these nuclei";
-            g.notes.push_back(line);
-        }
         g.rings = rings_;
         g.cages = cages_;
         return g;
@@ -685,28 +658,24 @@ const CriticalPoint* between(const std::vector<const CriticalPoint*>& points, co
 
 GraphBetween graph_between(const DensityField& field, const Molecule& mol, std::size_t a,
                            std::size_t b, double spacing) {
+    using Finding = GraphBetween::Finding;
     const Vec3& pa = mol.atoms.at(a).position;
     const Vec3& pb = mol.atoms.at(b).position;
     GraphBetween out;
-    const double apart = distance(pa, pb);
-    const double reach = contact_reach(mol.atoms[a].atomic_number, mol.atoms[b].atomic_number);
-    if (apart > reach) {
-        char buf[160];
-        std::snprintf(buf, sizeof buf,
-                      "they are %.3f bohr apart, beyond %.3f bohr (their van der Waals radii "
-                      "and 0.5 Angstrom), the reach within which the molecular graph seeks bond "
-                      "paths",
-                      apart, reach);
-        out.account = buf;
+    out.apart = distance(pa, pb);
+    out.reach = contact_reach(mol.atoms[a].atomic_number, mol.atoms[b].atomic_number);
+    if (out.apart > out.reach) {
+        out.finding = Finding::beyond_reach;
         return out;
     }
     GraphOptions options;
     options.spacing = spacing;
     options.centre = 0.5 * (pa + pb);
-    options.radius = 0.5 * apart + 4.0;
+    options.radius = 0.5 * out.apart + 4.0;
     const MolecularGraph g = find_molecular_graph(field, mol, options);
     for (const Bond& bond : g.bonds)
         if (bond.a == std::min(a, b) && bond.b == std::max(a, b)) {
+            out.finding = Finding::bond;
             out.bond = bond;
             return out;
         }
@@ -718,46 +687,35 @@ GraphBetween graph_between(const DensityField& field, const Molecule& mol, std::
     std::vector<const CriticalPoint*> nna;
     for (const Maximum& m : g.maxima)
         if (m.atom == no_index) nna.push_back(&m.cp);
-    if (const CriticalPoint* m = between(nna, pa, pb))
-        out.account =
-            "a non-nuclear maximum of the density lies between them, at " + where(m->position);
-    else if (const CriticalPoint* r = between(points(g.rings), pa, pb))
-        out.account = "a ring critical point lies between them, at " + where(r->position);
-    else if (const CriticalPoint* c = between(points(g.cages), pa, pb))
-        out.account = "a cage critical point lies between them, at " + where(c->position);
-    else {
-        // The bond of two other atoms whose path crosses between them.
-        std::vector<const CriticalPoint*> others;
-        std::vector<const Bond*> of;
-        for (const Bond& bond : g.bonds)
-            if (bond.a != a && bond.b != a && bond.a != b && bond.b != b) {
-                others.push_back(&bond.bcp);
-                of.push_back(&bond);
-            }
-        const CriticalPoint* o = between(others, pa, pb);
-        if (o != nullptr) {
-            const Bond& bond = *of[static_cast<std::size_t>(
-                std::find(others.begin(), others.end(), o) - others.begin())];
-            out.account = "the bond path of " + mol.atoms[bond.a].label + "-" +
-                          mol.atoms[bond.b].label +
-                          " crosses between them, its critical point at " + where(o->position);
-        } else {
-            out.account =
-                "nothing lies between them: the molecular graph near the two atoms has no bond, "
-                "ring or cage point there";
+    // The bonds of two other atoms, whose paths may cross between them.
+    std::vector<const CriticalPoint*> others;
+    std::vector<const Bond*> of;
+    for (const Bond& bond : g.bonds)
+        if (bond.a != a && bond.b != a && bond.a != b && bond.b != b) {
+            others.push_back(&bond.bcp);
+            of.push_back(&bond);
         }
+    if (const CriticalPoint* m = between(nna, pa, pb)) {
+        out.finding = Finding::non_nuclear_maximum;
+        out.at = m->position;
+    } else if (const CriticalPoint* r = between(points(g.rings), pa, pb)) {
+        out.finding = Finding::ring;
+        out.at = r->position;
+    } else if (const CriticalPoint* c = between(points(g.cages), pa, pb)) {
+        out.finding = Finding::cage;
+        out.at = c->position;
+    } else if (const CriticalPoint* o = between(others, pa, pb)) {
+        const Bond& bond = *of[static_cast<std::size_t>(std::find(others.begin(), others.end(), o) -
+                                                        others.begin())];
+        out.finding = Finding::crossing_bond;
+        out.at = o->position;
+        out.crossing_a = bond.a;
+        out.crossing_b = bond.b;
     }
-    const auto bonded = [&](std::size_t atom) {
-        std::vector<std::string> to;
-        for (const Bond& bond : g.bonds)
-            if (bond.a == atom || bond.b == atom)
-                to.push_back(mol.atoms[bond.a == atom ? bond.b : bond.a].label);
-        return to;
-    };
-    const std::vector<std::string> to_a = bonded(a), to_b = bonded(b);
-    out.account += "; " + mol.atoms[a].label +
-                   (to_a.empty() ? " has no bond" : " is bonded to " + joined(to_a)) + ", and " +
-                   mol.atoms[b].label + (to_b.empty() ? " none" : " to " + joined(to_b));
+    for (const Bond& bond : g.bonds) {
+        if (bond.a == a || bond.b == a) out.bonded_to_a.push_back(bond.a == a ? bond.b : bond.a);
+        if (bond.a == b || bond.b == b) out.bonded_to_b.push_back(bond.a == b ? bond.b : bond.a);
+    }
     return out;
 }
 

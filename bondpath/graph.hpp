@@ -25,13 +25,32 @@ inline constexpr std::size_t no_index = std::numeric_limits<std::size_t>::max();
 struct Maximum {
     CriticalPoint cp;
     std::size_t atom = no_index;  // the nucleus, or no_index for a non-nuclear maximum
+    // Of a non-nuclear maximum: the nuclei that bond points join it to, in the order found.
+    std::vector<std::size_t> joined_atoms;
+};
+
+// The coarse ascent that tells where a bond point's paths end: fixed steps on the unit
+// gradient, up to a length no path between neighbouring maxima comes near (bohr).
+inline constexpr double ascent_step = 0.05;
+inline constexpr int ascent_steps = 600;
+
+// Why an ascent ended at no maximum.
+enum class AscentStop {
+    reached,       // it did end at a maximum
+    flat,          // on a flat stretch of the density, where no maximum is found
+    turned_round,  // it turned round, where no maximum is found
+    stopped,       // its steps came out short, where no maximum is found
+    too_long,      // no maximum within ascent_steps * ascent_step
 };
 
 // Where one gradient path up from a bond critical point ends: at a maximum (index into
-// MolecularGraph::maxima) or nowhere that the search knows, with the reason.
+// MolecularGraph::maxima) or nowhere that the search knows, and why.
 struct PathEnd {
     std::size_t maximum = no_index;
-    std::string failure;
+    // The nucleus the path arrived at; set also when that nucleus has no maximum of its own.
+    std::size_t atom = no_index;
+    AscentStop stop = AscentStop::reached;
+    Vec3 stopped_at{};  // where it stopped, but for too_long
 };
 
 // A bond: a (3,-1) point whose two gradient paths end at two different nuclei.
@@ -51,10 +70,17 @@ struct Bond {
 // Any other (3,-1) point: its paths reach a non-nuclear maximum, the same nucleus twice, or
 // no maximum, or the path tracer of the reports does not confirm the search's finding.
 struct OtherBondPoint {
+    enum class Finding {
+        ends,         // its paths end as `ends` say
+        same_end,     // both its paths reach the same maximum
+        second_bond,  // a second bond point of two nuclei that have their bond already
+        unconfirmed,  // its paths reach two nuclei on the ascent, the tracer says otherwise
+    };
     CriticalPoint cp;
     PathEnd ends[2];
     std::vector<Vec3> trails[2];  // the two paths as followed, from the point outward
-    std::string account;          // one plain sentence on what its paths reach
+    Finding finding = Finding::ends;
+    std::string tracer_failure;  // the tracer's message, for `unconfirmed`
 };
 
 struct MolecularGraph {
@@ -63,7 +89,8 @@ struct MolecularGraph {
     std::vector<OtherBondPoint> other_bond_points;
     std::vector<CriticalPoint> rings;  // (3,+1)
     std::vector<CriticalPoint> cages;  // (3,+3)
-    std::vector<std::string> notes;    // what the search could not settle, one sentence each
+    // The nuclei where the search found no maximum of the density (not counted in n).
+    std::vector<std::size_t> atoms_without_maximum;
 
     std::size_t non_nuclear_maxima() const;
     std::size_t bond_points() const { return bonds.size() + other_bond_points.size(); }
@@ -89,11 +116,24 @@ MolecularGraph find_molecular_graph(const DensityField& field, const Molecule& m
 // For a two-atom call whose search from the midpoint settles nothing (a NoBondPath that is
 // not settled): the molecular graph near atoms a and b, seeded within half their distance
 // and 4 bohr of their midpoint. Either their bond, as --all finds it (its paths traced with
-// `spacing`), or the sentence that says what lies between them instead (a non-nuclear
-// maximum, a ring or a cage point, or nothing) and what each of them is bonded to.
+// `spacing`), or what lies between them instead (a non-nuclear maximum, a ring or a cage
+// point, another bond's path, or nothing) and what each of them is bonded to.
 struct GraphBetween {
+    enum class Finding {
+        bond,                 // their bond
+        beyond_reach,         // `apart` exceeds `reach`: no search was made
+        non_nuclear_maximum,  // at `at`
+        ring,                 // a ring point at `at`
+        cage,                 // a cage point at `at`
+        crossing_bond,        // the path of bond crossing_a-crossing_b, its bcp at `at`
+        nothing,
+    };
+    Finding finding = Finding::nothing;
     std::optional<Bond> bond;
-    std::string account;
+    double apart = 0.0, reach = 0.0;  // bohr
+    Vec3 at{};
+    std::size_t crossing_a = no_index, crossing_b = no_index;
+    std::vector<std::size_t> bonded_to_a, bonded_to_b;  // the atoms of their bonds
 };
 GraphBetween graph_between(const DensityField& field, const Molecule& mol, std::size_t a,
                            std::size_t b, double spacing);

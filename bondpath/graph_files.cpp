@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "energy.hpp"
+#include "graph_findings.hpp"
 
 namespace bondpath {
 
@@ -79,7 +80,8 @@ std::string counts_line(const MolecularGraph& g) {
 }
 
 std::string bonds_text(const MolecularGraph& g, const Molecule& mol, const std::string& input,
-                       bool crlf, const std::string& wavefunction_notes) {
+                       bool crlf, const std::string& wavefunction_notes,
+                       const std::vector<std::string>& run_notes) {
     Text t(crlf);
     t.line(" Molecular graph of " + input);
     if (!wavefunction_notes.empty()) t.line(" Density: " + wavefunction_notes);
@@ -152,10 +154,11 @@ std::string bonds_text(const MolecularGraph& g, const Molecule& mol, const std::
             t.f(" %-11s %11.6f %11.6f %11.6f %10.6f %10.6f%s", ends.c_str(), o.cp.position[0],
                 o.cp.position[1], o.cp.position[2], o.cp.property.rho, laplacian(o.cp),
                 energy_fields(o.cp).c_str());
-            t.line("   " + o.account);
+            t.line("   " + account_of(g, mol, o));
         }
     }
-    std::vector<std::string> notes = g.notes;
+    std::vector<std::string> notes = graph_notes(g, mol);
+    notes.insert(notes.end(), run_notes.begin(), run_notes.end());
     for (const Bond& b : g.bonds)
         if (!b.report_problem.empty()) notes.push_back(no_report_note(mol, b));
     if (!notes.empty()) {

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "graph.hpp"
 #include "graph_views.hpp"
@@ -24,9 +25,11 @@ inline constexpr std::string_view critical_points_csv_header =
 
 // bonds.txt: the tables of the bonds, the ring, cage and non-nuclear points, the other bond
 // points, the notes and the Poincare-Hopf line, with a warning line when the sum is not 1;
-// `wavefunction_notes` (density_notes) under the title when not empty.
+// `wavefunction_notes` (density_notes) under the title when not empty; `run_notes` after the
+// graph's own notes (graph_notes).
 std::string bonds_text(const MolecularGraph& g, const Molecule& mol, const std::string& input,
-                       bool crlf, const std::string& wavefunction_notes = "");
+                       bool crlf, const std::string& wavefunction_notes = "",
+                       const std::vector<std::string>& run_notes = {});
 
 // bonds.csv: one row per bond, under bonds_csv_header.
 std::string bonds_csv(const MolecularGraph& g, const Molecule& mol, bool crlf);

@@ -14,6 +14,7 @@
 #include "critical_point.hpp"
 #include "energy.hpp"
 #include "graph.hpp"
+#include "graph_findings.hpp"
 #include "progress.hpp"
 #include "report_header.hpp"
 #include "report_writer.hpp"
@@ -271,7 +272,7 @@ int run_request(const Request& r, const LoadedMolecule& l, const wfn::OrbitalDen
             const GraphBetween near = graph_between(field, l.mol, bond.a, bond.b, r.step);
             if (!near.bond)
                 throw std::runtime_error("no bond path between " + a + " and " + b + ": " +
-                                         near.account);
+                                         between_account(near, l.mol, bond.a, bond.b));
             const Bond& found = *near.bond;
             const bool as_found = found.a == bond.a;  // the graph's back profile runs to its a
             const TracedPaths traced{found.bcp, as_found ? found.back : found.forward,
