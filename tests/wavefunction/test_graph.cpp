@@ -16,14 +16,14 @@
 #include <string>
 #include <vector>
 
-#include "bondpath/all_bonds.hpp"
-#include "bondpath/counted_field.hpp"
-#include "bondpath/graph.hpp"
-#include "bondpath/graph_files.hpp"
-#include "bondpath/graph_findings.hpp"
-#include "bondpath/path_lengths.hpp"
-#include "bondpath/program.hpp"
-#include "bondpath/report_header.hpp"
+#include "bondpath/cli/all_bonds.hpp"
+#include "bondpath/cli/counted_field.hpp"
+#include "bondpath/cli/program.hpp"
+#include "bondpath/report/graph_files.hpp"
+#include "bondpath/report/graph_findings.hpp"
+#include "bondpath/report/report_header.hpp"
+#include "bondpath/topology/graph.hpp"
+#include "bondpath/topology/path_lengths.hpp"
 #include "example_files.hpp"
 #include "wavefunction/density.hpp"
 

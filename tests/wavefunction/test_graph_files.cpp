@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "bondpath/graph.hpp"
-#include "bondpath/graph_html.hpp"
-#include "bondpath/graph_pdb.hpp"
-#include "bondpath/graph_views.hpp"
+#include "bondpath/report/graph_html.hpp"
+#include "bondpath/report/graph_pdb.hpp"
+#include "bondpath/report/graph_views.hpp"
+#include "bondpath/topology/graph.hpp"
 #include "example_files.hpp"
 #include "wavefunction/density.hpp"
 

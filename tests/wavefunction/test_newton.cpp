@@ -8,7 +8,7 @@
 #include <cmath>
 #include <limits>
 
-#include "bondpath/newton.hpp"
+#include "bondpath/topology/newton.hpp"
 
 namespace {
 

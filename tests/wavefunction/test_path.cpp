@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "bondpath/counted_field.hpp"
-#include "bondpath/critical_point.hpp"
-#include "bondpath/path.hpp"
-#include "bondpath/program.hpp"
+#include "bondpath/cli/counted_field.hpp"
+#include "bondpath/cli/program.hpp"
+#include "bondpath/topology/critical_point.hpp"
+#include "bondpath/topology/path.hpp"
 #include "tests/scratch_dir.hpp"
 
 namespace {
