@@ -68,6 +68,79 @@ UnitStyle unit_style(const std::string& units) {
                              : UnitStyle::atomic;
 }
 
+// The options that --all and the two-atom call share out between them, to check after the parse.
+struct OptionsToCheck {
+    CLI::Option* energy = nullptr;
+    CLI::Option* output_dir = nullptr;
+    CLI::Option* force = nullptr;
+};
+
+// The positionals and options, each bound to its field of `r`.
+OptionsToCheck add_options(CLI::App& app, Request& r) {
+    // A path such as /data/x.wfn is a file, never a Windows-style /option.
+    app.allow_windows_style_options(false);
+    app.add_option("WAVEFUNCTION", r.input, "wavefunction file (.fchk, Molden, .wfn, .wfx)")
+        ->required();
+    app.add_option("ATOM1", r.atom1, "first atom; the back profile runs toward it");
+    app.add_option("ATOM2", r.atom2, "second atom; the forward profile runs toward it");
+    app.add_option("--step", r.step, "distance between points along the path, bohr (default 0.05)")
+        ->check(CLI::Validator(
+            [](std::string& text) {
+                double value = 0.0;
+                const bool in = CLI::detail::lexical_cast(text, value) && spacing_in_range(value);
+                return in ? std::string() : "Value " + text + " not in range 1e-08 to 0.2";
+            },
+            "FLOAT in range 1e-08 to 0.2"));
+    app.add_option("--units", r.units, "units the report states and uses (default au)")
+        ->check(CLI::IsMember({"au", "eang", "none"}));
+    app.add_option("--output", r.output, "report file to write (default qx_pro.out)");
+    OptionsToCheck o;
+    o.energy = app.add_option(
+        "--energy", r.energy,
+        "also write the energy densities G, V and H at every point of the report's path to\n"
+        "this CSV file (energy.csv in every bond folder of --all)");
+    app.add_flag("--all", r.all,
+                 "instead of ATOM1 ATOM2: every critical point and bond of the molecule, with\n"
+                 "bonds.txt, bonds.csv, critical_points.csv, graph.dat, graph.pdb (for\n"
+                 "molecular viewers), graph.html (the graph in 3D, in a browser) and a folder\n"
+                 "with the report and energy densities of each bond (A-B/qx_pro.out,\n"
+                 "A-B/energy.csv) in the output folder");
+    o.output_dir = app.add_option(
+        "--output-dir", r.output_dir,
+        "folder of --all (default bonds). It is --all's own: the bond folders and files of an\n"
+        "earlier --all run there (recognised by its bonds.csv) are removed first, and a folder\n"
+        "that holds anything else is refused, untouched");
+    o.force = app.add_flag(
+        "--force", r.force,
+        "with --all: write into an output folder that holds more than an earlier run (its\n"
+        "bond folders and files are replaced, the rest is left alone)");
+    app.add_option("--threads", r.threads, "threads of --all (default: one per core)")
+        ->check(CLI::Range(1u, 1024u));
+    app.add_option("--density", r.density,
+                   "formatted checkpoints: the density to use, scf, mp2, mp3, cc or ci (default: "
+                   "the most correlated one the file holds)")
+        ->check(CLI::IsMember({"scf", "mp2", "mp3", "cc", "ci"}, CLI::ignore_case));
+    return o;
+}
+
+// The combinations of options that the parse alone lets through; throws CLI's errors.
+void check_combinations(const CLI::App& app, const Request& r, const OptionsToCheck& o) {
+    if (r.all && !r.atom1.empty()) throw CLI::ValidationError("--all takes no atoms");
+    if (r.all && app.count("--output") > 0)
+        throw CLI::ValidationError("--all writes into --output-dir, not --output");
+    if (r.all && o.energy->count() > 0)
+        throw CLI::ValidationError("--all writes energy.csv into every bond folder, not --energy");
+    if (!r.energy.empty() && same_file(r.energy, r.output))
+        throw CLI::ValidationError("--energy and --output name the same file");
+    if (!r.all && o.output_dir->count() > 0)
+        throw CLI::ValidationError("--output-dir goes with --all");
+    if (!r.all && o.force->count() > 0) throw CLI::ValidationError("--force goes with --all");
+    if (!r.all && r.atom1.empty())
+        throw CLI::RequiredError("ATOM1 is required (or --all for every bond)",
+                                 CLI::ExitCodes::RequiredError);
+    if (!r.all && r.atom2.empty()) throw CLI::RequiredError("ATOM2");
+}
+
 }  // namespace
 
 std::optional<int> parse_command_line(const std::vector<std::string>& args, Request& r,
@@ -87,48 +160,7 @@ std::optional<int> parse_command_line(const std::vector<std::string>& args, Requ
         "an atom that the file does not have (or a ghost atom, or the same atom twice) is a\n"
         "usage error, as for bondprofile --ref.",
         "bondpath"};
-    // A path such as /data/x.wfn is a file, never a Windows-style /option.
-    app.allow_windows_style_options(false);
-    app.add_option("WAVEFUNCTION", r.input, "wavefunction file (.fchk, Molden, .wfn, .wfx)")
-        ->required();
-    app.add_option("ATOM1", r.atom1, "first atom; the back profile runs toward it");
-    app.add_option("ATOM2", r.atom2, "second atom; the forward profile runs toward it");
-    app.add_option("--step", r.step, "distance between points along the path, bohr (default 0.05)")
-        ->check(CLI::Validator(
-            [](std::string& text) {
-                double value = 0.0;
-                const bool in = CLI::detail::lexical_cast(text, value) && spacing_in_range(value);
-                return in ? std::string() : "Value " + text + " not in range 1e-08 to 0.2";
-            },
-            "FLOAT in range 1e-08 to 0.2"));
-    app.add_option("--units", r.units, "units the report states and uses (default au)")
-        ->check(CLI::IsMember({"au", "eang", "none"}));
-    app.add_option("--output", r.output, "report file to write (default qx_pro.out)");
-    auto* energy_option = app.add_option(
-        "--energy", r.energy,
-        "also write the energy densities G, V and H at every point of the report's path to\n"
-        "this CSV file (energy.csv in every bond folder of --all)");
-    app.add_flag("--all", r.all,
-                 "instead of ATOM1 ATOM2: every critical point and bond of the molecule, with\n"
-                 "bonds.txt, bonds.csv, critical_points.csv, graph.dat, graph.pdb (for\n"
-                 "molecular viewers), graph.html (the graph in 3D, in a browser) and a folder\n"
-                 "with the report and energy densities of each bond (A-B/qx_pro.out,\n"
-                 "A-B/energy.csv) in the output folder");
-    auto* dir_option = app.add_option(
-        "--output-dir", r.output_dir,
-        "folder of --all (default bonds). It is --all's own: the bond folders and files of an\n"
-        "earlier --all run there (recognised by its bonds.csv) are removed first, and a folder\n"
-        "that holds anything else is refused, untouched");
-    auto* force_option = app.add_flag(
-        "--force", r.force,
-        "with --all: write into an output folder that holds more than an earlier run (its\n"
-        "bond folders and files are replaced, the rest is left alone)");
-    app.add_option("--threads", r.threads, "threads of --all (default: one per core)")
-        ->check(CLI::Range(1u, 1024u));
-    app.add_option("--density", r.density,
-                   "formatted checkpoints: the density to use, scf, mp2, mp3, cc or ci (default: "
-                   "the most correlated one the file holds)")
-        ->check(CLI::IsMember({"scf", "mp2", "mp3", "cc", "ci"}, CLI::ignore_case));
+    const OptionsToCheck to_check = add_options(app, r);
     app.set_version_flag("--version", std::string("bondpath ") + BONDPROFILE_VERSION);
 
     // CLI11's parse of a vector takes the arguments last first (it pops them off the back as
@@ -136,22 +168,7 @@ std::optional<int> parse_command_line(const std::vector<std::string>& args, Requ
     std::vector<std::string> reversed(args.rbegin(), args.rend());
     try {
         app.parse(reversed);
-        if (r.all && !r.atom1.empty()) throw CLI::ValidationError("--all takes no atoms");
-        if (r.all && app.count("--output") > 0)
-            throw CLI::ValidationError("--all writes into --output-dir, not --output");
-        if (r.all && energy_option->count() > 0)
-            throw CLI::ValidationError(
-                "--all writes energy.csv into every bond folder, not --energy");
-        if (!r.energy.empty() && same_file(r.energy, r.output))
-            throw CLI::ValidationError("--energy and --output name the same file");
-        if (!r.all && dir_option->count() > 0)
-            throw CLI::ValidationError("--output-dir goes with --all");
-        if (!r.all && force_option->count() > 0)
-            throw CLI::ValidationError("--force goes with --all");
-        if (!r.all && r.atom1.empty())
-            throw CLI::RequiredError("ATOM1 is required (or --all for every bond)",
-                                     CLI::ExitCodes::RequiredError);
-        if (!r.all && r.atom2.empty()) throw CLI::RequiredError("ATOM2");
+        check_combinations(app, r, to_check);
     } catch (const CLI::CallForHelp&) {
         out << app.help();
         return 0;

@@ -79,30 +79,10 @@ std::string counts_line(const MolecularGraph& g) {
            counted(g.cages.size(), "cage point", "cage points");
 }
 
-std::string bonds_text(const MolecularGraph& g, const Molecule& mol, const std::string& input,
-                       bool crlf, const std::string& wavefunction_notes,
-                       const std::vector<std::string>& run_notes) {
-    Text t(crlf);
-    t.line(" Molecular graph of " + input);
-    if (!wavefunction_notes.empty()) t.line(" Density: " + wavefunction_notes);
-    t.line(std::string(" Written by bondpath ") + BONDPROFILE_VERSION +
-           ". Lengths in bohr (GBL also in Angstrom), rho in e/bohr^3, the Laplacian and");
-    t.line(
-        " the curvatures lambda1 <= lambda2 <= lambda3 in e/bohr^5. BPL is the bond path "
-        "length,");
-    t.line(" H* and H the lengths of the lines r + eps e1 and r + eps e2 along it. G(r), V(r) and");
-    t.line(" H(r) are the kinetic, potential and total energy densities in hartree/bohr^3: G from");
-    t.line(" the orbitals, V = Laplacian/4 - 2G, H = G + V. The class follows |V|/G: above 2");
-    t.line(" shared, 1 to 2 intermediate, below 1 closed shell.");
-    t.line("");
-    // The sum and its warning, above the tables and again below them.
-    const auto sum_lines = [&] {
-        t.line(std::string(" ").append(sum_line(g)));
-        if (g.poincare_hopf_sum() != 1) t.line(std::string(" ").append(sum_warning(g)));
-    };
-    t.line(" Critical points: " + counts_line(g));
-    sum_lines();
-    t.line("");
+namespace {
+
+// bonds.txt's table of the bonds, one row each.
+void bond_table(Text& t, const MolecularGraph& g, const Molecule& mol) {
     t.f(" Bonds: %zu", g.bonds.size());
     t.line(
         " Bond           GBL/bohr  GBL/Ang  BPL/bohr (BPL-GBL)/GBL           x           y"
@@ -121,6 +101,11 @@ std::string bonds_text(const MolecularGraph& g, const Molecule& mol, const std::
             e.abs_v_over_g, e.g / cp.property.rho, e.h / cp.property.rho,
             interaction_class(e.abs_v_over_g));
     }
+}
+
+// bonds.txt's tables of the ring and cage points, the non-nuclear maxima and the bond points
+// that join no two nuclei, each with its account.
+void point_tables(Text& t, const MolecularGraph& g, const Molecule& mol) {
     t.line("");
     t.f(" Ring and cage points: %zu", g.rings.size() + g.cages.size());
     if (!g.rings.empty() || !g.cages.empty()) {
@@ -157,6 +142,36 @@ std::string bonds_text(const MolecularGraph& g, const Molecule& mol, const std::
             t.line("   " + account_of(g, mol, o));
         }
     }
+}
+
+}  // namespace
+
+std::string bonds_text(const MolecularGraph& g, const Molecule& mol, const std::string& input,
+                       bool crlf, const std::string& wavefunction_notes,
+                       const std::vector<std::string>& run_notes) {
+    Text t(crlf);
+    t.line(" Molecular graph of " + input);
+    if (!wavefunction_notes.empty()) t.line(" Density: " + wavefunction_notes);
+    t.line(std::string(" Written by bondpath ") + BONDPROFILE_VERSION +
+           ". Lengths in bohr (GBL also in Angstrom), rho in e/bohr^3, the Laplacian and");
+    t.line(
+        " the curvatures lambda1 <= lambda2 <= lambda3 in e/bohr^5. BPL is the bond path "
+        "length,");
+    t.line(" H* and H the lengths of the lines r + eps e1 and r + eps e2 along it. G(r), V(r) and");
+    t.line(" H(r) are the kinetic, potential and total energy densities in hartree/bohr^3: G from");
+    t.line(" the orbitals, V = Laplacian/4 - 2G, H = G + V. The class follows |V|/G: above 2");
+    t.line(" shared, 1 to 2 intermediate, below 1 closed shell.");
+    t.line("");
+    // The sum and its warning, above the tables and again below them.
+    const auto sum_lines = [&] {
+        t.line(std::string(" ").append(sum_line(g)));
+        if (g.poincare_hopf_sum() != 1) t.line(std::string(" ").append(sum_warning(g)));
+    };
+    t.line(" Critical points: " + counts_line(g));
+    sum_lines();
+    t.line("");
+    bond_table(t, g, mol);
+    point_tables(t, g, mol);
     std::vector<std::string> notes = graph_notes(g, mol);
     notes.insert(notes.end(), run_notes.begin(), run_notes.end());
     for (const Bond& b : g.bonds)

@@ -90,6 +90,9 @@ struct Chain {
 
 }  // namespace
 
+// Longer than the house's 80 lines, on purpose: the records are numbered in one pass (the
+// stride that makes every path point fit, then each record's serial, depend on the counts of
+// all records before it); split into parts, each would take and return every counter.
 std::string graph_pdb(const MolecularGraph& g, const Molecule& mol, const std::string& input,
                       bool crlf) {
     Records r(crlf);

@@ -210,6 +210,9 @@ void perpendiculars(const Vec3& n, Vec3& e1, Vec3& e2) {
 
 }  // namespace
 
+// Longer than the house's 80 lines, on purpose: the two views are chosen in sequence from
+// the same intermediate axes (the second view looks along a perpendicular of the first, and
+// the signs of both follow from the first's tilt); split, the parts would hand those axes on.
 FlatViews choose_flat_views(const MolecularGraph& g, const Molecule& mol) {
     FlatViews out;
     if (mol.atoms.empty()) {

@@ -114,6 +114,8 @@ SettledMaximum settle_at_maximum(const DensityField& field, const Molecule& mol,
     return m;
 }
 
+// About 80 lines: one Runge-Kutta walk whose state (step size, heading, arc, last station)
+// lives across its stations and their attempts; split, the parts would pass all of it along.
 std::size_t trace_bond_path(const DensityField& field, const Molecule& mol,
                             const CriticalPoint& bcp, std::size_t a, std::size_t b,
                             std::size_t target, double step, const PathVisitor& visit) {
