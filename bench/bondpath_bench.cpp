@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include "bondpath/program.hpp"
+#include "bondpath/cli/program.hpp"
 #include "wavefunction/density.hpp"
 #include "wavefunction/read.hpp"
 

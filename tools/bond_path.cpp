@@ -3,7 +3,7 @@
 
 #include <stdexcept>
 
-#include "bondpath/path.hpp"
+#include "bondpath/topology/path.hpp"
 
 namespace bpgen {
 

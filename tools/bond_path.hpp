@@ -6,9 +6,9 @@
 #include <cstddef>
 #include <functional>
 
-#include "bondpath/critical_point.hpp"
-#include "bondpath/molecule.hpp"
-#include "bondpath/report_writer.hpp"
+#include "bondpath/report/report_writer.hpp"
+#include "bondpath/topology/critical_point.hpp"
+#include "bondpath/topology/molecule.hpp"
 #include "promolecule.hpp"
 
 namespace bpgen {

@@ -23,8 +23,8 @@
 #include <string_view>
 #include <vector>
 
-#include "bondpath/counted_field.hpp"
-#include "bondpath/program.hpp"
+#include "bondpath/cli/counted_field.hpp"
+#include "bondpath/cli/program.hpp"
 #include "tests/test_platform.hpp"
 #include "text/report_format.hpp"
 #include "wavefunction/read.hpp"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "bondpath/program.hpp"
+#include "bondpath/cli/program.hpp"
 #include "wavefunction/read.hpp"
 
 namespace testdata {

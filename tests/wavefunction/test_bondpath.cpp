@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "bondpath/atomic_file.hpp"
-#include "bondpath/critical_point.hpp"
-#include "bondpath/program.hpp"
-#include "bondpath/report_writer.hpp"
+#include "bondpath/cli/program.hpp"
+#include "bondpath/report/atomic_file.hpp"
+#include "bondpath/report/report_writer.hpp"
+#include "bondpath/topology/critical_point.hpp"
 #include "example_files.hpp"
 #include "wavefunction/density.hpp"
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "becke_quadrature.hpp"
-#include "bondpath/critical_point.hpp"
+#include "bondpath/topology/critical_point.hpp"
 #include "example_files.hpp"
 #include "primitive_sums.hpp"
 #include "tests/scratch_dir.hpp"

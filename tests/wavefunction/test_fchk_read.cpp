@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "bondpath/critical_point.hpp"
+#include "bondpath/topology/critical_point.hpp"
 #include "example_files.hpp"
 #include "wavefunction/density.hpp"
 #include "wavefunction/density_matrix.hpp"
@@ -339,8 +339,8 @@ TEST(FchkRead, Psi4Mp2CheckpointsSayWhichDensityTheyHold) {
         EXPECT_NE(r.out.find(std::string("; ") + c.kind + " density" + note + "; "),
                   std::string::npos)
             << r.out;
-        EXPECT_NE(testdata::written_text(report).find(std::string("\n Density    : ") + c.kind + note +
-                                                   "\n"),
+        EXPECT_NE(testdata::written_text(report).find(std::string("\n Density    : ") + c.kind +
+                                                      note + "\n"),
                   std::string::npos);
         const wfn::Wavefunction w =
             wfn::read_wavefunction_file(fchk_path(c.file), wfn::ReadOptions{c.density});

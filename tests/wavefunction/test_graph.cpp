@@ -16,10 +16,14 @@
 #include <string>
 #include <vector>
 
-#include "bondpath/counted_field.hpp"
-#include "bondpath/graph.hpp"
-#include "bondpath/graph_writer.hpp"
-#include "bondpath/program.hpp"
+#include "bondpath/cli/all_bonds.hpp"
+#include "bondpath/cli/counted_field.hpp"
+#include "bondpath/cli/program.hpp"
+#include "bondpath/report/graph_files.hpp"
+#include "bondpath/report/graph_findings.hpp"
+#include "bondpath/report/report_header.hpp"
+#include "bondpath/topology/graph.hpp"
+#include "bondpath/topology/path_lengths.hpp"
 #include "example_files.hpp"
 #include "wavefunction/density.hpp"
 
@@ -177,24 +181,37 @@ TEST(MolecularGraph, TheGraphNearTwoAtomsHasTheirBondOrSaysWhatLiesBetweenThem) 
     EXPECT_EQ(whole.poincare_hopf_sum(), 1);
     const bondpath::GraphBetween nc = bondpath::graph_between(field, mol, 0, 1, 0.05);
     EXPECT_FALSE(nc.bond);
-    EXPECT_EQ(nc.account.substr(0, 22), "nothing lies between t");
+    EXPECT_EQ(nc.finding, bondpath::GraphBetween::Finding::nothing);
+    EXPECT_EQ(bondpath::between_account(nc, mol, 0, 1).substr(0, 22), "nothing lies between t");
 
     const wfn::Wavefunction benzene = testdata::example("benzene.wfn");
     const wfn::OrbitalDensity benzene_field(benzene);
+    const bondpath::Molecule benzene_mol = bondpath::molecule_of(benzene);
     const bondpath::GraphBetween across =
-        bondpath::graph_between(benzene_field, bondpath::molecule_of(benzene), 0, 3, 0.05);
+        bondpath::graph_between(benzene_field, benzene_mol, 0, 3, 0.05);
     EXPECT_FALSE(across.bond);
-    EXPECT_EQ(across.account.substr(0, 44), "a ring critical point lies between them, at ");
+    EXPECT_EQ(across.finding, bondpath::GraphBetween::Finding::ring);
+    // The ring point of benzene lies at the centroid of its six carbons.
+    wfn::Vec3 centroid{};
+    for (std::size_t i = 0; i < 6; ++i)
+        centroid = centroid + (1.0 / 6.0) * benzene_mol.atoms[i].position;
+    EXPECT_LT(wfn::distance(across.at, centroid), 1e-6);
+    const std::string across_account = bondpath::between_account(across, benzene_mol, 0, 3);
+    EXPECT_EQ(across_account.substr(0, 44), "a ring critical point lies between them, at ");
     // Atoms further apart than any bond path reaches are not searched between.
     const wfn::Wavefunction decane = testdata::example("decane.wfn");
-    const bondpath::GraphBetween ends = bondpath::graph_between(
-        wfn::OrbitalDensity(decane), bondpath::molecule_of(decane), 0, 9, 0.05);
+    const bondpath::Molecule decane_mol = bondpath::molecule_of(decane);
+    const bondpath::GraphBetween ends =
+        bondpath::graph_between(wfn::OrbitalDensity(decane), decane_mol, 0, 9, 0.05);
     EXPECT_FALSE(ends.bond);
-    EXPECT_EQ(ends.account.substr(0, 9), "they are ") << ends.account;
+    EXPECT_EQ(ends.finding, bondpath::GraphBetween::Finding::beyond_reach);
+    EXPECT_GT(ends.apart, ends.reach);
+    const std::string ends_account = bondpath::between_account(ends, decane_mol, 0, 9);
+    EXPECT_EQ(ends_account.substr(0, 9), "they are ") << ends_account;
 
     const std::string neighbours = " bohr; C1 is bonded to C2, C6 and H7, and C4 to C3, C5 and H10";
-    ASSERT_GT(across.account.size(), neighbours.size());
-    EXPECT_EQ(across.account.substr(across.account.size() - neighbours.size()), neighbours);
+    ASSERT_GT(across_account.size(), neighbours.size());
+    EXPECT_EQ(across_account.substr(across_account.size() - neighbours.size()), neighbours);
 }
 
 TEST(PathLengths, CircularPathAgainstTheClosedForm) {
@@ -458,8 +475,9 @@ TEST(MolecularGraph, PathsThatEndAtNoNucleusLeaveTheBondUnconfirmed) {
     ASSERT_EQ(g.other_bond_points.size(), 2u);
     std::string both;
     for (const bondpath::OtherBondPoint& o : g.other_bond_points) {
-        EXPECT_EQ(either.count(o.account), 1u) << o.account;
-        both += o.account;
+        const std::string account = bondpath::account_of(g, mol, o);
+        EXPECT_EQ(either.count(account), 1u) << account;
+        both += account;
     }
     EXPECT_NE(both.find("A1"), std::string::npos);
     EXPECT_NE(both.find("B2"), std::string::npos);

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "bondpath/graph.hpp"
-#include "bondpath/graph_html.hpp"
-#include "bondpath/graph_pdb.hpp"
-#include "bondpath/graph_views.hpp"
+#include "bondpath/report/graph_html.hpp"
+#include "bondpath/report/graph_pdb.hpp"
+#include "bondpath/report/graph_views.hpp"
+#include "bondpath/topology/graph.hpp"
 #include "example_files.hpp"
 #include "wavefunction/density.hpp"
 
@@ -161,8 +161,7 @@ TEST(GraphPage, NothingInTheFileNameEndsItsScriptElements) {
     EXPECT_EQ(occurrences(page, "<script"), 3u);
     EXPECT_NE(page.find("<title>Molecular graph of a&lt;script&gt;&quot;&amp;'.wfn</title>"),
               std::string::npos);
-    EXPECT_NE(page.find("{\"file\":\"a\\u003cscript\\u003e\\\"\\u0026'.wfn\""),
-              std::string::npos);
+    EXPECT_NE(page.find("{\"file\":\"a\\u003cscript\\u003e\\\"\\u0026'.wfn\""), std::string::npos);
     // Every bond point and the non-nuclear maximum, each with the four properties.
     const std::string data = bondpath::graph_json(e.g, e.mol, views.views.front(), name);
     EXPECT_EQ(occurrences(data, "\"type\":\"bcp\""), 4u);
@@ -200,7 +199,8 @@ TEST(GraphPdb, AnOverlongPathIsThinnedAndStillJoinsItsNuclei) {
     Molecule mol;
     mol.atoms = {{"H1", 1, 1.0, 0.6, {0.0, 0.0, -4.0}}, {"H2", 1, 1.0, 0.6, {0.0, 0.0, 4.0}}};
     MolecularGraph g;
-    g.maxima = {{{mol.atoms[0].position, {}, {}, 0}, 0}, {{mol.atoms[1].position, {}, {}, 0}, 1}};
+    g.maxima = {{{mol.atoms[0].position, {}, {}, 0}, 0, {}},
+                {{mol.atoms[1].position, {}, {}, 0}, 1, {}}};
     bondpath::Bond b;
     b.a = 0;
     b.b = 1;

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "bondpath/critical_point.hpp"
+#include "bondpath/topology/critical_point.hpp"
 #include "example_files.hpp"
 #include "primitive_sums.hpp"
 #include "wavefunction/density.hpp"

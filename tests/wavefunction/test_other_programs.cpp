@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "bondpath/graph.hpp"
-#include "bondpath/program.hpp"
+#include "bondpath/cli/program.hpp"
+#include "bondpath/topology/graph.hpp"
 #include "wavefunction/core_density.hpp"
 #include "wavefunction/density.hpp"
 #include "wavefunction/read.hpp"

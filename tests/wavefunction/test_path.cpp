@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "bondpath/counted_field.hpp"
-#include "bondpath/critical_point.hpp"
-#include "bondpath/path.hpp"
-#include "bondpath/program.hpp"
+#include "bondpath/cli/counted_field.hpp"
+#include "bondpath/cli/program.hpp"
+#include "bondpath/topology/critical_point.hpp"
+#include "bondpath/topology/path.hpp"
 #include "tests/scratch_dir.hpp"
 
 namespace {
@@ -139,7 +139,8 @@ TEST(PathTracer, RealPathsEndAtAHydrogenMaximumOffItsNucleusAtOnce) {
         // The maximum near H2, found by Newton-Raphson from its nucleus: the forward profile
         // ends within a step of it.
         const Vec3& h = l.mol.atoms[1].position;
-        const bondpath::NewtonSearch m = bondpath::newton_search(density, h, 0.05, h, 0.5);
+        const bondpath::NewtonResult m =
+            bondpath::newton_search(density, h, bondpath::bond_point_limits(0.05, h, 0.5));
         ASSERT_TRUE(m.converged);
         EXPECT_GT(wfn::distance(m.position, h), bondpath::path_end_distance);
         std::istringstream report(dir.read("qx_pro.out"));

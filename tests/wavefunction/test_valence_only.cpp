@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "bondpath/graph.hpp"
-#include "bondpath/graph_writer.hpp"
+#include "bondpath/cli/all_bonds.hpp"
+#include "bondpath/report/graph_files.hpp"
+#include "bondpath/report/report_header.hpp"
+#include "bondpath/topology/graph.hpp"
 #include "example_files.hpp"
 #include "scratch_dir.hpp"
 #include "wavefunction/core_density.hpp"

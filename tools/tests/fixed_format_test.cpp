@@ -1,6 +1,6 @@
 // Field formatting: exact text for representative values, the minus sign of values that
 // round to zero, and refusal of values that do not fit their field.
-#include "bondpath/fixed_format.hpp"
+#include "bondpath/report/fixed_format.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,153 @@
+// The --all command: the graph searched, the folder cleared, then the bond reports (several
+// at a time, each streamed from the report writer into its file) and the tables written.
+#include "bondpath/cli/all_bonds.hpp"
+
+#include <filesystem>
+#include <stdexcept>
+#include <system_error>
+#include <vector>
+
+#include "bondpath/cli/output_folder.hpp"
+#include "bondpath/cli/progress.hpp"
+#include "bondpath/report/atomic_file.hpp"
+#include "bondpath/report/energy.hpp"
+#include "bondpath/report/graph_files.hpp"
+#include "bondpath/report/graph_findings.hpp"
+#include "bondpath/report/graph_html.hpp"
+#include "bondpath/report/graph_pdb.hpp"
+#include "bondpath/report/graph_views.hpp"
+#include "bondpath/report/report_header.hpp"
+#include "bondpath/topology/parallel.hpp"
+
+namespace bondpath {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class Failure : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+void write_text(const fs::path& path, const std::string& text) {
+    write_atomically(path, [&](const ReportSink& sink) { sink(text); });
+}
+
+// One report per bond that can have one, as the two-atom call writes it, several at a time,
+// each in its folder A-B in `dir`. Returns how many were written.
+std::size_t write_bond_reports(const AllBondsRequest& request, const LoadedMolecule& loaded,
+                               const wfn::OrbitalDensity& density, const DensityField& field,
+                               const MolecularGraph& g, const fs::path& dir, Progress* progress) {
+    // Named references, not a structured binding: the bond lambda below captures them,
+    // which clang 14 does not allow for bindings.
+    const wfn::Wavefunction& w = loaded.w;
+    const Molecule& mol = loaded.mol;
+    std::vector<std::size_t> reported;
+    for (std::size_t i = 0; i < g.bonds.size(); ++i)
+        if (g.bonds[i].report_problem.empty()) reported.push_back(i);
+    if (progress != nullptr) progress->begin("bond reports written", reported.size(), false);
+    parallel_for(reported.size(), request.threads, [&](std::size_t k) {
+        const Bond& b = g.bonds[reported[k]];
+        const fs::path folder = dir / bond_name(mol, b);
+        std::error_code made;
+        fs::create_directories(folder, made);
+        if (made) throw Failure("cannot make the folder " + folder.string());
+        ReportOptions report = request.report;
+        report.first_atom = b.a;
+        report.second_atom = b.b;
+        const ReportText text = bond_report_text(w, density, mol, b.a, b.b, request.input);
+        // The graph has traced the bond already, with the report's own search and tracer.
+        const TracedPaths traced{b.bcp, b.back, b.forward};
+        write_report_and_energy(field, mol, report, text, folder / "qx_pro.out",
+                                folder / "energy.csv", &traced);
+        if (progress != nullptr) progress->advance();
+    });
+    return reported.size();
+}
+
+// The tables and the graph's files, beside the bond folders.
+void write_graph_files(const AllBondsRequest& request, const LoadedMolecule& loaded,
+                       const MolecularGraph& g, const fs::path& dir,
+                       const std::vector<std::string>& run_notes) {
+    const Molecule& mol = loaded.mol;
+    const bool crlf = request.report.crlf;
+    write_text(dir / "bonds.csv", bonds_csv(g, mol, crlf));
+    write_text(dir / "critical_points.csv", critical_points_csv(g, crlf));
+    const FlatViews views = choose_flat_views(g, mol);
+    write_text(dir / "graph.dat", graph_dat(g, mol, views, request.input, crlf));
+    write_text(dir / "graph.pdb", graph_pdb(g, mol, request.input, crlf));
+    write_text(dir / "graph.html", graph_html(g, mol, views.views.front(), request.input));
+    write_text(dir / "bonds.txt",
+               bonds_text(g, mol, request.input, crlf, density_notes(loaded.w), run_notes));
+}
+
+// What the run wrote and found, on `out`; the warning of a wrong Poincare-Hopf sum on `err`.
+void tell(const AllBondsRequest& request, const LoadedMolecule& loaded, const MolecularGraph& g,
+          std::size_t reported, const std::vector<std::string>& run_notes,
+          const OutputFolder& earlier, std::ostream& out, std::ostream& err) {
+    const Molecule& mol = loaded.mol;
+    const std::string notes = density_notes(loaded.w);
+    out << "bondpath: " << request.input << ": " << counts_line(g) << "\n";
+    if (!notes.empty()) out << "bondpath: density: " << notes << "\n";
+    out << "bondpath: " << sum_line(g) << "\n";
+    out << "bondpath: " << counted(g.bonds.size(), "bond", "bonds")
+        << ": bonds.txt, bonds.csv, critical_points.csv, graph.dat, graph.pdb, graph.html and "
+        << counted(reported, "bond folder", "bond folders") << " in " << request.output_dir << "\n";
+    for (const std::string& note : graph_notes(g, mol)) out << "bondpath: note: " << note << "\n";
+    for (const std::string& note : run_notes) out << "bondpath: note: " << note << "\n";
+    if (const std::string left = left_alone(earlier, request.output_dir); !left.empty())
+        out << "bondpath: note: " << left << "\n";
+    for (const Bond& b : g.bonds)
+        if (!b.report_problem.empty()) out << "bondpath: note: " << no_report_note(mol, b) << "\n";
+    for (const OtherBondPoint& o : g.other_bond_points) {
+        out << "bondpath: note: the bond point at " << where(o.cp.position) << ": "
+            << account_of(g, mol, o) << "\n";
+    }
+    if (g.poincare_hopf_sum() != 1) err << "bondpath: " << sum_warning(g) << "\n";
+}
+
+}  // namespace
+
+int run_all_bonds(const AllBondsRequest& request, const LoadedMolecule& loaded,
+                  const wfn::OrbitalDensity& density, const DensityField& field, std::ostream& out,
+                  std::ostream& err, Progress* progress) {
+    const auto done_drawing = [&] {
+        if (progress != nullptr) progress->clear();
+    };
+    try {
+        // Refused before the long search; cleared only once there is something to write.
+        const fs::path dir(request.output_dir);
+        const OutputFolder earlier = look_at_output_folder(dir);
+        if (const std::string why = refusal(earlier, request.output_dir, request.force);
+            !why.empty())
+            throw Failure(why);
+        GraphOptions options;
+        options.spacing = request.report.spacing;
+        options.threads = request.threads;
+        options.progress = progress;
+        const MolecularGraph g = find_molecular_graph(field, loaded.mol, options);
+        std::vector<std::string> run_notes;
+        if (const wfn::Wavefunction& w = loaded.w; !w.density_note.empty())
+            run_notes.push_back("the density is " + w.density_kind + " (" + w.density_note + ")");
+
+        remove_earlier_run(earlier);
+        std::error_code ec;
+        fs::create_directories(dir, ec);
+        if (ec || !fs::is_directory(dir))
+            throw Failure("cannot make the folder " + request.output_dir +
+                          (ec ? ": " + ec.message() : ""));
+        const std::size_t reported =
+            write_bond_reports(request, loaded, density, field, g, dir, progress);
+        write_graph_files(request, loaded, g, dir, run_notes);
+        done_drawing();
+        tell(request, loaded, g, reported, run_notes, earlier, out, err);
+        return 0;
+    } catch (const std::exception& e) {
+        done_drawing();
+        err << "bondpath: " << e.what() << "\n";
+        return 1;
+    }
+}
+
+}  // namespace bondpath

@@ -1,0 +1,315 @@
+// Command line (CLI11: the usual --help, --version and usage errors), atom names, and the
+// report written to a temporary file beside the output and renamed over it only when it is
+// complete, so a failed run never leaves a half report or spoils an old one.
+#include "bondpath/cli/program.hpp"
+
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "bondpath/cli/all_bonds.hpp"
+#include "bondpath/cli/progress.hpp"
+#include "bondpath/report/atomic_file.hpp"
+#include "bondpath/report/energy.hpp"
+#include "bondpath/report/graph_findings.hpp"
+#include "bondpath/report/report_header.hpp"
+#include "bondpath/report/report_writer.hpp"
+#include "bondpath/topology/critical_point.hpp"
+#include "bondpath/topology/graph.hpp"
+#include "wavefunction/density.hpp"
+#include "wavefunction/read.hpp"
+#include "wavefunction/text_cursor.hpp"
+
+namespace bondpath {
+
+namespace {
+
+#ifdef BONDPATH_CRLF
+constexpr bool native_crlf = true;  // the Windows program writes Windows text files
+#else
+constexpr bool native_crlf = false;
+#endif
+
+// Atoms named on the command line that the file does not give (unknown, the same twice, a
+// ghost): a usage error, exit status 2, as bondprofile's --ref has it.
+class AtomNotUsable : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// An atom named by its label in any letter case ("C1", "c1") or by its number ("1").
+std::size_t resolve_atom(const Molecule& mol, const std::string& name, const std::string& file) {
+    if (const auto number = wfn::parse_int(name)) {
+        if (*number >= 1 && static_cast<std::size_t>(*number) <= mol.atoms.size())
+            return static_cast<std::size_t>(*number - 1);
+    }
+    const std::string wanted = wfn::lower(name);
+    for (std::size_t i = 0; i < mol.atoms.size(); ++i)
+        if (wfn::lower(mol.atoms[i].label) == wanted) return i;
+    std::string list;
+    for (std::size_t i = 0; i < mol.atoms.size() && i < 40; ++i) list += " " + mol.atoms[i].label;
+    if (mol.atoms.size() > 40) list += " ...";
+    throw AtomNotUsable("no atom '" + name + "' in " + file + " (its atoms are" + list + ")");
+}
+
+// Whether two paths name one file, as far as their text tells (no file is looked at).
+bool same_file(const std::string& a, const std::string& b) {
+    std::error_code ea, eb;
+    const std::filesystem::path pa = std::filesystem::absolute(a, ea).lexically_normal();
+    const std::filesystem::path pb = std::filesystem::absolute(b, eb).lexically_normal();
+    return ea || eb ? a == b : pa == pb;
+}
+
+UnitStyle unit_style(const std::string& units) {
+    return units == "eang"   ? UnitStyle::angstrom
+           : units == "none" ? UnitStyle::none
+                             : UnitStyle::atomic;
+}
+
+// The options that --all and the two-atom call share out between them, to check after the parse.
+struct OptionsToCheck {
+    CLI::Option* energy = nullptr;
+    CLI::Option* output_dir = nullptr;
+    CLI::Option* force = nullptr;
+};
+
+// The positionals and options, each bound to its field of `r`.
+OptionsToCheck add_options(CLI::App& app, Request& r) {
+    // A path such as /data/x.wfn is a file, never a Windows-style /option.
+    app.allow_windows_style_options(false);
+    app.add_option("WAVEFUNCTION", r.input, "wavefunction file (.fchk, Molden, .wfn, .wfx)")
+        ->required();
+    app.add_option("ATOM1", r.atom1, "first atom; the back profile runs toward it");
+    app.add_option("ATOM2", r.atom2, "second atom; the forward profile runs toward it");
+    app.add_option("--step", r.step, "distance between points along the path, bohr (default 0.05)")
+        ->check(CLI::Validator(
+            [](std::string& text) {
+                double value = 0.0;
+                const bool in = CLI::detail::lexical_cast(text, value) && spacing_in_range(value);
+                return in ? std::string() : "Value " + text + " not in range 1e-08 to 0.2";
+            },
+            "FLOAT in range 1e-08 to 0.2"));
+    app.add_option("--units", r.units, "units the report states and uses (default au)")
+        ->check(CLI::IsMember({"au", "eang", "none"}));
+    app.add_option("--output", r.output, "report file to write (default qx_pro.out)");
+    OptionsToCheck o;
+    o.energy = app.add_option(
+        "--energy", r.energy,
+        "also write the energy densities G, V and H at every point of the report's path to\n"
+        "this CSV file (energy.csv in every bond folder of --all)");
+    app.add_flag("--all", r.all,
+                 "instead of ATOM1 ATOM2: every critical point and bond of the molecule, with\n"
+                 "bonds.txt, bonds.csv, critical_points.csv, graph.dat, graph.pdb (for\n"
+                 "molecular viewers), graph.html (the graph in 3D, in a browser) and a folder\n"
+                 "with the report and energy densities of each bond (A-B/qx_pro.out,\n"
+                 "A-B/energy.csv) in the output folder");
+    o.output_dir = app.add_option(
+        "--output-dir", r.output_dir,
+        "folder of --all (default bonds). It is --all's own: the bond folders and files of an\n"
+        "earlier --all run there (recognised by its bonds.csv) are removed first, and a folder\n"
+        "that holds anything else is refused, untouched");
+    o.force = app.add_flag(
+        "--force", r.force,
+        "with --all: write into an output folder that holds more than an earlier run (its\n"
+        "bond folders and files are replaced, the rest is left alone)");
+    app.add_option("--threads", r.threads, "threads of --all (default: one per core)")
+        ->check(CLI::Range(1u, 1024u));
+    app.add_option("--density", r.density,
+                   "formatted checkpoints: the density to use, scf, mp2, mp3, cc or ci (default: "
+                   "the most correlated one the file holds)")
+        ->check(CLI::IsMember({"scf", "mp2", "mp3", "cc", "ci"}, CLI::ignore_case));
+    return o;
+}
+
+// The combinations of options that the parse alone lets through; throws CLI's errors.
+void check_combinations(const CLI::App& app, const Request& r, const OptionsToCheck& o) {
+    if (r.all && !r.atom1.empty()) throw CLI::ValidationError("--all takes no atoms");
+    if (r.all && app.count("--output") > 0)
+        throw CLI::ValidationError("--all writes into --output-dir, not --output");
+    if (r.all && o.energy->count() > 0)
+        throw CLI::ValidationError("--all writes energy.csv into every bond folder, not --energy");
+    if (!r.energy.empty() && same_file(r.energy, r.output))
+        throw CLI::ValidationError("--energy and --output name the same file");
+    if (!r.all && o.output_dir->count() > 0)
+        throw CLI::ValidationError("--output-dir goes with --all");
+    if (!r.all && o.force->count() > 0) throw CLI::ValidationError("--force goes with --all");
+    if (!r.all && r.atom1.empty())
+        throw CLI::RequiredError("ATOM1 is required (or --all for every bond)",
+                                 CLI::ExitCodes::RequiredError);
+    if (!r.all && r.atom2.empty()) throw CLI::RequiredError("ATOM2");
+}
+
+}  // namespace
+
+std::optional<int> parse_command_line(const std::vector<std::string>& args, Request& r,
+                                      std::ostream& out, std::ostream& err) {
+    CLI::App app{
+        "Writes the bond-path report of one bond (the file that bondprofile reads) from a\n"
+        "wavefunction file: formatted checkpoint (.fchk), Molden, AIM .wfn or .wfx, told apart\n"
+        "by their content; every file must pass a self-check (orthonormal occupied orbitals,\n"
+        "the right electron count) or it is refused. It finds the bond critical point between\n"
+        "ATOM1 and ATOM2 and follows the gradient path of the density from it to both nuclei,\n"
+        "writing density, gradient and Hessian at every point. Atoms without their core (an\n"
+        "effective core potential, or a valence-only file such as xtb's) get a spherical\n"
+        "model core back.\n"
+        "Atoms are named as the report's atom table names them: element symbol and position in\n"
+        "the file (C1, H3), in any letter case, or by the position alone.\n"
+        "Exit status: 0 done, 1 error (the output file is left as it was), 2 usage error;\n"
+        "an atom that the file does not have (or a ghost atom, or the same atom twice) is a\n"
+        "usage error, as for bondprofile --ref.",
+        "bondpath"};
+    const OptionsToCheck to_check = add_options(app, r);
+    app.set_version_flag("--version", std::string("bondpath ") + BONDPROFILE_VERSION);
+
+    // CLI11's parse of a vector takes the arguments last first (it pops them off the back as
+    // it goes), so the command line's order is turned round once here.
+    std::vector<std::string> reversed(args.rbegin(), args.rend());
+    try {
+        app.parse(reversed);
+        check_combinations(app, r, to_check);
+    } catch (const CLI::CallForHelp&) {
+        out << app.help();
+        return 0;
+    } catch (const CLI::CallForVersion& v) {
+        out << v.what() << "\n";
+        return 0;
+    } catch (const CLI::ParseError& e) {
+        err << "bondpath: " << e.what() << "\nRun 'bondpath --help' for usage.\n";
+        return 2;
+    }
+
+    return std::nullopt;
+}
+
+namespace {
+
+// The bond's two atoms (0-based).
+struct BondAtoms {
+    std::size_t a = 0, b = 0;
+};
+
+// The bond the request names; throws AtomNotUsable with the message for the user.
+BondAtoms name_bond(const LoadedMolecule& l, const Request& r) {
+    const BondAtoms bond{resolve_atom(l.mol, r.atom1, r.input),
+                         resolve_atom(l.mol, r.atom2, r.input)};
+    if (bond.a == bond.b)
+        throw AtomNotUsable("ATOM1 and ATOM2 name the same atom, " + l.mol.atoms[bond.a].label);
+    for (const std::size_t i : {bond.a, bond.b})
+        if (l.mol.atoms[i].ghost)
+            throw AtomNotUsable(l.mol.atoms[i].label + " in " + r.input +
+                                " is a ghost atom: it carries basis functions but no nucleus, so "
+                                "no bond path ends there");
+    return bond;
+}
+
+// The one line that tells what was written.
+std::string summary_line(const LoadedMolecule& l, const BondAtoms& bond,
+                         const ReportSummary& summary, const std::string& output) {
+    const CriticalPoint& cp = summary.bcp;
+    const EnergyDensities e = energy_densities(cp.property);
+    const std::string notes = density_notes(l.w);
+    char numbers[320];
+    std::snprintf(numbers, sizeof numbers,
+                  ": bcp at (%.6f, %.6f, %.6f) bohr, rho = %.6f e/bohr^3, Laplacian = %.6f "
+                  "e/bohr^5, ellipticity = %.4f, H = %.6f hartree/bohr^3, |V|/G = %.4f; ",
+                  cp.position[0], cp.position[1], cp.position[2], cp.property.rho,
+                  laplacian(cp.eigen.values), ellipticity(cp.eigen.values), e.h, e.abs_v_over_g);
+    // The file name, the atoms and the notes on the density have no length limit.
+    return "bondpath: " + l.mol.atoms[bond.a].label + "-" + l.mol.atoms[bond.b].label + numbers +
+           l.w.density_kind + " density" +
+           (l.w.density_note.empty() ? "" : " (" + l.w.density_note + ")") +
+           (notes.empty() ? "" : ", " + notes) + "; " + std::to_string(summary.back_points) +
+           " + " + std::to_string(summary.forward_points) + " points in " + output + "\n";
+}
+
+}  // namespace
+
+int run_bondpath(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                 int terminal_columns) {
+    Request r;
+    if (const std::optional<int> status = parse_command_line(args, r, out, err)) return *status;
+    try {
+        const LoadedMolecule l = load_molecule(r.input, r.density);
+        const wfn::OrbitalDensity density(l.w);
+        return run_request(r, l, density, density, out, err, terminal_columns);
+    } catch (const std::exception& e) {
+        // FormatError messages start with the file name; the others need the program's.
+        err << "bondpath: " << e.what() << "\n";
+        return 1;
+    }
+}
+
+int run_request(const Request& r, const LoadedMolecule& l, const wfn::OrbitalDensity& density,
+                const DensityField& field, std::ostream& out, std::ostream& err,
+                int terminal_columns) {
+    ReportOptions options;
+    options.spacing = r.step;
+    options.units = unit_style(r.units);
+    options.crlf = native_crlf;
+    if (r.all) {
+        AllBondsRequest request;
+        request.input = r.input;
+        request.output_dir = r.output_dir;
+        request.report = options;
+        request.threads = r.threads;
+        request.force = r.force;
+        Progress progress(&err, terminal_columns);
+        return run_all_bonds(request, l, density, field, out, err, &progress);
+    }
+
+    try {
+        const BondAtoms bond = name_bond(l, r);
+        options.first_atom = bond.a;
+        options.second_atom = bond.b;
+        const ReportText text = bond_report_text(l.w, density, l.mol, bond.a, bond.b, r.input);
+
+        ReportSummary summary;
+        // The report, and with --energy its energy table; `traced` gives the paths when the
+        // molecular graph found the bcp.
+        const auto write = [&](const TracedPaths* traced) {
+            if (r.energy.empty())
+                write_atomically(r.output, [&](const ReportSink& sink) {
+                    summary = write_report(field, l.mol, options, text, sink, traced);
+                });
+            else
+                summary = write_report_and_energy(field, l.mol, options, text, r.output, r.energy,
+                                                  traced);
+        };
+        const std::string& a = l.mol.atoms[bond.a].label;
+        const std::string& b = l.mol.atoms[bond.b].label;
+        std::string note;
+        try {
+            write(nullptr);
+        } catch (const NoBondPath& e) {
+            // The search from the midpoint settles nothing: the molecular graph near the two
+            // atoms does, with their bond, or with what lies between them instead.
+            if (e.settled()) throw;
+            const GraphBetween near = graph_between(field, l.mol, bond.a, bond.b, r.step);
+            if (!near.bond)
+                throw std::runtime_error("no bond path between " + a + " and " + b + ": " +
+                                         between_account(near, l.mol, bond.a, bond.b));
+            const Bond& found = *near.bond;
+            const bool as_found = found.a == bond.a;  // the graph's back profile runs to its a
+            const TracedPaths traced{found.bcp, as_found ? found.back : found.forward,
+                                     as_found ? found.forward : found.back};
+            write(&traced);
+            note = "bondpath: note: the search from the midpoint of " + a + " and " + b +
+                   " settles nothing; the molecular graph near them has their bond critical "
+                   "point\n";
+        }
+        out << note
+            << summary_line(l, bond, summary,
+                            r.energy.empty() ? r.output : r.output + " and " + r.energy);
+        return 0;
+    } catch (const AtomNotUsable& e) {
+        err << "bondpath: " << e.what() << "\nRun 'bondpath --help' for usage.\n";
+        return 2;
+    } catch (const std::exception& e) {
+        err << "bondpath: " << e.what() << "\n";
+        return 1;
+    }
+}
+
+}  // namespace bondpath

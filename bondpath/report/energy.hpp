@@ -1,0 +1,64 @@
+// The energy densities at a point, from the local virial theorem (1/4) lap rho = 2G + V: the
+// kinetic energy density G in its positive definite form (from the orbitals, the density
+// engine's evaluate_with_kinetic), the potential energy density V = (1/4) lap rho - 2G and
+// the total energy density H = G + V, all in hartree/bohr^3; and energy.csv, their table along
+// one bond path. It takes G as the point carries it and computes no density itself.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "bondpath/report/report_writer.hpp"
+
+namespace bondpath {
+
+struct EnergyDensities {
+    double g = 0.0;  // kinetic, G: positive definite
+    double v = 0.0;  // potential, V = lap/4 - 2G: negative where there is density
+    double h = 0.0;  // total, H = G + V
+    // |V|/G: below 1 a closed-shell interaction (ionic, hydrogen bond, van der Waals contact),
+    // 1 to 2 an intermediate one, above 2 a shared (covalent) one. NaN where G is not positive.
+    double abs_v_over_g = 0.0;
+};
+
+// From the point's G (DensityPoint::kinetic: NaN unless evaluate_with_kinetic gave it) and the
+// trace of its Hessian.
+EnergyDensities energy_densities(const DensityPoint& p);
+
+// The class that |V|/G puts an interaction in: "shared", "intermediate" or "closed shell".
+const char* interaction_class(double abs_v_over_g);
+
+inline constexpr std::string_view energy_csv_header =
+    "distance_angstrom,x,y,z,rho,laplacian,g_kinetic,v_potential,h_energy,abs_v_over_g";
+
+// energy.csv of one bond, a row per point of its report in the report's order (the back
+// profile, then the forward one, each from the bcp outward): the signed distance from the bcp
+// in Angstrom as profile.csv has it (straight, negative on the back half), x y z in Angstrom,
+// then rho, the Laplacian, G, V, H (atomic units, whatever units the report states) and
+// |V|/G, each the shortest text that reads back to the same number.
+class EnergyTable {
+  public:
+    EnergyTable(bool crlf, const ReportSink& sink);  // the header goes out at once
+    void add(const CriticalPoint& bcp, const PathPoint& point, bool forward);
+    void finish();  // hands the rest to the sink
+
+  private:
+    void flush();
+    std::string end_;
+    const ReportSink& sink_;
+    std::string buf_;
+};
+
+// The report of a bond to `report` and its energy table to `energy`, each written atomically.
+// The table's .part is made first, and its last rows are written and the file renamed after
+// the report is complete: a table whose file cannot be made leaves an old report as it was,
+// and the table is never older than its report (bondprofile-plot --energy relies on it).
+// Throws as write_report and write_atomically do.
+ReportSummary write_report_and_energy(const DensityField& field, const Molecule& mol,
+                                      const ReportOptions& options, const ReportText& text,
+                                      const std::filesystem::path& report,
+                                      const std::filesystem::path& energy,
+                                      const TracedPaths* traced = nullptr);
+
+}  // namespace bondpath

@@ -1,0 +1,29 @@
+// The lines above a bond's report that say where it comes from (the job, the file, the basis,
+// the density, the conventions read, the cores added), as both the two-atom call and --all
+// write them, and the notes on the density that the summary lines and bonds.txt repeat.
+// Nothing here looks at the density's topology.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "bondpath/report/report_writer.hpp"
+#include "bondpath/topology/molecule.hpp"
+#include "wavefunction/density.hpp"
+#include "wavefunction/model.hpp"
+
+namespace bondpath {
+
+// What a reader of the results must know of the density beside its kind, for the summary
+// line and bonds.txt: "core added at Si1 (10 electrons)", "valence-only file, core added at
+// C1-C6 (2 electrons each)", "implied charge +1", joined by ", "; empty when nothing.
+std::string density_notes(const wfn::Wavefunction& w);
+
+// The banner and header lines of the report of bond a-b of the file `input` (both the
+// two-atom call and --all write them): the job, the basis, the density used, the conventions
+// the reader applied, and the cores added to a valence-only density.
+ReportText bond_report_text(const wfn::Wavefunction& w, const wfn::OrbitalDensity& field,
+                            const Molecule& mol, std::size_t a, std::size_t b,
+                            const std::string& input);
+
+}  // namespace bondpath

@@ -1,0 +1,389 @@
+// The report text, line by line. Fixed-column lines (atom rows, the critical-point row, the
+// Hessian rows) are composed field by field with the widths noted beside them; every other
+// line is worded so that it cannot be taken for one of them: no line but an atom row starts
+// with a number in columns 1-6, and the key phrases of the report appear only where they
+// belong. Text is gathered in a buffer of about a megabyte and handed to the sink in chunks.
+#include "bondpath/report/report_writer.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <stdexcept>
+#include <string>
+
+#include "bondpath/report/fixed_format.hpp"
+#include "bondpath/topology/path.hpp"
+#include "text/report_format.hpp"
+
+namespace bondpath {
+
+namespace {
+
+namespace rf = text::report_format;
+
+// The phrases a reader looks for, with the writer's own words around them.
+std::string phrase_line(std::string_view before, std::string_view phrase, std::string_view after) {
+    std::string out(before);
+    out += phrase;
+    out += after;
+    return out;
+}
+
+constexpr std::size_t flush_size = std::size_t{1} << 20;
+
+struct Units {
+    double length;
+    double density;
+    double gradient;
+    double hessian;
+    std::string_view length_name;
+    std::string_view density_name;
+    std::string_view hessian_name;
+};
+
+Units units_for(UnitStyle style) {
+    if (style == UnitStyle::angstrom)
+        return {angstrom_per_bohr,
+                1.0 / bohr3_in_angstrom3,
+                1.0 / (bohr3_in_angstrom3 * angstrom_per_bohr),
+                1.0 / bohr5_in_angstrom5,
+                "Angstrom",
+                "e/Ang**3",
+                "e/Ang**5"};
+    return {1.0, 1.0, 1.0, 1.0, "bohr", "e/bohr**3", "e/bohr**5"};
+}
+
+// Decimals of the point coordinates: at least 6, and enough that neighbouring points of a
+// fine path stay distinct in print.
+int coordinate_decimals(double printed_spacing) {
+    const int d = static_cast<int>(std::ceil(-std::log10(printed_spacing))) + 4;
+    return std::clamp(d, 6, 12);
+}
+
+class ReportWriter {
+  public:
+    ReportWriter(const DensityField& field, const Molecule& mol, const ReportOptions& options,
+                 const ReportText& text, const ReportSink& sink, const TracedPaths* traced,
+                 const ReportPointVisitor& each_point)
+        : traced_(traced),
+          each_point_(each_point),
+          field_(field),
+          mol_(mol),
+          options_(options),
+          text_(text),
+          sink_(sink),
+          units_(units_for(options.units)),
+          decimals_(coordinate_decimals(options.spacing * units_.length)) {
+        buf_.reserve(flush_size + 4096);
+    }
+
+    ReportSummary write() {
+        const Atom& a = mol_.atoms[options_.first_atom];
+        const Atom& b = mol_.atoms[options_.second_atom];
+        bond_ = a.label + "-" + b.label;
+        ReportSummary summary{
+            traced_ != nullptr
+                ? traced_->bcp
+                : find_bond_critical_point(field_, mol_, options_.first_atom, options_.second_atom),
+            0, 0};
+        bcp_ = &summary.bcp;
+        for (int i = 0; i < 3; ++i) bcp_text_[i] = fixed_text(bcp_->position[i] * units_.length, 6);
+
+        banner();
+        job_header();
+        atom_table();
+        search_log();
+        critical_point_summary();
+        summary.back_points = profile(false, options_.first_atom);
+        summary.forward_points = profile(true, options_.second_atom);
+        trailer(summary);
+        flush();
+        return summary;
+    }
+
+  private:
+    void end_line() {
+        buf_ += options_.crlf ? "\r\n" : "\n";
+        if (buf_.size() >= flush_size) flush();
+    }
+    void line(std::string_view text) {
+        buf_ += text;
+        end_line();
+    }
+    void flush() {
+        if (!buf_.empty()) {
+            sink_(buf_);
+            buf_.clear();
+        }
+    }
+
+    void banner() {
+        const std::string rule(78, '=');
+        line(" " + rule);
+        for (const std::string& l : text_.banner) line(neutral_text(l));
+        line(" " + rule);
+        line("");
+    }
+
+    void job_header() {
+        for (const std::string& l : text_.header) line(neutral_text(l));
+        buf_ += " Atoms      :";
+        put_int(buf_, static_cast<long long>(mol_.atoms.size()), 7);
+        end_line();
+        buf_ += " Path step  :";
+        put_fixed(buf_, options_.spacing, 12, 9);
+        buf_ += " bohr of arc length (adaptive Runge-Kutta on the unit gradient)";
+        end_line();
+        switch (options_.units) {
+            case UnitStyle::atomic:
+                line(phrase_line(" ", rf::units_phrase,
+                                 " atomic units (lengths in bohr, density in e/bohr**3)"));
+                break;
+            case UnitStyle::angstrom:
+                line(phrase_line(" ", rf::units_phrase,
+                                 phrase_line(" ", rf::angstrom_phrase,
+                                             " units (lengths in Angstrom, density in e/Ang**3)")));
+                break;
+            case UnitStyle::none:
+                line(
+                    " Lengths in bohr, density in e/bohr**3, derivatives in matching atomic units");
+                break;
+        }
+        line("");
+    }
+
+    void atom_table() {
+        line(" Nuclear coordinates (" + std::string(units_.length_name) + ")");
+        line("   No Label           Z    Mass  Radius                X           Y           Z");
+        line(" ---- ---------- ------- ------- ------- ----------- ----------- -----------");
+        for (std::size_t i = 0; i < mol_.atoms.size(); ++i) {
+            const Atom& atom = mol_.atoms[i];
+            static_assert(rf::atom_name.first == rf::atom_number.width + 2 &&
+                          rf::atom_reals[0].first == rf::atom_name.first + rf::atom_name.width &&
+                          rf::atom_xyz[0].first == rf::atom_reals[2].first + 8 + 3);
+            put_int(buf_, static_cast<long long>(i + 1), rf::atom_number.width);  // columns 1-6
+            buf_ += ' ';                                                          // column 7
+            put_text(buf_, atom.label, rf::atom_name.width);                      // columns 8-17
+            put_fixed(buf_, atom.atomic_number, rf::atom_reals[0].width, 4);      // columns 18-25
+            put_fixed(buf_, atom.mass, rf::atom_reals[1].width, 4);               // columns 26-33
+            put_fixed(buf_, atom.radius * units_.length, rf::atom_reals[2].width,
+                      4);                // columns 34-41
+            buf_ += "   ";               // columns 42-44
+            for (int c = 0; c < 3; ++c)  // columns 45-56, 57-68, 69-80
+                put_fixed(buf_, atom.position[c] * units_.length, rf::atom_xyz[c].width, 6);
+            end_line();
+        }
+        line("");
+    }
+
+    void search_log() {
+        const Atom& a = mol_.atoms[options_.first_atom];
+        const Atom& b = mol_.atoms[options_.second_atom];
+        line(" Critical point search between " + a.label + " and " + b.label +
+             ", Newton-Raphson from the midpoint");
+        buf_ += "   converged after " + std::to_string(bcp_->iterations) + " steps, |grad rho| =";
+        put_sci(buf_, norm(bcp_->property.gradient) * units_.gradient, 12, 3);
+        buf_ += ' ';
+        end_line();
+        buf_ += "   distance to " + a.label + " =";
+        put_fixed(buf_, distance(bcp_->position, a.position) * units_.length, 10, 6);
+        buf_ += ", to " + b.label + " =";
+        put_fixed(buf_, distance(bcp_->position, b.position) * units_.length, 10, 6);
+        end_line();
+        line("");
+        line(phrase_line(" ", rf::title_phrase, " " + bond_ + ":"));
+        line("");
+    }
+
+    void critical_point_summary() {
+        line(phrase_line(" ", rf::summary_phrase, ""));
+        line("   CP  Type          Bond                         X          Y          Z");
+        line("       (rank,sign.)");
+        line(" ----- ------------- ----------------- ---------- ---------- ----------");
+        put_int(buf_, 1, rf::cp_number.width);  // columns 1-6
+        // Columns 7-40. The letters in columns 16-18 keep this row from reading as an atom row.
+        put_text(buf_, " (3,-1)  bcp  " + bond_, rf::cp_xyz[0].first - 1 - rf::cp_number.width);
+        for (const std::string& t : bcp_text_) {  // columns 41-51, 52-62, 63-73
+            constexpr std::size_t width = rf::cp_xyz[0].width;
+            if (t.size() > width)
+                throw std::length_error("critical point coordinate too long: " + t);
+            buf_.append(width - t.size(), ' ');
+            buf_ += t;
+        }
+        end_line();
+        line("");
+        buf_ += "   rho(bcp) =";
+        put_sci(buf_, bcp_->property.rho * units_.density, 18, 10);
+        buf_ += ' ';
+        buf_ += units_.density_name;
+        buf_ += ", ellipticity =";
+        put_fixed(buf_, ellipticity(bcp_->eigen.values), 10, 6);
+        end_line();
+        line("");
+    }
+
+    void point_line(const Vec3& x, bool at_bcp) {
+        const int width = decimals_ + 6;
+        buf_ += rf::point_phrase;  // the coordinates are read from column 14 on
+        buf_ += ' ';
+        static_assert(rf::point_phrase.size() + 2 == rf::point_numbers_column);
+        for (int i = 0; i < 3; ++i) {
+            if (at_bcp) {
+                // The very text of the summary row, so both read back to the same numbers.
+                buf_.append(static_cast<std::size_t>(width) - bcp_text_[i].size(), ' ');
+                buf_ += bcp_text_[i];
+            } else {
+                put_fixed(buf_, x[i] * units_.length, width, decimals_);
+            }
+        }
+        end_line();
+    }
+
+    void point_block(const PathPoint& point) {
+        const Vec3& x = point.position;
+        const double arc = point.arc;
+        const bool at_bcp = arc == 0.0;
+        const DensityPoint& p = point.property;
+        point_line(x, at_bcp);
+        if (!options_.lean) {
+            buf_ += " Arc length from bcp :";
+            put_fixed(buf_, arc * units_.length, decimals_ + 6, decimals_);
+            end_line();
+            buf_ += " Gradient of Rho     :";
+            for (double g : p.gradient) put_sci(buf_, g * units_.gradient, 18, 10);
+            end_line();
+        }
+        buf_ += phrase_line(" ", rf::density_phrase, " Rho        :");
+        put_sci(buf_, p.rho * units_.density, 18, 10);
+        end_line();
+        for (int r = 0; r < 3; ++r) {
+            put_text(buf_, r == 0 ? phrase_line(" ", rf::hessian_phrase, " of Rho") : "",
+                     rf::hessian_row[0].first - 1);  // columns 1-18
+            for (int c = 0; c < 3; ++c)              // columns 19-36, 37-54, 55-72
+                put_sci(buf_, p.hessian[r][c] * units_.hessian, rf::hessian_row[c].width, 10);
+            end_line();
+        }
+        line(phrase_line(" Eigenvalue ", rf::block_end_phrase, ":"));
+        if (options_.lean) return;
+        const SymmetricEigen e = at_bcp ? bcp_->eigen : symmetric_eigen(p.hessian);
+        buf_ += "   Eigenvalues       :";
+        for (double v : e.values) put_sci(buf_, v * units_.hessian, 18, 10);
+        end_line();
+        for (int i = 0; i < 3; ++i) {
+            buf_ += "   Eigenvector ";
+            buf_ += static_cast<char>('1' + i);
+            buf_ += "     :";
+            for (double c : e.vectors[i]) put_fixed(buf_, c, 18, 10);
+            end_line();
+        }
+        buf_ += "   Laplacian         :";
+        put_sci(buf_, (e.values[0] + e.values[1] + e.values[2]) * units_.hessian, 18, 10);
+        buf_ += "   Ellipticity :";
+        put_fixed(buf_, ellipticity(e.values), 12, 6);
+        end_line();
+        line("");
+    }
+
+    std::size_t profile(bool forward, std::size_t target) {
+        const Atom& atom = mol_.atoms[target];
+        std::string title = forward ? " Forward profile" : " Back profile";
+        title += ": from the bcp toward ";
+        title += atom.label;
+        line(title);
+        line("");
+        Vec3 last{};
+        double last_arc = 0.0;
+        const auto visit = [&](const PathPoint& point) {
+            point_block(point);
+            if (each_point_) each_point_(*bcp_, point, forward);
+            last = point.position;
+            last_arc = point.arc;
+        };
+        std::size_t n = 0;
+        if (traced_ != nullptr) {
+            for (const PathPoint& point : forward ? traced_->forward : traced_->back) visit(point);
+            n = (forward ? traced_->forward : traced_->back).size();
+        } else {
+            n = trace_bond_path(field_, mol_, *bcp_, options_.first_atom, options_.second_atom,
+                                target, options_.spacing, visit);
+        }
+        buf_ += forward ? "   end of forward profile:" : "   end of back profile:";
+        put_int(buf_, static_cast<long long>(n), 9);
+        buf_ += " points, arc length";
+        put_fixed(buf_, last_arc * units_.length, 10, 6);
+        buf_ += ", last point";
+        put_fixed(buf_, distance(last, atom.position) * units_.length, 10, 6);
+        buf_ += " from " + atom.label;
+        end_line();
+        line("");
+        return n;
+    }
+
+    void trailer(const ReportSummary& s) {
+        buf_ += " Points written    :";
+        put_int(buf_, static_cast<long long>(s.back_points + s.forward_points), 10);
+        end_line();
+        line(" Normal termination of " + text_.program);
+    }
+
+    const TracedPaths* traced_;  // the bcp and paths given, or null to search and trace
+    const ReportPointVisitor& each_point_;
+
+    const DensityField& field_;
+    const Molecule& mol_;
+    const ReportOptions& options_;
+    const ReportText& text_;
+    const ReportSink& sink_;
+    const Units units_;
+    const int decimals_;
+    std::string bond_;
+    const CriticalPoint* bcp_ = nullptr;
+    std::array<std::string, 3> bcp_text_;
+    std::string buf_;
+};
+
+void check_options(const Molecule& mol, const ReportOptions& options) {
+    if (options.first_atom >= mol.atoms.size() || options.second_atom >= mol.atoms.size())
+        throw std::invalid_argument("the bond names an atom that the molecule does not have");
+    if (options.first_atom == options.second_atom)
+        throw std::invalid_argument("a bond needs two different atoms");
+    if (!spacing_in_range(options.spacing))
+        throw std::invalid_argument("the point spacing must lie between 1e-8 and 0.2 bohr");
+}
+
+}  // namespace
+
+std::string neutral_text(std::string_view line) {
+    std::string out(line);
+    for (char& c : out)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+    for (std::string_view phrase : rf::key_phrases) {
+        // Breaking the phrase after its first character is enough: the reader matches whole
+        // phrases, letter for letter.
+        for (std::size_t at = out.find(phrase); at != std::string::npos;
+             at = out.find(phrase, at + 1))
+            out.insert(at + 1, 1, '_');
+    }
+    return out;
+}
+
+ReportSummary write_report(const DensityField& field, const Molecule& mol,
+                           const ReportOptions& options, const ReportText& text,
+                           const ReportSink& sink, const TracedPaths* traced,
+                           const ReportPointVisitor& each_point) {
+    check_options(mol, options);
+    return ReportWriter(field, mol, options, text, sink, traced, each_point).write();
+}
+
+double spacing_for_points(const DensityField& field, const Molecule& mol, std::size_t a,
+                          std::size_t b, long long points) {
+    if (points < 10) throw std::invalid_argument("a report needs at least 10 points");
+    const CriticalPoint bcp = find_bond_critical_point(field, mol, a, b);
+    // Each profile has about (path length / spacing) points: one for the bcp, one per step,
+    // less the part of a step left short of the nucleus. The paths are close to their chords.
+    const double length = distance(bcp.position, mol.atoms[a].position) +
+                          distance(bcp.position, mol.atoms[b].position) - 2.0 * path_end_distance;
+    return length / static_cast<double>(points);
+}
+
+}  // namespace bondpath

@@ -1,0 +1,89 @@
+// Writes the bond-path report of one bond: banner, job header, units line, atom table,
+// critical-point summary and the two profiles (toward the first-named atom, then toward the
+// second), each point with its density, gradient and Hessian. The layout is fixed-column
+// where the profile reader needs it and ordinary program chatter elsewhere. It computes the
+// bcp and traces the paths as it writes; it does not read reports or check them.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bondpath/topology/critical_point.hpp"
+#include "bondpath/topology/molecule.hpp"
+#include "bondpath/topology/path.hpp"
+#include "text/units.hpp"
+
+namespace bondpath {
+
+// How the report states its units.
+enum class UnitStyle {
+    atomic,    // "Quantities are in atomic units": bohr, e/bohr^3, e/bohr^5
+    angstrom,  // "Quantities are in e/Ang units": Angstrom, e/Angstrom^3, e/Angstrom^5
+    none,      // no units line at all; values in atomic units
+};
+
+struct ReportOptions {
+    std::size_t first_atom = 0;   // 0-based; the back profile runs toward this atom
+    std::size_t second_atom = 1;  // the forward profile runs toward this atom
+    UnitStyle units = UnitStyle::atomic;
+    double spacing = 0.05;  // bohr along the path, whatever the printed units
+    bool lean = false;      // per point only the lines a profile reader uses
+    bool crlf = false;      // CR LF line ends (the Windows program's own files)
+};
+
+// The caller's own lines. They are written as given, except that a key phrase of the report
+// inside them is broken up, so that no file name or title can pass for report structure.
+struct ReportText {
+    std::vector<std::string> banner;  // between the two rules at the top
+    std::vector<std::string> header;  // job description before the units line
+    std::string program;              // named in the last line
+};
+
+struct ReportSummary {
+    CriticalPoint bcp;
+    std::size_t back_points = 0;
+    std::size_t forward_points = 0;
+};
+
+// Receives the report text in chunks, in order.
+using ReportSink = std::function<void(std::string_view)>;
+
+// Bohr to Angstrom, and the powers of it that convert densities and their derivatives: the
+// factors the profile program uses to read the report back (one home: text/units.hpp).
+using text::units::angstrom_per_bohr;
+using text::units::bohr3_in_angstrom3;
+using text::units::bohr5_in_angstrom5;
+
+// A bond's critical point and its two paths as trace_bond_path gives them, each from the bcp
+// outward (back: toward the first atom), for a caller that has traced them already.
+struct TracedPaths {
+    CriticalPoint bcp;
+    std::vector<PathPoint> back, forward;
+};
+
+// Sees every point block of the report as it is written, in the report's order, with the
+// bcp and whether the point is on the forward profile (else the back one).
+using ReportPointVisitor =
+    std::function<void(const CriticalPoint& bcp, const PathPoint& point, bool forward)>;
+
+// Writes the report; throws NoBondPath when the bond has no critical point or no path,
+// std::invalid_argument for bad options. With `traced`, the bcp and the points are those,
+// not searched and traced again (they must be what find_bond_critical_point and
+// trace_bond_path give for these options). `each_point`, when given, sees every point.
+ReportSummary write_report(const DensityField& field, const Molecule& mol,
+                           const ReportOptions& options, const ReportText& text,
+                           const ReportSink& sink, const TracedPaths* traced = nullptr,
+                           const ReportPointVisitor& each_point = {});
+
+// The spacing that gives a report of about `points` point blocks for the bond a-b.
+double spacing_for_points(const DensityField& field, const Molecule& mol, std::size_t a,
+                          std::size_t b, long long points);
+
+// `line` with every key phrase of the report broken by an underscore and control characters
+// replaced by '?'.
+std::string neutral_text(std::string_view line);
+
+}  // namespace bondpath

@@ -1,0 +1,722 @@
+// The seeds, Newton-Raphson toward a critical point of any kind, the coarse ascent that tells
+// where a bond point's gradient paths end, the rings of the graph and the lengths along a bond
+// path. Lengths in bohr, densities in e/bohr^3. Every search and every ascent has a bound on
+// its steps; whatever hits a bound is reported, never dropped.
+#include "bondpath/topology/graph.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <deque>
+#include <map>
+#include <optional>
+#include <set>
+#include <stdexcept>
+
+#include "bondpath/cli/progress.hpp"
+#include "bondpath/topology/parallel.hpp"
+#include "bondpath/topology/path_lengths.hpp"
+#include "text/units.hpp"
+
+namespace bondpath {
+
+namespace {
+
+using text::units::angstrom_per_bohr;
+using wfn::vdw_radius_angstrom;
+
+// Pairs are seeded up to the sum of their van der Waals radii and this much more: bond paths
+// of weak contacts reach a little beyond that sum.
+constexpr double contact_margin = 0.5 / angstrom_per_bohr;  // bohr
+
+// How far apart two atoms may be for a bond point to be sought between them: the sum of
+// their van der Waals radii and the margin, in bohr.
+double contact_reach(int z1, int z2) {
+    return (vdw_radius_angstrom(z1) + vdw_radius_angstrom(z2)) / angstrom_per_bohr + contact_margin;
+}
+
+// Two converged searches of one point agree to about 1e-9 bohr; distinct critical points of a
+// molecule lie far further apart.
+constexpr double merge_distance = 1e-4;
+// Where the density is this thin the gradient vanishes without a critical point worth the
+// name: the flat far field, where a search from an outer seed can end.
+constexpr double negligible_rho = 1e-5;
+constexpr double max_newton_step = 0.25;
+constexpr int max_newton_steps = 100;
+constexpr std::size_t max_ring_size = 12;
+constexpr std::size_t max_seeds_per_round = 20000;
+
+// The limits of the graph's search from a seed toward the nearest critical point of any
+// kind: steps in the Hessian's eigenvector frame, clipped to 0.25 bohr, at most 100 of them,
+// within `reach` of the seed; the point of the lowest gradient, converged below 1e-10
+// e/bohr^4 times the density where that exceeds 1.
+NewtonLimits graph_limits(const Vec3& seed, double reach) {
+    NewtonLimits limits;
+    limits.step = NewtonStep::eigen_frame;
+    limits.max_step = max_newton_step;
+    limits.max_steps = max_newton_steps;
+    limits.anchor = seed;
+    limits.reach = reach;
+    limits.tolerance = 1e-10;
+    limits.scaled_tolerance = true;
+    // Only rounding noise is left once the gradient stops falling this close.
+    limits.count_stalls_below = 1e-9;
+    limits.keep_best = true;
+    return limits;
+}
+
+// A search's point as the graph takes it, with its G: nothing when the search did not
+// converge, or ended where the density is negligible or the point degenerate.
+std::optional<CriticalPoint> accepted(const DensityField& field, const NewtonResult& r) {
+    if (!r.converged || !(r.property.rho >= negligible_rho) || r.kind == CriticalKind::degenerate)
+        return std::nullopt;
+    CriticalPoint cp{r.position, r.property, r.eigen, r.iterations};
+    cp.property.kinetic = field.evaluate_with_kinetic(r.position).kinetic;
+    return cp;
+}
+
+// The nucleus a path at `x` has arrived at, if any.
+std::size_t nucleus_near(const Molecule& mol, const Vec3& x) {
+    const std::size_t atom = arrived_at_nucleus(mol, x);
+    return atom < mol.atoms.size() ? atom : no_index;
+}
+
+// The nucleus whose own maximum the maximum at `x` is, if any (as the path tracer judges).
+std::size_t nucleus_of_maximum(const Molecule& mol, const Vec3& x) {
+    const std::size_t atom = atom_of_maximum(mol, x);
+    return atom < mol.atoms.size() ? atom : no_index;
+}
+
+struct Seed {
+    Vec3 position;
+    double reach;
+    // The two atoms of a midpoint seed: its search is the bond point search between them.
+    std::size_t a = no_index, b = no_index;
+};
+
+// Where a coarse ascent from a bond point ends.
+struct Ascent {
+    std::size_t atom = no_index;               // at this nucleus
+    std::optional<CriticalPoint> non_nuclear;  // at this non-nuclear maximum
+    std::vector<Vec3> trail;
+    AscentStop stop = AscentStop::reached;
+    Vec3 stopped_at{};
+};
+
+// Follows the gradient up from the bond point along sign * e3 until it comes within
+// path_end_distance of a nucleus or of a known non-nuclear maximum, or turns round at a
+// maximum of its own (then Newton-Raphson finds that one).
+Ascent ascend(const DensityField& field, const Molecule& mol,
+              const std::vector<CriticalPoint>& known_maxima, const CriticalPoint& bcp,
+              double sign) {
+    Ascent out;
+    const Vec3 e3 = sign * bcp.eigen.vectors[2];
+    Vec3 x = bcp.position + 0.02 * e3;
+    out.trail = {bcp.position, x};
+    Vec3 previous = e3;
+    bool flat = false;
+    const auto direction = [&](const Vec3& y) {
+        const Vec3 g = field.evaluate_gradient(y).gradient;
+        const double n = norm(g);
+        if (!(n > 1e-12)) {
+            flat = true;
+            return previous;
+        }
+        return (1.0 / n) * g;
+    };
+    const auto settle = [&](AscentStop how) {
+        const SettledMaximum m = settle_at_maximum(field, mol, x, graph_limits(x, 1.0));
+        const std::optional<CriticalPoint> cp = accepted(field, m.search);
+        if (cp && m.found) {
+            out.atom = m.atom < mol.atoms.size() ? m.atom : no_index;
+            if (out.atom == no_index) out.non_nuclear = *cp;
+        } else {
+            out.stop = how;
+            out.stopped_at = x;
+        }
+        return out;
+    };
+    for (int i = 0; i < ascent_steps; ++i) {
+        out.atom = nucleus_near(mol, x);
+        if (out.atom != no_index) return out;
+        for (const CriticalPoint& m : known_maxima)
+            if (distance(x, m.position) < path_end_distance) {
+                out.atom = nucleus_of_maximum(mol, m.position);
+                if (out.atom == no_index) out.non_nuclear = m;
+                return out;
+            }
+        const Vec3 k1 = direction(x);
+        if (flat) return settle(AscentStop::flat);
+        if (dot(k1, previous) < 0.0) return settle(AscentStop::turned_round);
+        const Vec3 k2 = direction(x + (0.5 * ascent_step) * k1);
+        const Vec3 k3 = direction(x + (0.5 * ascent_step) * k2);
+        const Vec3 k4 = direction(x + ascent_step * k3);
+        if (flat) return settle(AscentStop::flat);
+        const Vec3 step = (ascent_step / 6.0) * (k1 + 2.0 * k2 + 2.0 * k3 + k4);
+        // Astride a maximum the stages point both ways and the step comes out short: the
+        // ascent has arrived there, though k1 alone has not turned round.
+        if (norm(step) < 0.25 * ascent_step) return settle(AscentStop::stopped);
+        x = x + step;
+        previous = k1;
+        out.trail.push_back(x);
+    }
+    out.stop = AscentStop::too_long;
+    return out;
+}
+
+// What a bond point's two paths reach, in the builder's own node numbering: atoms first, then
+// the non-nuclear maxima found so far.
+struct Classified {
+    CriticalPoint cp;
+    std::size_t node[2] = {no_index, no_index};
+    AscentStop stop[2] = {AscentStop::reached, AscentStop::reached};
+    Vec3 stopped_at[2]{};
+    std::vector<Vec3> trails[2];
+};
+
+struct BondAttempt {
+    bool ok = false;
+    Bond bond;
+    std::string failure;
+};
+
+// The bond of atoms a and b at the graph's bond point `searched`, its paths traced. `between` is
+// the search from the midpoint of a and b (search_between) when a seed has run it; else it
+// runs here. The row and the report must describe one point: the one the two-atom call
+// finds, which that search gives.
+BondAttempt attempt_bond(const DensityField& field, const Molecule& mol, std::size_t a,
+                         std::size_t b, const CriticalPoint& searched, const NewtonResult* between,
+                         double spacing) {
+    BondAttempt out;
+    Bond& bond = out.bond;
+    bond.a = a;
+    bond.b = b;
+    bond.bcp = searched;
+    try {
+        const CriticalPoint alone = judged_bond_point(
+            field, mol, a, b, between != nullptr ? *between : search_between(field, mol, a, b));
+        if (distance(alone.position, searched.position) <= 1e-6)
+            bond.bcp = alone;
+        else
+            bond.report_problem = "the search between " + mol.atoms[a].label + " and " +
+                                  mol.atoms[b].label +
+                                  " alone, from their midpoint, finds another bond critical "
+                                  "point, at " +
+                                  where(alone.position);
+    } catch (const NoBondPath& e) {
+        // Where the search from the midpoint settles nothing, the two-atom call takes this
+        // point too (graph_between).
+        if (e.settled()) bond.report_problem = e.what();
+    }
+    try {
+        trace_bond_path(field, mol, bond.bcp, a, b, a, spacing,
+                        [&](const PathPoint& p) { bond.back.push_back(p); });
+        trace_bond_path(field, mol, bond.bcp, a, b, b, spacing,
+                        [&](const PathPoint& p) { bond.forward.push_back(p); });
+    } catch (const std::runtime_error& e) {
+        out.failure = e.what();
+        return out;
+    }
+    // The whole path from the point nearest a, through the bcp, to the one nearest b.
+    std::vector<PathPoint> path(bond.back.rbegin(), bond.back.rend());
+    path.insert(path.end(), bond.forward.begin() + 1, bond.forward.end());
+    const Vec3& pa = mol.atoms[a].position;
+    const Vec3& pb = mol.atoms[b].position;
+    bond.gbl = distance(pa, pb);
+    const PathLengths lengths = path_lengths(path, bond.back.size() - 1, bond.bcp.eigen, pa, pb);
+    bond.bpl = lengths.bpl;
+    bond.h_star = lengths.h_star;
+    bond.h = lengths.h;
+    out.ok = true;
+    return out;
+}
+
+class GraphBuilder {
+  public:
+    GraphBuilder(const DensityField& field, const Molecule& mol, const GraphOptions& options)
+        : field_(field), mol_(mol), options_(options) {}
+
+    MolecularGraph build() {
+        std::vector<Seed> seeds;
+        for (const Atom& atom : mol_.atoms) seeds.push_back({atom.position, 0.5});
+        for (std::size_t i = 0; i < mol_.atoms.size(); ++i)
+            for (std::size_t j = i + 1; j < mol_.atoms.size(); ++j) {
+                const Atom& p = mol_.atoms[i];
+                const Atom& q = mol_.atoms[j];
+                const double d = distance(p.position, q.position);
+                if (d <= contact_reach(p.atomic_number, q.atomic_number))
+                    seeds.push_back({0.5 * (p.position + q.position), 0.5 * d + 1.5, i, j});
+            }
+        search(seeds);
+        // Rings close where the graph has cycles and cages where rings meet; a missing point
+        // shows in the Poincare-Hopf sum, and then a denser net of seeds follows.
+        bool dense_done = options_.radius > 0.0;
+        for (int round = 0; round < 4; ++round) {
+            std::vector<Seed> more = ring_and_cage_seeds();
+            if (more.empty()) {
+                if (dense_done || sum() == 1) break;
+                more = dense_seeds();
+                dense_done = true;
+            }
+            search(more);
+        }
+        return finish();
+    }
+
+  private:
+    long sum() const {
+        const auto maxima = std::count_if(nuclear_.begin(), nuclear_.end(),
+                                          [](const auto& m) { return m.has_value(); }) +
+                            static_cast<long>(non_nuclear_.size());
+        return static_cast<long>(maxima) - static_cast<long>(bond_points_.size()) +
+               static_cast<long>(rings_.size()) - static_cast<long>(cages_.size());
+    }
+
+    std::size_t node_count() const { return mol_.atoms.size() + non_nuclear_.size(); }
+    Vec3 node_position(std::size_t node) const {
+        return node < mol_.atoms.size() ? mol_.atoms[node].position
+                                        : non_nuclear_[node - mol_.atoms.size()].position;
+    }
+
+    bool known(const Vec3& x) const {
+        const auto near = [&](const std::vector<CriticalPoint>& list) {
+            return std::any_of(list.begin(), list.end(), [&](const CriticalPoint& cp) {
+                return distance(cp.position, x) < merge_distance;
+            });
+        };
+        if (near(non_nuclear_) || near(rings_) || near(cages_)) return true;
+        for (const Classified& c : bond_points_)
+            if (distance(c.cp.position, x) < merge_distance) return true;
+        for (const std::optional<CriticalPoint>& m : nuclear_)
+            if (m && distance(m->position, x) < merge_distance) return true;
+        return false;
+    }
+
+    // Newton-Raphson from every seed in parallel, merged in seed order; then the new bond
+    // points are classified and the new bonds traced, also in parallel.
+    void search(std::vector<Seed> seeds) {
+        if (nuclear_.empty()) nuclear_.resize(mol_.atoms.size());
+        if (options_.radius > 0.0)
+            seeds.erase(std::remove_if(seeds.begin(), seeds.end(),
+                                       [&](const Seed& s) {
+                                           return distance(s.position, options_.centre) >
+                                                  options_.radius;
+                                       }),
+                        seeds.end());
+        std::vector<std::optional<CriticalPoint>> found(seeds.size());
+        std::vector<NewtonResult> searched(seeds.size());
+        Progress* progress = options_.progress;
+        if (progress != nullptr) progress->begin("critical points, seeds", seeds.size(), false);
+        parallel_for(seeds.size(), options_.threads, [&](std::size_t i) {
+            const Seed& seed = seeds[i];
+            searched[i] =
+                seed.a == no_index
+                    ? newton_search(field_, seed.position, graph_limits(seed.position, seed.reach))
+                    : search_between(field_, mol_, seed.a, seed.b);
+            found[i] = accepted(field_, searched[i]);
+            if (progress != nullptr) progress->advance();
+        });
+        for (std::size_t i = 0; i < seeds.size(); ++i)
+            if (seeds[i].a != no_index)
+                between_.emplace(std::make_pair(seeds[i].a, seeds[i].b), searched[i]);
+        const std::size_t first_new_bond_point = bond_points_.size();
+        for (const std::optional<CriticalPoint>& cp : found) {
+            if (!cp || known(cp->position)) continue;
+            switch (kind_of(cp->eigen)) {
+                case CriticalKind::maximum:
+                    add_maximum(*cp);
+                    break;
+                case CriticalKind::bond: {
+                    Classified c;
+                    c.cp = *cp;
+                    bond_points_.push_back(std::move(c));
+                    break;
+                }
+                case CriticalKind::ring:
+                    rings_.push_back(*cp);
+                    break;
+                default:
+                    cages_.push_back(*cp);
+                    break;
+            }
+        }
+        classify(first_new_bond_point);
+    }
+
+    void add_maximum(const CriticalPoint& cp) {
+        const std::size_t atom = nucleus_of_maximum(mol_, cp.position);
+        if (atom == no_index)
+            non_nuclear_.push_back(cp);
+        else if (!nuclear_[atom])
+            nuclear_[atom] = cp;
+    }
+
+    std::size_t node_of(const Ascent& a) {
+        if (a.atom != no_index) return a.atom;
+        if (!a.non_nuclear) return no_index;
+        for (std::size_t k = 0; k < non_nuclear_.size(); ++k)
+            if (distance(non_nuclear_[k].position, a.non_nuclear->position) < merge_distance)
+                return mol_.atoms.size() + k;
+        non_nuclear_.push_back(*a.non_nuclear);
+        return mol_.atoms.size() + non_nuclear_.size() - 1;
+    }
+
+    void classify(std::size_t first) {
+        const std::size_t count = bond_points_.size() - first;
+        std::vector<Ascent> ascents(2 * count);
+        // Maxima found so far, the nuclei's own too: a hydrogen's may lie off its nucleus.
+        std::vector<CriticalPoint> known_maxima = non_nuclear_;
+        for (const std::optional<CriticalPoint>& m : nuclear_)
+            if (m) known_maxima.push_back(*m);
+        Progress* progress = options_.progress;
+        if (progress != nullptr) progress->begin("critical points, paths up", 2 * count, false);
+        parallel_for(2 * count, options_.threads, [&](std::size_t i) {
+            ascents[i] = ascend(field_, mol_, known_maxima, bond_points_[first + i / 2].cp,
+                                i % 2 == 0 ? 1.0 : -1.0);
+            if (progress != nullptr) progress->advance();
+        });
+        std::vector<std::size_t> candidates;
+        for (std::size_t k = 0; k < count; ++k) {
+            Classified& c = bond_points_[first + k];
+            for (int s = 0; s < 2; ++s) {
+                Ascent& a = ascents[2 * k + static_cast<std::size_t>(s)];
+                c.node[s] = node_of(a);
+                c.stop[s] = a.stop;
+                c.stopped_at[s] = a.stopped_at;
+                c.trails[s] = std::move(a.trail);
+            }
+            if (c.node[0] < mol_.atoms.size() && c.node[1] < mol_.atoms.size() &&
+                c.node[0] != c.node[1])
+                candidates.push_back(first + k);
+        }
+        std::vector<BondAttempt> attempts(candidates.size());
+        if (progress != nullptr && !candidates.empty())
+            progress->begin("bonds traced", candidates.size(), true);
+        parallel_for(candidates.size(), options_.threads, [&](std::size_t i) {
+            const Classified& c = bond_points_[candidates[i]];
+            const std::pair<std::size_t, std::size_t> pair = std::minmax(c.node[0], c.node[1]);
+            const auto seeded = between_.find(pair);
+            attempts[i] = attempt_bond(field_, mol_, pair.first, pair.second, c.cp,
+                                       seeded == between_.end() ? nullptr : &seeded->second,
+                                       options_.spacing);
+            if (progress != nullptr) progress->advance();
+        });
+        for (std::size_t i = 0; i < candidates.size(); ++i) {
+            if (attempts[i].ok)
+                bonds_[candidates[i]] = std::move(attempts[i].bond);
+            else
+                unconfirmed_[candidates[i]] = attempts[i].failure;
+        }
+    }
+
+    // Edges of the graph: bond points whose two paths end at two different maxima.
+    std::vector<std::pair<std::size_t, std::size_t>> edges() const {
+        std::vector<std::pair<std::size_t, std::size_t>> out;
+        for (const Classified& c : bond_points_)
+            if (c.node[0] != no_index && c.node[1] != no_index && c.node[0] != c.node[1])
+                out.emplace_back(std::min(c.node[0], c.node[1]), std::max(c.node[0], c.node[1]));
+        return out;
+    }
+
+    // The smallest cycle through each edge (breadth-first from one end to the other without
+    // the edge itself), as its sorted nodes.
+    std::vector<std::vector<std::size_t>> cycles() const {
+        const auto list = edges();
+        std::vector<std::vector<std::size_t>> next(node_count());
+        for (const auto& [u, v] : list) {
+            next[u].push_back(v);
+            next[v].push_back(u);
+        }
+        std::set<std::vector<std::size_t>> seen;
+        std::vector<std::vector<std::size_t>> out;
+        for (const auto& [u, v] : list) {
+            std::vector<std::size_t> parent(node_count(), no_index), depth(node_count(), 0);
+            std::deque<std::size_t> queue{u};
+            parent[u] = u;
+            while (!queue.empty() && parent[v] == no_index) {
+                const std::size_t x = queue.front();
+                queue.pop_front();
+                if (depth[x] + 1 >= max_ring_size) continue;
+                for (std::size_t y : next[x]) {
+                    if (parent[y] != no_index || (x == u && y == v)) continue;
+                    parent[y] = x;
+                    depth[y] = depth[x] + 1;
+                    queue.push_back(y);
+                }
+            }
+            if (parent[v] == no_index) continue;
+            std::vector<std::size_t> ring;
+            for (std::size_t x = v; x != u; x = parent[x]) ring.push_back(x);
+            ring.push_back(u);
+            std::sort(ring.begin(), ring.end());
+            if (ring.size() >= 3 && seen.insert(ring).second) out.push_back(ring);
+        }
+        return out;
+    }
+
+    Vec3 centroid(const std::vector<std::size_t>& nodes) const {
+        Vec3 sum{};
+        for (std::size_t n : nodes) sum = sum + node_position(n);
+        return (1.0 / static_cast<double>(nodes.size())) * sum;
+    }
+
+    double spread(const std::vector<std::size_t>& nodes, const Vec3& centre) const {
+        double r = 0.0;
+        for (std::size_t n : nodes) r = std::max(r, distance(node_position(n), centre));
+        return r;
+    }
+
+    // Seeds not tried before: the pairs of new non-nuclear maxima, ring centroids, the centroids of
+    // two rings that share an edge, and the midpoints of two nearby ring points.
+    std::vector<Seed> ring_and_cage_seeds() {
+        std::vector<Seed> out;
+        // A non-nuclear maximum is bonded like an atom: its pairs are seeded as the atoms'.
+        for (; nna_seeded_ < non_nuclear_.size(); ++nna_seeded_)
+            for (const Atom& atom : mol_.atoms) {
+                const Vec3& m = non_nuclear_[nna_seeded_].position;
+                const double d = distance(m, atom.position);
+                if (d <= contact_reach(atom.atomic_number, atom.atomic_number))
+                    out.push_back({0.5 * (m + atom.position), 0.5 * d + 1.5});
+            }
+        const auto rings = cycles();
+        for (std::size_t i = 0; i < rings.size(); ++i) {
+            if (!tried_rings_.insert(rings[i]).second) continue;
+            const Vec3 c = centroid(rings[i]);
+            out.push_back({c, spread(rings[i], c) + 1.0});
+        }
+        for (std::size_t i = 0; i < rings.size(); ++i)
+            for (std::size_t j = i + 1; j < rings.size(); ++j) {
+                std::vector<std::size_t> shared;
+                std::set_intersection(rings[i].begin(), rings[i].end(), rings[j].begin(),
+                                      rings[j].end(), std::back_inserter(shared));
+                if (shared.size() < 2) continue;
+                std::vector<std::size_t> both;
+                std::set_union(rings[i].begin(), rings[i].end(), rings[j].begin(), rings[j].end(),
+                               std::back_inserter(both));
+                if (!tried_cages_.insert(both).second) continue;
+                const Vec3 c = centroid(both);
+                out.push_back({c, spread(both, c) + 1.0});
+            }
+        for (std::size_t i = 0; i < rings_.size(); ++i)
+            for (std::size_t j = i + 1; j < rings_.size(); ++j) {
+                const double d = distance(rings_[i].position, rings_[j].position);
+                if (d > 6.0 || !tried_ring_pairs_.insert({i, j}).second) continue;
+                out.push_back({0.5 * (rings_[i].position + rings_[j].position), 0.5 * d + 1.0});
+            }
+        if (out.size() > max_seeds_per_round) out.resize(max_seeds_per_round);
+        return out;
+    }
+
+    // When the sum is off: the centroids of all triangles of atoms within contact of each
+    // other and the midpoints of nearby bond points.
+    std::vector<Seed> dense_seeds() const {
+        std::vector<Seed> out;
+        const std::size_t n = mol_.atoms.size();
+        const auto close = [&](std::size_t i, std::size_t j) {
+            const Atom& p = mol_.atoms[i];
+            const Atom& q = mol_.atoms[j];
+            return distance(p.position, q.position) <=
+                   contact_reach(p.atomic_number, q.atomic_number);
+        };
+        for (std::size_t i = 0; i < n && out.size() < max_seeds_per_round; ++i)
+            for (std::size_t j = i + 1; j < n; ++j) {
+                if (!close(i, j)) continue;
+                for (std::size_t k = j + 1; k < n; ++k)
+                    if (close(i, k) && close(j, k)) {
+                        const std::vector<std::size_t> tri{i, j, k};
+                        const Vec3 c = centroid(tri);
+                        out.push_back({c, spread(tri, c) + 1.0});
+                    }
+            }
+        for (std::size_t i = 0; i < bond_points_.size(); ++i)
+            for (std::size_t j = i + 1; j < bond_points_.size(); ++j) {
+                const double d = distance(bond_points_[i].cp.position, bond_points_[j].cp.position);
+                if (d <= 4.0)
+                    out.push_back(
+                        {0.5 * (bond_points_[i].cp.position + bond_points_[j].cp.position),
+                         0.5 * d + 1.0});
+            }
+        if (out.size() > max_seeds_per_round) out.resize(max_seeds_per_round);
+        return out;
+    }
+
+    MolecularGraph finish() {
+        MolecularGraph g;
+        const std::size_t n = mol_.atoms.size();
+        std::vector<std::size_t> index_of_node(node_count(), no_index);
+        for (std::size_t i = 0; i < n; ++i) {
+            if (nuclear_[i]) {
+                index_of_node[i] = g.maxima.size();
+                g.maxima.push_back({*nuclear_[i], i, {}});
+            } else {
+                g.atoms_without_maximum.push_back(i);
+            }
+        }
+        for (std::size_t k = 0; k < non_nuclear_.size(); ++k) {
+            index_of_node[n + k] = g.maxima.size();
+            Maximum m{non_nuclear_[k], no_index, {}};
+            // A non-nuclear maximum stands between the nuclei it is joined to.
+            for (const Classified& c : bond_points_)
+                for (int s = 0; s < 2; ++s)
+                    if (c.node[s] == n + k && c.node[1 - s] != no_index && c.node[1 - s] < n)
+                        m.joined_atoms.push_back(c.node[1 - s]);
+            g.maxima.push_back(std::move(m));
+        }
+        std::map<std::pair<std::size_t, std::size_t>, std::size_t> bonded;
+        for (std::size_t i = 0; i < bond_points_.size(); ++i) {
+            const Classified& c = bond_points_[i];
+            auto bond = bonds_.find(i);
+            if (bond != bonds_.end() &&
+                bonded.emplace(std::make_pair(bond->second.a, bond->second.b), i).second) {
+                g.bonds.push_back(std::move(bond->second));
+                continue;
+            }
+            OtherBondPoint other;
+            other.cp = c.cp;
+            for (int s = 0; s < 2; ++s) {
+                PathEnd& end = other.ends[s];
+                end.maximum = c.node[s] == no_index ? no_index : index_of_node[c.node[s]];
+                end.atom = c.node[s] < n ? c.node[s] : no_index;
+                end.stop = c.stop[s];
+                end.stopped_at = c.stopped_at[s];
+                other.trails[s] = c.trails[s];
+            }
+            using Finding = OtherBondPoint::Finding;
+            if (bond != bonds_.end())
+                other.finding = Finding::second_bond;
+            else if (auto u = unconfirmed_.find(i); u != unconfirmed_.end()) {
+                other.finding = Finding::unconfirmed;
+                other.tracer_failure = u->second;
+            } else if (c.node[0] != no_index && c.node[0] == c.node[1])
+                other.finding = Finding::same_end;
+            g.other_bond_points.push_back(std::move(other));
+        }
+        std::sort(g.bonds.begin(), g.bonds.end(), [](const Bond& x, const Bond& y) {
+            return std::make_pair(x.a, x.b) < std::make_pair(y.a, y.b);
+        });
+        g.rings = rings_;
+        g.cages = cages_;
+        return g;
+    }
+
+    const DensityField& field_;
+    const Molecule& mol_;
+    const GraphOptions& options_;
+    std::vector<std::optional<CriticalPoint>> nuclear_;
+    std::vector<CriticalPoint> non_nuclear_;
+    std::vector<Classified> bond_points_;
+    std::map<std::size_t, Bond> bonds_;               // by bond point
+    std::map<std::size_t, std::string> unconfirmed_;  // by bond point
+    // The searches from the midpoints of atom pairs, by (a, b), a < b.
+    std::map<std::pair<std::size_t, std::size_t>, NewtonResult> between_;
+    std::vector<CriticalPoint> rings_, cages_;
+    std::set<std::vector<std::size_t>> tried_rings_, tried_cages_;
+    std::set<std::pair<std::size_t, std::size_t>> tried_ring_pairs_;
+    std::size_t nna_seeded_ = 0;
+};
+
+}  // namespace
+
+std::size_t MolecularGraph::non_nuclear_maxima() const {
+    return static_cast<std::size_t>(std::count_if(
+        maxima.begin(), maxima.end(), [](const Maximum& m) { return m.atom == no_index; }));
+}
+
+long MolecularGraph::poincare_hopf_sum() const {
+    return static_cast<long>(maxima.size()) - static_cast<long>(bond_points()) +
+           static_cast<long>(rings.size()) - static_cast<long>(cages.size());
+}
+
+MolecularGraph find_molecular_graph(const DensityField& field, const Molecule& mol,
+                                    const GraphOptions& options) {
+    if (!spacing_in_range(options.spacing))
+        throw std::invalid_argument("the point spacing must lie between 1e-8 and 0.2 bohr");
+    return GraphBuilder(field, mol, options).build();
+}
+
+namespace {
+
+// The critical point of `points` nearest the midpoint of a and b among those between them:
+// over the segment from a to b, and no further from it than half its length.
+const CriticalPoint* between(const std::vector<const CriticalPoint*>& points, const Vec3& a,
+                             const Vec3& b) {
+    const Vec3 ab = b - a;
+    const double length = norm(ab);
+    const CriticalPoint* best = nullptr;
+    for (const CriticalPoint* cp : points) {
+        const double t = dot(cp->position - a, ab) / (length * length);
+        const double off = norm(cp->position - (a + t * ab));
+        if (t < 0.0 || t > 1.0 || off > 0.5 * length) continue;
+        if (best == nullptr ||
+            distance(cp->position, 0.5 * (a + b)) < distance(best->position, 0.5 * (a + b)))
+            best = cp;
+    }
+    return best;
+}
+
+}  // namespace
+
+GraphBetween graph_between(const DensityField& field, const Molecule& mol, std::size_t a,
+                           std::size_t b, double spacing) {
+    using Finding = GraphBetween::Finding;
+    const Vec3& pa = mol.atoms.at(a).position;
+    const Vec3& pb = mol.atoms.at(b).position;
+    GraphBetween out;
+    out.apart = distance(pa, pb);
+    out.reach = contact_reach(mol.atoms[a].atomic_number, mol.atoms[b].atomic_number);
+    if (out.apart > out.reach) {
+        out.finding = Finding::beyond_reach;
+        return out;
+    }
+    GraphOptions options;
+    options.spacing = spacing;
+    options.centre = 0.5 * (pa + pb);
+    options.radius = 0.5 * out.apart + 4.0;
+    const MolecularGraph g = find_molecular_graph(field, mol, options);
+    for (const Bond& bond : g.bonds)
+        if (bond.a == std::min(a, b) && bond.b == std::max(a, b)) {
+            out.finding = Finding::bond;
+            out.bond = bond;
+            return out;
+        }
+    const auto points = [](const auto& list) {
+        std::vector<const CriticalPoint*> out;
+        for (const auto& item : list) out.push_back(&item);
+        return out;
+    };
+    std::vector<const CriticalPoint*> nna;
+    for (const Maximum& m : g.maxima)
+        if (m.atom == no_index) nna.push_back(&m.cp);
+    // The bonds of two other atoms, whose paths may cross between them.
+    std::vector<const CriticalPoint*> others;
+    std::vector<const Bond*> of;
+    for (const Bond& bond : g.bonds)
+        if (bond.a != a && bond.b != a && bond.a != b && bond.b != b) {
+            others.push_back(&bond.bcp);
+            of.push_back(&bond);
+        }
+    if (const CriticalPoint* m = between(nna, pa, pb)) {
+        out.finding = Finding::non_nuclear_maximum;
+        out.at = m->position;
+    } else if (const CriticalPoint* r = between(points(g.rings), pa, pb)) {
+        out.finding = Finding::ring;
+        out.at = r->position;
+    } else if (const CriticalPoint* c = between(points(g.cages), pa, pb)) {
+        out.finding = Finding::cage;
+        out.at = c->position;
+    } else if (const CriticalPoint* o = between(others, pa, pb)) {
+        const Bond& bond = *of[static_cast<std::size_t>(std::find(others.begin(), others.end(), o) -
+                                                        others.begin())];
+        out.finding = Finding::crossing_bond;
+        out.at = o->position;
+        out.crossing_a = bond.a;
+        out.crossing_b = bond.b;
+    }
+    for (const Bond& bond : g.bonds) {
+        if (bond.a == a || bond.b == a) out.bonded_to_a.push_back(bond.a == a ? bond.b : bond.a);
+        if (bond.a == b || bond.b == b) out.bonded_to_b.push_back(bond.a == b ? bond.b : bond.a);
+    }
+    return out;
+}
+
+}  // namespace bondpath

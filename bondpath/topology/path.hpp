@@ -1,0 +1,54 @@
+// The bond path: the gradient path of the density from the bond critical point to a nucleus,
+// integrated in arc length on the unit gradient with an adaptive Runge-Kutta method
+// (Dormand-Prince 5(4), error per step below 1e-10 bohr) and sampled at every multiple of
+// the step. The path leaves the bcp along the eigenvector of the positive curvature, turned
+// toward the target nucleus, and ends about 0.1 bohr before it: the last point lies between
+// 0.1 bohr and 0.1 bohr plus one step from the nucleus.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+
+#include "bondpath/topology/critical_point.hpp"
+
+namespace bondpath {
+
+inline constexpr double path_end_distance = 0.1;  // bohr
+
+// Smallest and largest accepted point spacing (bohr).
+inline constexpr double min_spacing = 1e-8;
+inline constexpr double max_spacing = 0.2;
+inline bool spacing_in_range(double h) { return h >= min_spacing && h <= max_spacing; }
+
+struct PathPoint {
+    Vec3 position;          // bohr
+    double arc;             // arc length from the bcp, bohr
+    DensityPoint property;  // density, gradient, Hessian and G there
+};
+
+// The nucleus that a path at `x` has arrived at: within path_end_distance of it;
+// mol.atoms.size() when none.
+std::size_t arrived_at_nucleus(const Molecule& mol, const Vec3& x);
+
+// Where a path that has stopped making headway near `x` ends: the search from `x` within
+// `limits` (anchored at x by the caller), whether it found a maximum, and whose own maximum
+// that is (atom_of_maximum: mol.atoms.size() for a non-nuclear one).
+struct SettledMaximum {
+    NewtonResult search;
+    bool found = false;  // converged to a maximum (3,-3)
+    std::size_t atom = 0;
+};
+SettledMaximum settle_at_maximum(const DensityField& field, const Molecule& mol, const Vec3& x,
+                                 const NewtonLimits& limits);
+
+using PathVisitor = std::function<void(const PathPoint&)>;
+
+// Traces the path from the bcp toward atom `target` (0-based) with points `step` bohr apart,
+// the bcp itself first. Returns the number of points. Throws NoBondPath, naming the bond
+// atoms a and b, when the path ends anywhere but at `target`: at another nucleus, at another
+// critical point, or nowhere within a generous length.
+std::size_t trace_bond_path(const DensityField& field, const Molecule& mol,
+                            const CriticalPoint& bcp, std::size_t a, std::size_t b,
+                            std::size_t target, double step, const PathVisitor& visit);
+
+}  // namespace bondpath
