@@ -27,6 +27,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <map>
+#include <numbers>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -45,7 +46,6 @@ namespace wfn {
 namespace {
 
 constexpr double bohr_per_angstrom = 1.0 / text::units::file_angstrom_per_bohr;  // CODATA 2018
-constexpr double pi = 3.14159265358979323846;
 
 // Real solid harmonics S_lm in Molden's m order (0, +1, -1, ..., +l, -l) over Molden's
 // Cartesian order.
@@ -147,11 +147,6 @@ Flags scan_flags(std::string_view text) {
     return f;
 }
 
-bool section_start(std::string_view line) {
-    const std::string_view t = trim(line);
-    return !t.empty() && t[0] == '[';
-}
-
 // Also fills `numbers`: the atom number of each line, which [GTO] and [Pseudo] refer to.
 void read_atoms(TextCursor& in, std::string_view header, std::vector<Nucleus>& nuclei,
                 std::map<int, std::size_t>& numbers) {
@@ -167,11 +162,7 @@ void read_atoms(TextCursor& in, std::string_view header, std::vector<Nucleus>& n
     else
         in.fail("'[Atoms] AU' or '[Atoms] Angs'");
     const std::string what = "an atom line 'symbol number Z x y z'";
-    while (const auto line = in.next()) {
-        if (section_start(*line)) {
-            in.unread();
-            break;
-        }
+    while (const auto line = in.next_in_section()) {
         const auto tokens = split_tokens(*line);
         if (tokens.empty()) continue;
         if (tokens.size() < 6) in.fail(what);
@@ -201,11 +192,7 @@ void read_gto(TextCursor& in, const Flags& flags, std::vector<GtoShell>& shells)
     int atom = 0;  // 0: no atom line yet (or a blank line ended the last one)
     std::size_t functions = 0;
     const std::string shell_what = "a shell line 's|p|d|f|g|h|sp nprim scale'";
-    while (const auto line = in.next()) {
-        if (section_start(*line)) {
-            in.unread();
-            break;
-        }
+    while (const auto line = in.next_in_section()) {
         const auto tokens = split_tokens(*line);
         if (tokens.empty()) {
             atom = 0;
@@ -293,12 +280,8 @@ void read_mo(TextCursor& in, std::size_t functions, std::size_t budget,
     };
     const std::string what = "a coefficient line 'index coefficient' with an index from 1 to " +
                              std::to_string(functions);
-    while (const auto line = in.next()) {
+    while (const auto line = in.next_in_section()) {
         const std::string_view t = trim(*line);
-        if (!t.empty() && t[0] == '[') {
-            in.unread();
-            break;
-        }
         if (t.empty()) continue;
         const std::size_t eq = t.find('=');
         if (eq != std::string_view::npos) {
@@ -381,11 +364,7 @@ struct CoreLine {
 };
 
 void read_core_section(TextCursor& in, const std::string& section, std::vector<CoreLine>& out) {
-    while (const auto line = in.next()) {
-        if (section_start(*line)) {
-            in.unread();
-            break;
-        }
+    while (const auto line = in.next_in_section()) {
         std::string text(*line);
         std::replace(text.begin(), text.end(), ':', ' ');
         const auto tokens = split_tokens(text);
@@ -454,8 +433,8 @@ std::vector<double> unit_radial(const GtoShell& s, bool norms_in_coefficients) {
     for (std::size_t i = 0; i < r.size(); ++i)
         for (std::size_t j = 0; j < r.size(); ++j) {
             const double p = s.exponents[i] + s.exponents[j];
-            self += r[i] * r[j] * std::pow(pi / p, 1.5) * double_factorial(2 * s.l - 1) /
-                    std::pow(2.0 * p, s.l);
+            self += r[i] * r[j] * std::pow(std::numbers::pi / p, 1.5) *
+                    double_factorial(2 * s.l - 1) / std::pow(2.0 * p, s.l);
         }
     if (!(self > 0.0) || !std::isfinite(self)) return {};
     for (double& v : r) v /= std::sqrt(self);
@@ -536,12 +515,7 @@ Sections read_sections(std::string_view text, const std::string& name, Wavefunct
         } else if (section == "pseudo" || section == "core" || section == "nval") {
             read_core_section(in, section, s.core_lines);
         } else if (section == "title") {
-            if (const auto title = in.next()) {
-                if (section_start(*title))
-                    in.unread();
-                else
-                    w.title = std::string(trim(*title));
-            }
+            if (const auto title = in.next_in_section()) w.title = std::string(trim(*title));
         }
     }
     if (!have_atoms) throw FormatError(name + ": expected an [Atoms] section");

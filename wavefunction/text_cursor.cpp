@@ -113,6 +113,17 @@ void TextCursor::unread() {
     }
 }
 
+std::optional<std::string_view> TextCursor::next_in_section() {
+    const auto line = next();
+    if (!line) return std::nullopt;
+    const std::string_view t = trim(*line);
+    if (!t.empty() && t[0] == '[') {
+        unread();
+        return std::nullopt;
+    }
+    return line;
+}
+
 void fail_at(const std::string& name, std::size_t line, const std::string& what) {
     throw FormatError(name + ":" + std::to_string(line) + ": expected " + what);
 }

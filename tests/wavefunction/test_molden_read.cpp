@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <numbers>
 #include <random>
 #include <sstream>
 #include <string>
@@ -31,8 +32,6 @@ using wfn::Vec3;
 using wfn::Wavefunction;
 using wfn::operator+;
 using wfn::operator-;
-
-constexpr double pi = 3.14159265358979323846;
 
 // Value of orbital k from the primitives of the model's functions, straight from the
 // definition.
@@ -61,7 +60,8 @@ double primitive_overlap(const Wavefunction& w, const wfn::Primitive& a, const w
     const Vec3& B = w.nuclei[static_cast<std::size_t>(b.center)].position;
     const double p = a.exponent + b.exponent;
     const Vec3 ab = A - B;
-    double s = std::exp(-a.exponent * b.exponent / p * wfn::dot(ab, ab)) * std::pow(pi / p, 1.5);
+    double s = std::exp(-a.exponent * b.exponent / p * wfn::dot(ab, ab)) *
+               std::pow(std::numbers::pi / p, 1.5);
     for (int k = 0; k < 3; ++k) {
         const double P = (a.exponent * A[k] + b.exponent * B[k]) / p;
         const int la = a.powers[k], lb = b.powers[k];
@@ -102,7 +102,7 @@ std::vector<std::vector<double>> occupied_overlaps(const Wavefunction& w) {
 
 // Norm factor of x^l exp(-a r^2), the normalisation every Molden function is built on.
 double axial_norm(double a, int l) {
-    return std::pow(2.0 * a / pi, 0.75) * std::pow(4.0 * a, 0.5 * l) /
+    return std::pow(2.0 * a / std::numbers::pi, 0.75) * std::pow(4.0 * a, 0.5 * l) /
            std::sqrt(odd_double_factorial(2 * l - 1));
 }
 
@@ -269,7 +269,7 @@ TEST(MoldenRead, CartesianNormalisationIsTakenFromTheOrbitals) {
                xy + "\n";
     };
     const double a = 0.9;
-    const double n_xx = axial_norm(a, 2), n_xy = std::pow(2 * a / pi, 0.75) * 4 * a;
+    const double n_xx = axial_norm(a, 2), n_xy = std::pow(2 * a / std::numbers::pi, 0.75) * 4 * a;
     for (const std::string& xy : {std::string("0.8"), std::to_string(0.8 * std::sqrt(3.0))}) {
         SCOPED_TRACE(xy);
         const Wavefunction w = wfn::read_molden(fixture(xy), "cartesian.molden");

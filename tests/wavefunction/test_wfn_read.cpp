@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -196,7 +197,7 @@ TEST(WfnReader, NucleusLinesOfGaussiansFixedColumnsWithManyAtomsFarOut) {
         text += buf;
     }
     text += "\n";
-    const double norm = std::pow(2.0 * exponent / 3.14159265358979323846, 0.75);
+    const double norm = std::pow(2.0 * exponent / std::numbers::pi, 0.75);
     for (int k = 0; k < atoms; ++k) {
         std::snprintf(buf, sizeof buf,
                       "MO%4d     MO 0.0        OCC NO =   2.00000000 ORB. ENERGY =  -0.90000000\n",
