@@ -15,6 +15,7 @@
 
 #include "bondpath/critical_point.hpp"
 #include "example_files.hpp"
+#include "tests/scratch_dir.hpp"
 #include "wavefunction/density.hpp"
 #include "wavefunction/density_matrix.hpp"
 #include "wavefunction/read.hpp"
@@ -327,8 +328,8 @@ TEST(FchkRead, Psi4Mp2CheckpointsSayWhichDensityTheyHold) {
          "|P_orbitals - P_file| = 66)",
          true},
     };
-    const std::string report =
-        (std::filesystem::temp_directory_path() / "bondpath-mp2.out").string();
+    const ScratchDir scratch;
+    const std::string report = scratch.file("qx_pro.out");
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.file) + " " + c.density);
         std::vector<std::string> args = {fchk_path(c.file), "O1", "H2", "--output", report};
@@ -339,8 +340,8 @@ TEST(FchkRead, Psi4Mp2CheckpointsSayWhichDensityTheyHold) {
         EXPECT_NE(r.out.find(std::string("; ") + c.kind + " density" + note + "; "),
                   std::string::npos)
             << r.out;
-        EXPECT_NE(testdata::written_text(report).find(std::string("\n Density    : ") + c.kind + note +
-                                                   "\n"),
+        EXPECT_NE(testdata::written_text(report).find(std::string("\n Density    : ") + c.kind +
+                                                      note + "\n"),
                   std::string::npos);
         const wfn::Wavefunction w =
             wfn::read_wavefunction_file(fchk_path(c.file), wfn::ReadOptions{c.density});
@@ -353,7 +354,6 @@ TEST(FchkRead, Psi4Mp2CheckpointsSayWhichDensityTheyHold) {
                 EXPECT_GT(relative, 1e-4);
         }
     }
-    std::filesystem::remove(report);
 }
 
 // Malonaldehyde's DF-MP2 checkpoint (240 kB, made by Psi4 on demand) with --density scf: its
@@ -361,10 +361,8 @@ TEST(FchkRead, Psi4Mp2CheckpointsSayWhichDensityTheyHold) {
 // molecular graph with the hydrogen bond O1...H6 and the ring it closes.
 TEST(FchkRead, MalonaldehydesDfMp2CheckpointGivesItsGraphFromTheScfDensity) {
     if (std::system("command -v psi4 >/dev/null 2>&1") != 0) GTEST_SKIP() << "psi4 is absent";
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / "bondpath-malonaldehyde-dfmp2";
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    const ScratchDir scratch;
+    const std::filesystem::path& dir = scratch.path();
     const std::string make = "nice bash " + fchk_path("make-mp2-files.sh") + " malonaldehyde " +
                              dir.string() + " >" + (dir / "psi4.log").string() + " 2>&1";
     ASSERT_EQ(std::system(make.c_str()), 0) << testdata::file_text((dir / "psi4.log").string());
@@ -382,7 +380,6 @@ TEST(FchkRead, MalonaldehydesDfMp2CheckpointGivesItsGraphFromTheScfDensity) {
               std::string::npos);
     const std::string bonds = testdata::file_text((dir / "bonds" / "bonds.csv").string());
     EXPECT_NE(bonds.find("\nO1-H6,O1,H6,"), std::string::npos) << bonds;
-    std::filesystem::remove_all(dir);
 }
 
 TEST(FchkRead, FilesOfOtherProgramsReadAndHaveTheirBondCriticalPoints) {

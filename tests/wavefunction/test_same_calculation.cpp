@@ -2,9 +2,9 @@
 // every file that reads must give the same bond critical point, to 1e-6 relative in the
 // density and in each curvature, and count the same distinct primitives (the .wfn lists the
 // exponents that general contractions share once per contraction, the checkpoint repeats them
-// in its segmented shells: a primitive is counted once however often it is written). NWChem's .wfn of a spherical basis scales the xy, xz and yz
-// primitives of its d shells wrongly (by 3^(-1/6)): the reader repairs those files, and says
-// so, and only those.
+// in its segmented shells: a primitive is counted once however often it is written). NWChem's .wfn
+// of a spherical basis scales the xy, xz and yz primitives of its d shells wrongly (by 3^(-1/6)):
+// the reader repairs those files, and says so, and only those.
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -13,7 +13,7 @@
 #include "bondpath/graph.hpp"
 #include "bondpath/graph_writer.hpp"
 #include "example_files.hpp"
-#include "scratch_dir.hpp"
+#include "tests/scratch_dir.hpp"
 #include "wavefunction/core_density.hpp"
 #include "wavefunction/read.hpp"
 #include "wavefunction/self_check.hpp"
