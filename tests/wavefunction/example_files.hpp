@@ -1,5 +1,6 @@
 // The NWChem example wavefunctions of examples/wavefunctions/ and the electron counts and
-// dipole moments that NWChem printed for them (reference.txt beside them).
+// dipole moments that NWChem printed for them (reference.txt beside them); densities that
+// other programs wrote at points of their own; bondpath's written files read back.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "bondpath/program.hpp"
+#include "wavefunction/density.hpp"
 #include "wavefunction/read.hpp"
 
 namespace testdata {
@@ -38,6 +40,30 @@ inline std::string written_text(const std::string& path) {
 
 inline wfn::Wavefunction example(const std::string& file) {
     return wfn::read_wavefunction_file(example_path(file));
+}
+
+// A density that another program wrote at points of its own: "x y z rho" lines.
+struct RhoPoint {
+    wfn::Vec3 x;
+    double rho;
+};
+
+inline std::vector<RhoPoint> density_points(const std::string& path) {
+    std::vector<RhoPoint> out;
+    std::istringstream in(file_text(path));
+    RhoPoint p;
+    while (in >> p.x[0] >> p.x[1] >> p.x[2] >> p.rho) out.push_back(p);
+    return out;
+}
+
+// The model's density at those points, to `relative` of each.
+inline void expect_density(const wfn::Wavefunction& w, const std::vector<RhoPoint>& reference,
+                           double relative) {
+    ASSERT_FALSE(reference.empty());
+    const wfn::OrbitalDensity field(w);
+    for (const RhoPoint& p : reference)
+        EXPECT_NEAR(field.evaluate(p.x).rho, p.rho, relative * p.rho)
+            << "at " << p.x[0] << " " << p.x[1] << " " << p.x[2];
 }
 
 struct Reference {
