@@ -51,7 +51,8 @@ struct Case {
 // long (1.2 Angstrom) O-H bonds; monosilicic acid gets its silicon's 10 core electrons back
 // as a model core when bondpath reads it, and its Si-O bond the small density and positive
 // Laplacian of a polar bond; CuH's proton sits 0.62 Angstrom from the copper, inside
-// its core density, and has no maximum of its own, so there is no bcp (rho_max 0).
+// its core density, and has no maximum of its own, so there is no bcp (rho_max 0). A file
+// stands once for each bond traced in it.
 const Case cases[] = {
     {"h2o_sto3g.wfn", 3, 10, "", "O1", "H2", 0.30, 0.40, 2, ""},
     {"he_spdfgh_orbital.wfn", 1, 2, "g functions in Gaussian's .wfn order (xxxx yyyy zzzz ...)",
@@ -84,6 +85,9 @@ const Case cases[] = {
     {"monosilicic_acid_hf_lan.fchk", 9, 40,
      "formatted checkpoint; ECP on Si1: the density there is valence-only; restricted", "Si1", "O2",
      0.08, 0.14, 1, ""},
+    {"monosilicic_acid_hf_lan.fchk", 9, 40,
+     "formatted checkpoint; ECP on Si1: the density there is valence-only; restricted", "O2", "H6",
+     0.30, 0.40, 2, ""},
     {"water_dimer_ghost.fchk", 6, 10,
      "formatted checkpoint; ghost atoms (no nucleus): H4 O5 H6; restricted", "O2", "H1", 0.25, 0.40,
      2, ""},
