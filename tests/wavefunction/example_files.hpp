@@ -88,8 +88,7 @@ inline std::map<std::string, Reference> references() {
 }
 
 // One broken variant of a good file: `from` replaced by `to`, or (with `from` empty) the file
-// cut right after the first `to`; the reader must fail with a message that starts with
-// `message`.
+// cut right after the first `to`; the reader must fail with `message`, the whole of it.
 struct BrokenFile {
     const char* what;
     std::string from, to;
@@ -115,7 +114,7 @@ inline void expect_failures(const std::string& good, const std::vector<BrokenFil
             read(text, name);
             ADD_FAILURE() << "no error";
         } catch (const wfn::FormatError& e) {
-            EXPECT_EQ(std::string(e.what()).substr(0, c.message.size()), c.message) << e.what();
+            EXPECT_EQ(std::string(e.what()), c.message);
         }
     }
 }

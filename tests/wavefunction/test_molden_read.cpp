@@ -288,23 +288,25 @@ TEST(MoldenRead, BrokenFilesFailWithTheLineAndWhatWasExpected) {
          "bad.molden:10: expected a shell line 's|p|d|f|g|h|sp nprim scale' (a shell type s, p, "
          "d, f, g, h or sp, found 'i')"},
         {"shell without a count", "p 1 1.00", "p",
-         "bad.molden:10: expected a shell line 's|p|d|f|g|h|sp nprim scale' with a positive"},
+         "bad.molden:10: expected a shell line 's|p|d|f|g|h|sp nprim scale' with a positive "
+         "primitive count"},
         {"shell before its atom", "[GTO]\n1 0\n", "[GTO]\n",
          "bad.molden:6: expected an atom line 'atom_number 0' before the shells"},
         {"count runs into the next shell", "s 2 1.00", "s 3 1.00",
          "bad.molden:10: expected primitive 3 of 3 ('exponent coefficient')"},
         {"count falls short", "s 2 1.00", "s 1 1.00",
-         "bad.molden:9: expected a shell line 's|p|d|f|g|h|sp nprim scale' or an atom line"},
+         "bad.molden:9: expected a shell line 's|p|d|f|g|h|sp nprim scale' or an atom line "
+         "'atom_number 0'"},
         {"count runs past the atom", "s 1 1.00\n 0.9", "s 2 1.00\n 0.9",
-         "bad.molden:16: expected primitive 2 of 2"},
+         "bad.molden:16: expected primitive 2 of 2 ('exponent coefficient')"},
         {"file ends in a shell", "", "s 2 1.00\n 3.0 0.4\n",
-         "bad.molden: unexpected end of file, expected primitive 2 of 2"},
+         "bad.molden: unexpected end of file, expected primitive 2 of 2 ('exponent coefficient')"},
         {"atom not in [Atoms]", "2 0\n", "3 0\n",
          "bad.molden:14: expected a shell of an atom of [Atoms] (1 to 2), found atom 3"},
         {"NaN exponent", " 0.8 1.0", " nan 1.0",
          "bad.molden:11: expected primitive 1 of 1 ('exponent coefficient') with finite numbers"},
         {"overflowing exponent", " 0.9 1.0", " 1e999 1.0",
-         "bad.molden:15: expected primitive 1 of 1"},
+         "bad.molden:15: expected primitive 1 of 1 ('exponent coefficient') with finite numbers"},
         {"negative exponent", " 3.0 0.4", " -3.0 0.4",
          "bad.molden:8: expected primitive 1 of 2 ('exponent coefficient') with a positive "
          "exponent"},
@@ -314,7 +316,8 @@ TEST(MoldenRead, BrokenFilesFailWithTheLineAndWhatWasExpected) {
          "bad.molden:25: expected a coefficient line 'index coefficient' with an index from 1 to "
          "5"},
         {"overflowing coefficient", " 5 0.0", " 5 1D999",
-         "bad.molden:25: expected a coefficient line"},
+         "bad.molden:25: expected a coefficient line 'index coefficient' with an index from 1 to 5 "
+         "and a finite coefficient"},
         {"no occupation", "Occup= 2.0\n", "",
          "bad.molden:21: expected 'Occup= number' before the coefficients of orbital 1"},
         {"occupation above 2", "Occup= 2.0", "Occup= 3.0",
@@ -339,12 +342,14 @@ TEST(MoldenRead, BrokenFilesFailWithTheLineAndWhatWasExpected) {
         {"orbital not normalised", " 2 0.8", " 2 0.7",
          "bad.molden: the occupied orbitals are not orthonormal under any basis convention known "
          "for Molden files: normalised primitives: <1|1> off by 0.15; primitive norms in the "
-         "coefficients: <1|1> off by 0.1"},
+         "coefficients: <1|1> off by 0.15; at most 1e-06 is rounding, so its density would be "
+         "wrong"},
         {"core larger than the nucleus", "[MO]", "[Core]\n1 : 7\n[MO]",
          "bad.molden:18: expected a [Core] line 'atom_number : core_electrons' leaving a charge "
          "from 0 to the atomic number 6"},
         {"[Pseudo] of an atom not in [Atoms]", "[MO]", "[Pseudo]\nC 3 4\n[MO]",
-         "bad.molden:18: expected a [Pseudo] line 'symbol atom_number charge' naming an atom"},
+         "bad.molden:18: expected a [Pseudo] line 'symbol atom_number charge' naming an atom of "
+         "[Atoms]"},
     };
     testdata::expect_failures(good_molden, cases, wfn::read_molden, "bad.molden");
 }
