@@ -16,7 +16,7 @@
 
 #include "graph.hpp"
 #include "report_writer.hpp"
-#include "wavefunction/density.hpp"
+#include "wavefunction/density/density.hpp"
 #include "wavefunction/model.hpp"
 
 namespace bondpath {

@@ -16,9 +16,9 @@
 #include "graph_writer.hpp"
 #include "progress.hpp"
 #include "report_writer.hpp"
-#include "wavefunction/density.hpp"
-#include "wavefunction/read.hpp"
-#include "wavefunction/text_cursor.hpp"
+#include "wavefunction/density/density.hpp"
+#include "wavefunction/formats/read.hpp"
+#include "wavefunction/formats/text_cursor.hpp"
 
 namespace bondpath {
 

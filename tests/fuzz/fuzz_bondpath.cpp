@@ -27,7 +27,7 @@
 #include "tests/scratch_dir.hpp"
 #include "tests/test_platform.hpp"
 #include "text/report_format.hpp"
-#include "wavefunction/read.hpp"
+#include "wavefunction/formats/read.hpp"
 
 namespace fs = std::filesystem;
 

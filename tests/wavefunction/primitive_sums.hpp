@@ -14,8 +14,8 @@
 #include <numbers>
 #include <vector>
 
-#include "wavefunction/core_density.hpp"
-#include "wavefunction/density.hpp"
+#include "wavefunction/density/core_density.hpp"
+#include "wavefunction/density/density.hpp"
 
 namespace testdata {
 

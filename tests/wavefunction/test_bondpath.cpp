@@ -20,7 +20,7 @@
 #include "bondpath/report_writer.hpp"
 #include "example_files.hpp"
 #include "tests/scratch_dir.hpp"
-#include "wavefunction/density.hpp"
+#include "wavefunction/density/density.hpp"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "becke_quadrature.hpp"
 #include "example_files.hpp"
 #include "primitive_sums.hpp"
-#include "wavefunction/core_density.hpp"
-#include "wavefunction/density.hpp"
+#include "wavefunction/density/core_density.hpp"
+#include "wavefunction/density/density.hpp"
 
 namespace {
 

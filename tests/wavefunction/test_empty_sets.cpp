@@ -14,9 +14,9 @@
 
 #include "example_files.hpp"
 #include "wavefunction/basis/shells.hpp"
-#include "wavefunction/density.hpp"
-#include "wavefunction/read.hpp"
-#include "wavefunction/self_check.hpp"
+#include "wavefunction/check/self_check.hpp"
+#include "wavefunction/density/density.hpp"
+#include "wavefunction/formats/read.hpp"
 
 namespace {
 

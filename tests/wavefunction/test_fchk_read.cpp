@@ -16,10 +16,10 @@
 #include "bondpath/critical_point.hpp"
 #include "example_files.hpp"
 #include "tests/scratch_dir.hpp"
-#include "wavefunction/density.hpp"
-#include "wavefunction/density_matrix.hpp"
-#include "wavefunction/read.hpp"
-#include "wavefunction/self_check.hpp"
+#include "wavefunction/check/self_check.hpp"
+#include "wavefunction/density/density.hpp"
+#include "wavefunction/density/density_matrix.hpp"
+#include "wavefunction/formats/read.hpp"
 
 namespace {
 

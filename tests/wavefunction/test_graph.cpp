@@ -22,7 +22,7 @@
 #include "bondpath/program.hpp"
 #include "example_files.hpp"
 #include "tests/scratch_dir.hpp"
-#include "wavefunction/density.hpp"
+#include "wavefunction/density/density.hpp"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "bondpath/graph_pdb.hpp"
 #include "bondpath/graph_views.hpp"
 #include "example_files.hpp"
-#include "wavefunction/density.hpp"
+#include "wavefunction/density/density.hpp"
 
 namespace {
 

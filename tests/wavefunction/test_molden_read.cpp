@@ -22,9 +22,9 @@
 #include "bondpath/critical_point.hpp"
 #include "example_files.hpp"
 #include "primitive_sums.hpp"
-#include "wavefunction/density.hpp"
-#include "wavefunction/read.hpp"
-#include "wavefunction/text_cursor.hpp"
+#include "wavefunction/density/density.hpp"
+#include "wavefunction/formats/read.hpp"
+#include "wavefunction/formats/text_cursor.hpp"
 
 namespace {
 

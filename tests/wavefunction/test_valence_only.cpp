@@ -14,9 +14,9 @@
 #include "bondpath/graph_writer.hpp"
 #include "example_files.hpp"
 #include "tests/scratch_dir.hpp"
-#include "wavefunction/core_density.hpp"
-#include "wavefunction/read.hpp"
-#include "wavefunction/self_check.hpp"
+#include "wavefunction/check/self_check.hpp"
+#include "wavefunction/density/core_density.hpp"
+#include "wavefunction/formats/read.hpp"
 
 namespace {
 

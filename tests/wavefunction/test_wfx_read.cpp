@@ -13,8 +13,8 @@
 
 #include "example_files.hpp"
 #include "primitive_sums.hpp"
-#include "wavefunction/density.hpp"
-#include "wavefunction/read.hpp"
+#include "wavefunction/density/density.hpp"
+#include "wavefunction/formats/read.hpp"
 
 namespace {
 

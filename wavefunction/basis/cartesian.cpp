@@ -1,5 +1,5 @@
 // Component orders and normalisation factors of Cartesian Gaussians.
-#include "cartesian.hpp"
+#include "wavefunction/basis/cartesian.hpp"
 
 #include <cmath>
 #include <numbers>

@@ -1,6 +1,6 @@
 // Overlaps over pairs of Gaussian groups (one centre, one exponent), each pair's three 1D
 // tables shared by all its component pairs.
-#include "overlap.hpp"
+#include "wavefunction/basis/overlap.hpp"
 
 #include <algorithm>
 #include <array>

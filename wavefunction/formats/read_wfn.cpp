@@ -14,10 +14,10 @@
 #include <cmath>
 #include <cstddef>
 
-#include "basis/conventions.hpp"
-#include "read.hpp"
-#include "self_check.hpp"
-#include "text_cursor.hpp"
+#include "wavefunction/basis/conventions.hpp"
+#include "wavefunction/check/self_check.hpp"
+#include "wavefunction/formats/read.hpp"
+#include "wavefunction/formats/text_cursor.hpp"
 
 namespace wfn {
 

@@ -1,6 +1,6 @@
 // The self-check of a model. Cost: the overlaps of the occupied orbitals (basis/overlap.hpp),
 // one pass over the pairs of primitive groups (centre and exponent), times their number.
-#include "self_check.hpp"
+#include "wavefunction/check/self_check.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -10,8 +10,8 @@
 #include <tuple>
 #include <vector>
 
-#include "core_density.hpp"
-#include "read.hpp"
+#include "wavefunction/density/core_density.hpp"
+#include "wavefunction/formats/read.hpp"
 
 namespace wfn {
 

@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "read.hpp"
 #include "text/numbers.hpp"
 #include "text/text.hpp"
+#include "wavefunction/formats/read.hpp"
 
 namespace wfn {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "read.hpp"
-#include "text_cursor.hpp"
+#include "wavefunction/formats/read.hpp"
+#include "wavefunction/formats/text_cursor.hpp"
 
 namespace wfn {
 

@@ -1,7 +1,7 @@
 // Core shells by Slater's rules (J. C. Slater, Phys. Rev. 36 (1930) 57), each expanded as an
 // STO-6G 1s function (Hehre, Stewart, Pople, J. Chem. Phys. 51 (1969) 2657) whose mean
 // radius 3/(2 zeta') equals the Slater orbital's (2n* + 1)/(2 zeta).
-#include "core_density.hpp"
+#include "wavefunction/density/core_density.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -10,8 +10,8 @@
 #include <optional>
 #include <string>
 
-#include "basis/cartesian.hpp"
-#include "self_check.hpp"
+#include "wavefunction/basis/cartesian.hpp"
+#include "wavefunction/check/self_check.hpp"
 
 namespace wfn {
 

@@ -38,8 +38,8 @@
 #include <limits>
 #include <vector>
 
-#include "model.hpp"
-#include "vec3.hpp"
+#include "wavefunction/model.hpp"
+#include "wavefunction/vec3.hpp"
 
 namespace wfn {
 

@@ -1,5 +1,5 @@
 // Line cursor and number parsing for the wavefunction readers.
-#include "text_cursor.hpp"
+#include "wavefunction/formats/text_cursor.hpp"
 
 #include <algorithm>
 #include <charconv>

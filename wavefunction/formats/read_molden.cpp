@@ -33,13 +33,13 @@
 #include <tuple>
 #include <vector>
 
-#include "basis/conventions.hpp"
-#include "molden_dialects.hpp"
-#include "read.hpp"
-#include "self_check.hpp"
 #include "text/text.hpp"
 #include "text/units.hpp"
-#include "text_cursor.hpp"
+#include "wavefunction/basis/conventions.hpp"
+#include "wavefunction/check/self_check.hpp"
+#include "wavefunction/formats/molden_dialects.hpp"
+#include "wavefunction/formats/read.hpp"
+#include "wavefunction/formats/text_cursor.hpp"
 
 namespace wfn {
 

@@ -1,6 +1,6 @@
 // Density, gradient and Hessian from the occupied orbitals over the functions of the near
 // shells; the kinetic energy density G from the same orbital gradients.
-#include "density.hpp"
+#include "wavefunction/density/density.hpp"
 
 #include <algorithm>
 #include <cmath>
