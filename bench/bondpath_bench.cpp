@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "bondpath/cli/program.hpp"
-#include "wavefunction/density.hpp"
-#include "wavefunction/read.hpp"
+#include "wavefunction/density/density.hpp"
+#include "wavefunction/formats/read.hpp"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "wavefunction/read.hpp"
+#include "wavefunction/formats/read.hpp"
 
 namespace {
 

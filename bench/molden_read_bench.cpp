@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "wavefunction/read.hpp"
+#include "wavefunction/formats/read.hpp"
 
 int main(int argc, char** argv) {
     std::vector<std::string> files(argv + 1, argv + argc);

@@ -1,8 +1,10 @@
-// The tests' one temporary folder: made empty, current for the life of the
-// object (runs in-process write there), removed with everything in it.
-// Header-only, so the end-to-end tests use it without the program's core.
+// The tests' one temporary folder: made empty under a name of its own (a random tag of the
+// process and a counter, so that two test runs at once never share one), current for the life
+// of the object (runs in-process write there), removed with everything in it. Header-only, so
+// the end-to-end tests use it without the program's core.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -10,6 +12,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 class ScratchDir {
   public:
@@ -35,6 +38,8 @@ class ScratchDir {
     }
 
     const std::filesystem::path& path() const { return dir_; }
+    // The full path of a file in the folder.
+    std::string file(const std::string& name) const { return (dir_ / name).string(); }
     void write(const std::string& name, const std::string& content) const {
         std::ofstream(dir_ / name, std::ios::binary) << content;
     }
@@ -46,6 +51,14 @@ class ScratchDir {
         return text.str();
     }
     bool exists(const std::string& name) const { return std::filesystem::exists(dir_ / name); }
+    // What the folder holds, sorted.
+    std::vector<std::string> names() const {
+        std::vector<std::string> out;
+        for (const auto& e : std::filesystem::directory_iterator(dir_))
+            out.push_back(e.path().filename().string());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
 
   private:
     std::filesystem::path dir_, previous_;

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "wavefunction/density.hpp"
+#include "wavefunction/density/density.hpp"
 #include "wavefunction/vec3.hpp"
 
 namespace bpgen {

@@ -2,7 +2,7 @@
 // 2008, 2832; van der Waals radii Bondi, J. Phys. Chem. 68 (1964) 441, and Mantina et al.,
 // J. Phys. Chem. A 113 (2009) 5806 for the main-group elements Bondi left out (2.0 stands
 // for the transition metals without a value).
-#include "elements.hpp"
+#include "wavefunction/elements.hpp"
 
 #include "text/text.hpp"
 

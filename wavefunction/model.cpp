@@ -2,8 +2,8 @@
 #include <cmath>
 #include <cstddef>
 
-#include "read.hpp"
-#include "text_cursor.hpp"
+#include "wavefunction/formats/read.hpp"
+#include "wavefunction/formats/text_cursor.hpp"
 
 namespace wfn {
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "basis/shells.hpp"
-#include "elements.hpp"
-#include "vec3.hpp"
+#include "wavefunction/basis/shells.hpp"
+#include "wavefunction/elements.hpp"
+#include "wavefunction/vec3.hpp"
 
 namespace wfn {
 

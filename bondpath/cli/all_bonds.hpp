@@ -12,7 +12,7 @@
 
 #include "bondpath/report/report_writer.hpp"
 #include "bondpath/topology/graph.hpp"
-#include "wavefunction/density.hpp"
+#include "wavefunction/density/density.hpp"
 
 namespace bondpath {
 

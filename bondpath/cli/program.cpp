@@ -18,9 +18,9 @@
 #include "bondpath/report/report_writer.hpp"
 #include "bondpath/topology/critical_point.hpp"
 #include "bondpath/topology/graph.hpp"
-#include "wavefunction/density.hpp"
-#include "wavefunction/read.hpp"
-#include "wavefunction/text_cursor.hpp"
+#include "wavefunction/density/density.hpp"
+#include "wavefunction/formats/read.hpp"
+#include "wavefunction/formats/text_cursor.hpp"
 
 namespace bondpath {
 

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "bondpath/topology/molecule.hpp"
-#include "wavefunction/density.hpp"
+#include "wavefunction/density/density.hpp"
 
 namespace bondpath {
 

@@ -9,7 +9,7 @@
 
 #include "bondpath/report/report_writer.hpp"
 #include "bondpath/topology/molecule.hpp"
-#include "wavefunction/density.hpp"
+#include "wavefunction/density/density.hpp"
 #include "wavefunction/model.hpp"
 
 namespace bondpath {

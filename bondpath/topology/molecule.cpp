@@ -7,8 +7,8 @@
 #include <string>
 
 #include "bondpath/report/report_writer.hpp"
-#include "wavefunction/core_density.hpp"
-#include "wavefunction/read.hpp"
+#include "wavefunction/density/core_density.hpp"
+#include "wavefunction/formats/read.hpp"
 
 namespace bondpath {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "wavefunction/density.hpp"
+#include "wavefunction/density/density.hpp"
 #include "wavefunction/model.hpp"
 #include "wavefunction/vec3.hpp"
 

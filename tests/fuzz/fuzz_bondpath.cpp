@@ -17,7 +17,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -25,9 +24,10 @@
 
 #include "bondpath/cli/counted_field.hpp"
 #include "bondpath/cli/program.hpp"
+#include "tests/scratch_dir.hpp"
 #include "tests/test_platform.hpp"
 #include "text/report_format.hpp"
-#include "wavefunction/read.hpp"
+#include "wavefunction/formats/read.hpp"
 
 namespace fs = std::filesystem;
 
@@ -50,22 +50,11 @@ constexpr std::size_t max_all_atoms = 4;
     std::abort();
 }
 
-// A private folder for the run's files, made once per process and emptied before each run.
+// A private folder for the run's files, made once per process, emptied before each run and
+// removed at the process's end.
 const fs::path& scratch() {
-    static const fs::path dir = [] {
-        std::random_device random;
-        const fs::path d = fs::temp_directory_path() /
-                           ("fuzz_bondpath." + std::to_string(random()) + std::to_string(random()));
-        fs::create_directories(d);
-        return d;
-    }();
-    static const struct Remove {
-        ~Remove() {
-            std::error_code ignored;
-            fs::remove_all(dir, ignored);
-        }
-    } remove_at_exit;
-    return dir;
+    static const ScratchDir dir;
+    return dir.path();
 }
 
 void empty_scratch() {

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "tests/scratch_dir.hpp"
 #include "tests/test_platform.hpp"
 
 using namespace bondprofile;
@@ -24,17 +25,8 @@ void fail(const char* what, const std::string& detail) {
     std::abort();
 }
 
-// A private folder for the run's files, made once per process.
-void enter_scratch_folder() {
-    static bool entered = false;
-    if (entered) return;
-    const auto dir = std::filesystem::temp_directory_path() /
-                     ("bondprofile-fuzz-" + std::to_string(std::rand()) + "-" +
-                      std::to_string(reinterpret_cast<std::uintptr_t>(&entered) & 0xffff));
-    std::filesystem::create_directories(dir);
-    std::filesystem::current_path(dir);
-    entered = true;
-}
+// A private folder for the run's files, made (and entered) once per process, removed at its end.
+void enter_scratch_folder() { static const ScratchDir dir; }
 
 std::string_view take_line(std::string_view& rest) {
     const std::size_t end = rest.find('\n');

@@ -14,8 +14,8 @@
 #include <string>
 #include <string_view>
 
-#include "wavefunction/density.hpp"
-#include "wavefunction/read.hpp"
+#include "wavefunction/density/density.hpp"
+#include "wavefunction/formats/read.hpp"
 
 namespace {
 

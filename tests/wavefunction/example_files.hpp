@@ -1,5 +1,6 @@
 // The NWChem example wavefunctions of examples/wavefunctions/ and the electron counts and
-// dipole moments that NWChem printed for them (reference.txt beside them).
+// dipole moments that NWChem printed for them (reference.txt beside them); densities that
+// other programs wrote at points of their own; bondpath's written files read back.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,7 +15,8 @@
 #include <vector>
 
 #include "bondpath/cli/program.hpp"
-#include "wavefunction/read.hpp"
+#include "wavefunction/density/density.hpp"
+#include "wavefunction/formats/read.hpp"
 
 namespace testdata {
 
@@ -40,6 +42,30 @@ inline wfn::Wavefunction example(const std::string& file) {
     return wfn::read_wavefunction_file(example_path(file));
 }
 
+// A density that another program wrote at points of its own: "x y z rho" lines.
+struct RhoPoint {
+    wfn::Vec3 x;
+    double rho;
+};
+
+inline std::vector<RhoPoint> density_points(const std::string& path) {
+    std::vector<RhoPoint> out;
+    std::istringstream in(file_text(path));
+    RhoPoint p;
+    while (in >> p.x[0] >> p.x[1] >> p.x[2] >> p.rho) out.push_back(p);
+    return out;
+}
+
+// The model's density at those points, to `relative` of each.
+inline void expect_density(const wfn::Wavefunction& w, const std::vector<RhoPoint>& reference,
+                           double relative) {
+    ASSERT_FALSE(reference.empty());
+    const wfn::OrbitalDensity field(w);
+    for (const RhoPoint& p : reference)
+        EXPECT_NEAR(field.evaluate(p.x).rho, p.rho, relative * p.rho)
+            << "at " << p.x[0] << " " << p.x[1] << " " << p.x[2];
+}
+
 struct Reference {
     double electrons;
     wfn::Vec3 dipole;  // e*bohr, pointing from negative to positive charge
@@ -62,8 +88,7 @@ inline std::map<std::string, Reference> references() {
 }
 
 // One broken variant of a good file: `from` replaced by `to`, or (with `from` empty) the file
-// cut right after the first `to`; the reader must fail with a message that starts with
-// `message`.
+// cut right after the first `to`; the reader must fail with `message`, the whole of it.
 struct BrokenFile {
     const char* what;
     std::string from, to;
@@ -89,7 +114,7 @@ inline void expect_failures(const std::string& good, const std::vector<BrokenFil
             read(text, name);
             ADD_FAILURE() << "no error";
         } catch (const wfn::FormatError& e) {
-            EXPECT_EQ(std::string(e.what()).substr(0, c.message.size()), c.message) << e.what();
+            EXPECT_EQ(std::string(e.what()), c.message);
         }
     }
 }

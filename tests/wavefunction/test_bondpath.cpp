@@ -19,7 +19,8 @@
 #include "bondpath/report/report_writer.hpp"
 #include "bondpath/topology/critical_point.hpp"
 #include "example_files.hpp"
-#include "wavefunction/density.hpp"
+#include "tests/scratch_dir.hpp"
+#include "wavefunction/density/density.hpp"
 
 namespace {
 
@@ -94,45 +95,12 @@ TEST(BondCriticalPoint, EthenesPrincipalAxisStandsPerpendicularToTheMolecularPla
     EXPECT_NEAR(std::abs(wfn::dot(bcp.cp.eigen.vectors[0], normal)), 0.0, 1e-4);
 }
 
-// A scratch folder, removed at the end of the test.
-class Scratch {
-  public:
-    Scratch() {
-        path_ = fs::temp_directory_path() /
-                ("bondpath-test-" + std::to_string(counter()++) + "-" +
-                 std::to_string(reinterpret_cast<std::uintptr_t>(this) & 0xffffff));
-        fs::create_directories(path_);
-    }
-    ~Scratch() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
-    void write(const std::string& name, const std::string& text) const {
-        std::ofstream(path_ / name, std::ios::binary) << text;
-    }
-    std::vector<std::string> names() const {
-        std::vector<std::string> out;
-        for (const auto& e : fs::directory_iterator(path_))
-            out.push_back(e.path().filename().string());
-        std::sort(out.begin(), out.end());
-        return out;
-    }
-
-  private:
-    static int& counter() {
-        static int n = 0;
-        return n;
-    }
-    fs::path path_;
-};
-
 using testdata::Outcome;
 
 Outcome run(const std::vector<std::string>& args) { return testdata::run_bondpath(args); }
 
 TEST(BondpathProgram, WritesTheReportAndReplacesAnOldOne) {
-    Scratch dir;
+    ScratchDir dir;
     dir.write("qx_pro.out", "old report\n");
     const Outcome r =
         run({testdata::example_path("ethene.wfn"), "c1", "2", "--output", dir.file("qx_pro.out")});
@@ -189,7 +157,7 @@ TEST(BondpathProgram, UsageErrorsHelpAndVersion) {
 }
 
 TEST(BondpathProgram, BadInputEndsWithAMessageAndLeavesTheOldReport) {
-    Scratch dir;
+    ScratchDir dir;
     const std::string old = "an old report that must survive\n";
     const std::string good = testdata::file_text(testdata::example_path("ethene.wfn"));
     dir.write("truncated.wfn", good.substr(0, good.size() / 2));
@@ -262,9 +230,8 @@ TEST(BondpathProgram, BadInputEndsWithAMessageAndLeavesTheOldReport) {
 // The atomic writer: a finished file replaces the old one whole; a fill that throws, or a
 // file that cannot be created, leaves the old one and no .part file behind.
 TEST(AtomicFile, ReplacesOnlyWhenComplete) {
-    const fs::path dir = fs::temp_directory_path() / "bondpath-atomic-file-test";
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    const ScratchDir scratch;
+    const fs::path& dir = scratch.path();
     const fs::path target = dir / "qx_pro.out";
     auto text_of = [](const fs::path& p) {
         std::ifstream in(p, std::ios::binary);
@@ -296,5 +263,4 @@ TEST(AtomicFile, ReplacesOnlyWhenComplete) {
     });
     EXPECT_EQ(text_of(target), "new report");
     EXPECT_FALSE(fs::exists(dir / "qx_pro.out.part"));
-    fs::remove_all(dir);
 }

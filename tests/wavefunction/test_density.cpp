@@ -14,8 +14,8 @@
 #include "becke_quadrature.hpp"
 #include "example_files.hpp"
 #include "primitive_sums.hpp"
-#include "wavefunction/core_density.hpp"
-#include "wavefunction/density.hpp"
+#include "wavefunction/density/core_density.hpp"
+#include "wavefunction/density/density.hpp"
 
 namespace {
 
@@ -98,23 +98,21 @@ TEST(Density, EachPrimitiveTypeHasItsOwnShape) {
     EXPECT_EQ(p, (std::array<int, 3>{5, 0, 0}));  // hxxxxx
 }
 
-// Every example of every reader and kind of density: restricted, unrestricted and restricted
-// open shell, Cartesian and pure shells up to h, natural orbitals of correlated densities,
-// general contractions, ECP cores added as extra density. At points about each nucleus and
-// between near pairs, the engine agrees with the plain sum to 1e-12 of the quantity's scale:
-// rho, its gradient (scale: its length, or rho where it vanishes), its Hessian (its largest
-// element) and G. The gradient alone comes out as the full evaluation's, bit for bit.
+// Every example of every reader and kind of density in the repository: restricted,
+// unrestricted and restricted open shell, Cartesian and pure shells, natural orbitals of
+// correlated densities, general contractions, ECP cores added as extra density. The engine
+// agrees with the plain sum (primitive_sums.hpp); the other programs' files get the same check
+// in their own sweep (test_other_programs.cpp).
 TEST(Density, AgreesWithAPlainSumOverPrimitivesOnEveryExample) {
     std::vector<std::string> files;
     for (const std::string& folder :
          {std::string(WAVEFUNCTIONS_DIR), std::string(SAME_CALCULATION_DIR), std::string(FCHK_DIR),
-          std::string(PSI4_DIR), std::string(XTB_DIR), std::string(OTHER_PROGRAMS_DIR)})
-        if (std::filesystem::is_directory(folder))
-            for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-                const std::string ext = entry.path().extension().string();
-                if (ext == ".wfn" || ext == ".wfx" || ext == ".molden" || ext == ".fchk")
-                    files.push_back(entry.path().string());
-            }
+          std::string(PSI4_DIR), std::string(XTB_DIR)})
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            const std::string ext = entry.path().extension().string();
+            if (ext == ".wfn" || ext == ".wfx" || ext == ".molden" || ext == ".fchk")
+                files.push_back(entry.path().string());
+        }
     std::sort(files.begin(), files.end());
     int checked = 0;
     for (const std::string& path : files) {
@@ -125,39 +123,7 @@ TEST(Density, AgreesWithAPlainSumOverPrimitivesOnEveryExample) {
         } catch (const wfn::FormatError&) {
             continue;  // files kept to be refused (the readers' tests hold their messages)
         }
-        wfn::add_core_densities(w);
-        if (!w.edf_primitives.empty()) w.edf_shells.clear();  // G of the plain sum leaves it out
-        const wfn::OrbitalDensity field(w);
-        const testdata::Expansion e = testdata::expand(w);
-        std::vector<Vec3> points;
-        const Vec3 offsets[] = {{0.31, -0.17, 0.23}, {-0.9, 0.6, 1.1}};
-        for (std::size_t a = 0; a < w.nuclei.size() && a < 12; ++a) {
-            for (const Vec3& d : offsets) points.push_back(w.nuclei[a].position + d);
-            for (std::size_t b = a + 1; b < w.nuclei.size() && b < 12; ++b)
-                if (wfn::distance(w.nuclei[a].position, w.nuclei[b].position) < 3.5)
-                    points.push_back(0.5 * (w.nuclei[a].position + w.nuclei[b].position) +
-                                     Vec3{0.05, 0.1, -0.07});
-        }
-        for (const Vec3& x : points) {
-            const wfn::DensityPoint got = field.evaluate_with_kinetic(x);
-            const wfn::DensityPoint want = testdata::by_primitives(w, e, x);
-            EXPECT_NEAR(got.rho, want.rho, 1e-12 * std::abs(want.rho));
-            const double g_scale = std::max(wfn::norm(want.gradient), std::abs(want.rho));
-            double h_scale = 0.0;
-            for (const Vec3& row : want.hessian)
-                for (double v : row) h_scale = std::max(h_scale, std::abs(v));
-            for (int i = 0; i < 3; ++i) {
-                EXPECT_NEAR(got.gradient[i], want.gradient[i], 1e-12 * g_scale) << i;
-                for (int j = 0; j < 3; ++j)
-                    EXPECT_NEAR(got.hessian[i][j], want.hessian[i][j], 1e-12 * h_scale) << i << j;
-            }
-            if (w.edf_primitives.empty()) {
-                EXPECT_NEAR(got.kinetic, want.kinetic, 1e-12 * want.kinetic);
-            }
-            const wfn::DensityPoint gradient_only = field.evaluate_gradient(x);
-            EXPECT_EQ(gradient_only.rho, got.rho);
-            EXPECT_EQ(gradient_only.gradient, got.gradient);
-        }
+        testdata::expect_engine_matches_plain_sum(std::move(w));
         ++checked;
     }
     EXPECT_GE(checked, 40) << checked;

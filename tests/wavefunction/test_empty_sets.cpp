@@ -8,21 +8,21 @@
 
 #include <cmath>
 #include <cstdio>
+#include <numbers>
 #include <string>
 #include <vector>
 
 #include "example_files.hpp"
 #include "wavefunction/basis/shells.hpp"
-#include "wavefunction/density.hpp"
-#include "wavefunction/read.hpp"
-#include "wavefunction/self_check.hpp"
+#include "wavefunction/check/self_check.hpp"
+#include "wavefunction/density/density.hpp"
+#include "wavefunction/formats/read.hpp"
 
 namespace {
 
 using wfn::Vec3;
 using wfn::operator-;
 
-constexpr double pi = 3.14159265358979323846;
 constexpr double s_exponent = 0.9;  // of the occupied s Gaussian; p 0.8 and d 0.6 stay empty
 const Vec3 centre = {0.1, -0.2, 0.3};
 
@@ -92,7 +92,7 @@ std::string fchk_text(const FchkAtom& a) {
 // The s Gaussian's normalisation, all digits, for the formats whose coefficients carry it.
 std::string s_norm() {
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%.17g", std::pow(2.0 * s_exponent / pi, 0.75));
+    std::snprintf(buf, sizeof buf, "%.17g", std::pow(2.0 * s_exponent / std::numbers::pi, 0.75));
     return buf;
 }
 
@@ -145,7 +145,7 @@ std::string molden_text(const std::string& gto = molden_gto) {
 
 double gaussian_rho(double electrons, const Vec3& x) {
     const Vec3 d = x - centre;
-    return electrons * std::pow(2.0 * s_exponent / pi, 1.5) *
+    return electrons * std::pow(2.0 * s_exponent / std::numbers::pi, 1.5) *
            std::exp(-2.0 * s_exponent * wfn::dot(d, d));
 }
 

@@ -20,9 +20,9 @@
 #include "example_files.hpp"
 #include "primitive_sums.hpp"
 #include "tests/scratch_dir.hpp"
-#include "wavefunction/core_density.hpp"
-#include "wavefunction/density.hpp"
-#include "wavefunction/read.hpp"
+#include "wavefunction/density/core_density.hpp"
+#include "wavefunction/density/density.hpp"
+#include "wavefunction/formats/read.hpp"
 
 namespace {
 

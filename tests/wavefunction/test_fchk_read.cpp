@@ -15,44 +15,28 @@
 
 #include "bondpath/topology/critical_point.hpp"
 #include "example_files.hpp"
-#include "wavefunction/density.hpp"
-#include "wavefunction/density_matrix.hpp"
-#include "wavefunction/read.hpp"
-#include "wavefunction/self_check.hpp"
+#include "tests/scratch_dir.hpp"
+#include "wavefunction/check/self_check.hpp"
+#include "wavefunction/density/density.hpp"
+#include "wavefunction/density/density_matrix.hpp"
+#include "wavefunction/formats/read.hpp"
 
 namespace {
 
+using testdata::expect_density;
 using testdata::file_text;
 using wfn::Vec3;
+
+// NAME.rho beside the files: "x y z rho" lines that Psi4 wrote (make-psi4-files.sh).
+std::vector<testdata::RhoPoint> psi4_density(const std::string& file) {
+    return testdata::density_points(std::string(FCHK_DIR) + "/" + file);
+}
 
 std::string fchk_path(const std::string& file) { return std::string(FCHK_DIR) + "/" + file; }
 std::string other_path(const std::string& file) {
     return std::string(OTHER_PROGRAMS_DIR) + "/" + file;
 }
 bool have_other_programs() { return std::filesystem::is_directory(OTHER_PROGRAMS_DIR); }
-
-struct RhoPoint {
-    Vec3 x;
-    double rho;
-};
-
-// NAME.rho beside the files: "x y z rho" lines that Psi4 wrote (make-psi4-files.sh).
-std::vector<RhoPoint> psi4_density(const std::string& file) {
-    std::vector<RhoPoint> out;
-    std::istringstream in(file_text(fchk_path(file)));
-    RhoPoint p;
-    while (in >> p.x[0] >> p.x[1] >> p.x[2] >> p.rho) out.push_back(p);
-    return out;
-}
-
-void expect_density(const wfn::Wavefunction& w, const std::vector<RhoPoint>& reference,
-                    double relative) {
-    ASSERT_FALSE(reference.empty());
-    const wfn::OrbitalDensity field(w);
-    for (const RhoPoint& p : reference)
-        EXPECT_NEAR(field.evaluate(p.x).rho, p.rho, relative * p.rho)
-            << "at " << p.x[0] << " " << p.x[1] << " " << p.x[2];
-}
 
 // The text with one array field rewritten by `edit` (its values as words; N= follows them), or
 // dropped when `edit` is empty.
@@ -327,8 +311,8 @@ TEST(FchkRead, Psi4Mp2CheckpointsSayWhichDensityTheyHold) {
          "|P_orbitals - P_file| = 66)",
          true},
     };
-    const std::string report =
-        (std::filesystem::temp_directory_path() / "bondpath-mp2.out").string();
+    const ScratchDir scratch;
+    const std::string report = scratch.file("qx_pro.out");
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.file) + " " + c.density);
         std::vector<std::string> args = {fchk_path(c.file), "O1", "H2", "--output", report};
@@ -353,7 +337,6 @@ TEST(FchkRead, Psi4Mp2CheckpointsSayWhichDensityTheyHold) {
                 EXPECT_GT(relative, 1e-4);
         }
     }
-    std::filesystem::remove(report);
 }
 
 // Malonaldehyde's DF-MP2 checkpoint (240 kB, made by Psi4 on demand) with --density scf: its
@@ -361,10 +344,8 @@ TEST(FchkRead, Psi4Mp2CheckpointsSayWhichDensityTheyHold) {
 // molecular graph with the hydrogen bond O1...H6 and the ring it closes.
 TEST(FchkRead, MalonaldehydesDfMp2CheckpointGivesItsGraphFromTheScfDensity) {
     if (std::system("command -v psi4 >/dev/null 2>&1") != 0) GTEST_SKIP() << "psi4 is absent";
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / "bondpath-malonaldehyde-dfmp2";
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    const ScratchDir scratch;
+    const std::filesystem::path& dir = scratch.path();
     const std::string make = "nice bash " + fchk_path("make-mp2-files.sh") + " malonaldehyde " +
                              dir.string() + " >" + (dir / "psi4.log").string() + " 2>&1";
     ASSERT_EQ(std::system(make.c_str()), 0) << testdata::file_text((dir / "psi4.log").string());
@@ -382,54 +363,6 @@ TEST(FchkRead, MalonaldehydesDfMp2CheckpointGivesItsGraphFromTheScfDensity) {
               std::string::npos);
     const std::string bonds = testdata::file_text((dir / "bonds" / "bonds.csv").string());
     EXPECT_NE(bonds.find("\nO1-H6,O1,H6,"), std::string::npos) << bonds;
-    std::filesystem::remove_all(dir);
-}
-
-TEST(FchkRead, FilesOfOtherProgramsReadAndHaveTheirBondCriticalPoints) {
-    if (!have_other_programs()) GTEST_SKIP() << OTHER_PROGRAMS_DIR << " is absent";
-    const struct {
-        const char* file;
-        std::size_t nuclei;
-        double electrons;
-        const char* conventions;
-        std::size_t a, b;          // O and H of a bond (0-based), a == b: none
-        const char* psi4_density;  // the same calculation by Psi4, "" when there is none
-    } cases[] = {
-        {"water_sto3g_hf_g03.fchk", 3, 10, "formatted checkpoint; restricted", 0, 1,
-         "water_sto3g_hf_g03.psi4.rho"},
-        {"water_ccpvdz_pure_hf_g03.fchk", 3, 10, "formatted checkpoint; restricted", 0, 1,
-         "water_ccpvdz_pure_hf_g03.psi4.rho"},
-        {"water_hf_sto3g_qchem5.2.fchk", 3, 10,
-         "formatted checkpoint written by Q-Chem; restricted", 0, 1, ""},
-        {"nitrogen-mp2.fchk", 1, 7,
-         "formatted checkpoint; unrestricted; natural orbitals of the MP2 density", 0, 0, ""},
-        {"monosilicic_acid_hf_lan.fchk", 9, 40,
-         "formatted checkpoint; ECP on Si1: the density there is valence-only; restricted", 1, 5,
-         ""},
-        {"water_dimer_ghost.fchk", 6, 10,
-         "formatted checkpoint; ghost atoms (no nucleus): H4 O5 H6; restricted", 1, 0, ""},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.file);
-        const wfn::Wavefunction w = wfn::read_wavefunction_file(other_path(c.file));
-        EXPECT_EQ(w.nuclei.size(), c.nuclei);
-        EXPECT_EQ(w.conventions, c.conventions);
-        const wfn::CheckResult r = wfn::measure_orbitals(w);
-        EXPECT_NEAR(r.electrons, c.electrons, 1e-6);
-        EXPECT_LT(r.orthonormality_error, 1e-6);
-        if (*c.psi4_density) expect_density(w, psi4_density(c.psi4_density), 1e-6);
-        if (c.a == c.b) continue;
-        const wfn::OrbitalDensity field(w);
-        const bondpath::Molecule mol = bondpath::molecule_of(w);
-        const bondpath::CriticalPoint cp = bondpath::find_bond_critical_point(field, mol, c.a, c.b);
-        EXPECT_LT(wfn::norm(cp.property.gradient), 1e-8);
-        // O-H: the bond critical point lies nearer the less electronegative atom.
-        EXPECT_LT(wfn::distance(cp.position, mol.atoms[c.b].position),
-                  wfn::distance(cp.position, mol.atoms[c.a].position));
-        std::printf("    %s %s-%s: rho %.6f, ellipticity %.6f\n", c.file,
-                    mol.atoms[c.a].label.c_str(), mol.atoms[c.b].label.c_str(), cp.property.rho,
-                    bondpath::ellipticity(cp.eigen.values));
-    }
 }
 
 TEST(FchkRead, GhostAtomsKeepTheirPlaceWithoutCharge) {
@@ -459,7 +392,7 @@ TEST(FchkRead, BrokenFilesFailWithTheLineAndWhatWasExpected) {
         {"more values than the count",
          "Primitive exponents                        R   N=          16",
          "Primitive exponents                        R   N=          15",
-         n + ":38: expected a field line"},
+         n + ":38: expected a field line 'label  I|R|C|L  value' or 'label  I|R|C|L  N= count'"},
         {"basis functions and shells disagree",
          "Number of basis functions                  I               13",
          "Number of basis functions                  I               14",
@@ -489,7 +422,8 @@ TEST(FchkRead, BrokenFilesFailWithTheLineAndWhatWasExpected) {
          " -8.00000000e+00  1.00000000e+00",
          n + ":13: expected nuclear charges from 0 to the atomic number (atom 1)"},
         {"no field line", "Number of atoms                            I                3",
-         "Number of atoms", n + ":3: expected a field line"},
+         "Number of atoms",
+         n + ":3: expected a field line 'label  I|R|C|L  value' or 'label  I|R|C|L  N= count'"},
         {"a count the text cannot hold",
          "Alpha MO coefficients                      R   N=         169",
          "Alpha MO coefficients                      R   N=  999999999",

@@ -25,7 +25,8 @@
 #include "bondpath/topology/graph.hpp"
 #include "bondpath/topology/path_lengths.hpp"
 #include "example_files.hpp"
-#include "wavefunction/density.hpp"
+#include "tests/scratch_dir.hpp"
+#include "wavefunction/density/density.hpp"
 
 namespace {
 
@@ -246,27 +247,6 @@ TEST(PathLengths, CircularPathAgainstTheClosedForm) {
     EXPECT_NEAR(l.h, arc, 1e-6);
 }
 
-// bondpath run in-process in a scratch folder.
-class Folder {
-  public:
-    Folder() {
-        static int counter = 0;
-        path_ = fs::temp_directory_path() /
-                ("bondpath-graph-test-" + std::to_string(counter++) + "-" +
-                 std::to_string(reinterpret_cast<std::uintptr_t>(this) & 0xffffff));
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ~Folder() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-
-  private:
-    fs::path path_;
-};
-
 using testdata::Outcome;
 
 Outcome run(const std::vector<std::string>& args) { return testdata::run_bondpath(args); }
@@ -283,14 +263,15 @@ double report_value(const std::string& report, const std::string& key) {
 }
 
 TEST(AllBonds, EveryRowAndReportEqualsTheTwoAtomCall) {
-    Folder dir;
+    ScratchDir dir;
     const std::string file = testdata::example_path("water-dimer.wfn");
-    const Outcome all = run({file, "--all", "--output-dir", dir / "bonds"});
+    const Outcome all = run({file, "--all", "--output-dir", dir.file("bonds")});
     ASSERT_EQ(all.status, 0) << all.err;
     EXPECT_EQ(all.err, "");
     EXPECT_NE(all.out.find("Poincare-Hopf: n - b + r - c = 6 - 5 + 0 - 0 = 1"), std::string::npos)
         << all.out;
-    const std::vector<std::string> rows = lines_of(testdata::file_text(dir / "bonds/bonds.csv"));
+    const std::vector<std::string> rows =
+        lines_of(testdata::file_text(dir.file("bonds/bonds.csv")));
     ASSERT_EQ(rows.size(), 6u);
     const std::vector<std::string> header = fields_of(rows[0]);
     const auto column = [&](const char* name) { return testdata::column_of(header, name); };
@@ -299,15 +280,15 @@ TEST(AllBonds, EveryRowAndReportEqualsTheTwoAtomCall) {
         ASSERT_EQ(f.size(), header.size()) << rows[r];
         SCOPED_TRACE(f[column("bond")]);
         EXPECT_EQ(f[column("bond")], f[column("atom1")] + "-" + f[column("atom2")]);
-        const std::string own = dir / ("own-" + std::to_string(r) + ".out");
-        const std::string energy = dir / ("own-" + std::to_string(r) + ".csv");
+        const std::string own = dir.file("own-" + std::to_string(r) + ".out");
+        const std::string energy = dir.file("own-" + std::to_string(r) + ".csv");
         const Outcome two = run(
             {file, f[column("atom1")], f[column("atom2")], "--output", own, "--energy", energy});
         ASSERT_EQ(two.status, 0) << two.err;
         const std::string report = testdata::file_text(own);
-        EXPECT_TRUE(testdata::file_text(dir / ("bonds/" + f[column("bond")] + "/qx_pro.out")) ==
+        EXPECT_TRUE(testdata::file_text(dir.file("bonds/" + f[column("bond")] + "/qx_pro.out")) ==
                     report);
-        EXPECT_TRUE(testdata::file_text(dir / ("bonds/" + f[column("bond")] + "/energy.csv")) ==
+        EXPECT_TRUE(testdata::file_text(dir.file("bonds/" + f[column("bond")] + "/energy.csv")) ==
                     testdata::file_text(energy));
         // The summary line prints H with 6 decimals and |V|/G with 4.
         EXPECT_NEAR(number(f[column("h_energy")]), report_value(two.out, " H ="), 5e-7);
@@ -338,11 +319,11 @@ TEST(AllBonds, EveryRowAndReportEqualsTheTwoAtomCall) {
 }
 
 TEST(AllBonds, CsvFilesHaveTheirHeadersAndOneRowPerPoint) {
-    Folder dir;
+    ScratchDir dir;
     const Outcome all =
-        run({testdata::example_path("benzene.wfn"), "--all", "--output-dir", dir / "b"});
+        run({testdata::example_path("benzene.wfn"), "--all", "--output-dir", dir.file("b")});
     ASSERT_EQ(all.status, 0) << all.err;
-    const std::vector<std::string> bonds = lines_of(testdata::file_text(dir / "b/bonds.csv"));
+    const std::vector<std::string> bonds = lines_of(testdata::file_text(dir.file("b/bonds.csv")));
     ASSERT_FALSE(bonds.empty());
     EXPECT_EQ(bonds[0],
               "bond,atom1,atom2,gbl_bohr,gbl_angstrom,bpl_bohr,bpl_excess,x,y,z,rho,laplacian,"
@@ -353,10 +334,10 @@ TEST(AllBonds, CsvFilesHaveTheirHeadersAndOneRowPerPoint) {
         const std::vector<std::string> f = fields_of(bonds[r]);
         ASSERT_EQ(f.size(), 22u) << bonds[r];
         for (std::size_t k = 3; k < f.size(); ++k) number(f[k]);
-        EXPECT_TRUE(fs::is_regular_file(dir / ("b/" + f[0] + "/qx_pro.out"))) << f[0];
+        EXPECT_TRUE(fs::is_regular_file(dir.file("b/" + f[0] + "/qx_pro.out"))) << f[0];
     }
     const std::vector<std::string> points =
-        lines_of(testdata::file_text(dir / "b/critical_points.csv"));
+        lines_of(testdata::file_text(dir.file("b/critical_points.csv")));
     ASSERT_FALSE(points.empty());
     EXPECT_EQ(points[0], "type,x,y,z,rho,laplacian,g_kinetic,v_potential,h_energy");
     std::map<std::string, int> kinds;
@@ -367,24 +348,24 @@ TEST(AllBonds, CsvFilesHaveTheirHeadersAndOneRowPerPoint) {
         for (std::size_t k = 1; k < f.size(); ++k) number(f[k]);
     }
     EXPECT_EQ(kinds, (std::map<std::string, int>{{"bcp", 12}, {"rcp", 1}}));
-    const std::string text = testdata::file_text(dir / "b/bonds.txt");
+    const std::string text = testdata::file_text(dir.file("b/bonds.txt"));
     EXPECT_NE(text.find(" Poincare-Hopf: n - b + r - c = 12 - 12 + 1 - 0 = 1"), std::string::npos);
     EXPECT_EQ(text.find("WARNING"), std::string::npos);
 }
 
 // Work is handed to the threads in any order; results are kept in the order of the seeds.
 TEST(AllBonds, TheFilesDoNotDependOnTheNumberOfThreads) {
-    Folder dir;
+    ScratchDir dir;
     const std::string file = testdata::example_path("cyclopropane.wfn");
     for (const char* threads : {"1", "3"})
         ASSERT_EQ(run({file, "--all", "--threads", threads, "--output-dir",
-                       dir / (std::string("t") + threads)})
+                       dir.file(std::string("t") + threads)})
                       .status,
                   0);
     for (const char* name : {"bonds.txt", "bonds.csv", "critical_points.csv", "graph.dat",
                              "graph.pdb", "graph.html", "C1-C2/qx_pro.out", "C3-H9/qx_pro.out"})
-        EXPECT_TRUE(testdata::file_text(dir / (std::string("t1/") + name)) ==
-                    testdata::file_text(dir / (std::string("t3/") + name)))
+        EXPECT_TRUE(testdata::file_text(dir.file(std::string("t1/") + name)) ==
+                    testdata::file_text(dir.file(std::string("t3/") + name)))
             << name;
 }
 
@@ -393,7 +374,7 @@ TEST(AllBonds, TheFilesDoNotDependOnTheNumberOfThreads) {
 // with its message: no step may take it for a finding about the density (a bond left
 // unconfirmed, a point not found) and go on to write a graph.
 TEST(AllBonds, ASpentEvaluationAllowanceEndsTheRunWhereverItIsMet) {
-    Folder dir;
+    ScratchDir dir;
     const std::string file = testdata::example_path("water-dimer.wfn");
     const bondpath::LoadedMolecule l = bondpath::load_molecule(file, "");
     const wfn::OrbitalDensity density(l.w);
@@ -405,7 +386,7 @@ TEST(AllBonds, ASpentEvaluationAllowanceEndsTheRunWhereverItIsMet) {
         SCOPED_TRACE(allowed);
         bondpath::Request r;
         std::ostringstream out, err;
-        const std::string folder = dir / ("limit" + std::to_string(allowed));
+        const std::string folder = dir.file("limit" + std::to_string(allowed));
         ASSERT_FALSE(bondpath::parse_command_line(
             {file, "--all", "--threads", "2", "--output-dir", folder}, r, out, err));
         const bondpath::CountedField field(density, allowed);
@@ -424,20 +405,20 @@ TEST(AllBonds, ASpentEvaluationAllowanceEndsTheRunWhereverItIsMet) {
 }
 
 TEST(AllBonds, EthynesNonNuclearMaximumIsReportedPlainly) {
-    Folder dir;
+    ScratchDir dir;
     const Outcome all =
-        run({testdata::example_path("ethyne.wfn"), "--all", "--output-dir", dir / "e"});
+        run({testdata::example_path("ethyne.wfn"), "--all", "--output-dir", dir.file("e")});
     ASSERT_EQ(all.status, 0) << all.err;
     EXPECT_NE(all.out.find("Poincare-Hopf: n - b + r - c = 5 - 4 + 0 - 0 = 1"), std::string::npos);
     EXPECT_NE(all.out.find("NNA1, a non-nuclear maximum at (0.0000, 0.0000, 0.0000) bohr, is "
                            "joined by bond points to"),
               std::string::npos)
         << all.out;
-    const std::string text = testdata::file_text(dir / "e/bonds.txt");
+    const std::string text = testdata::file_text(dir.file("e/bonds.txt"));
     EXPECT_NE(text.find(" Non-nuclear maxima: 1"), std::string::npos) << text;
     EXPECT_NE(text.find("no bond path runs directly between these nuclei"), std::string::npos);
-    EXPECT_FALSE(fs::exists(dir / "e/C1-C2"));
-    EXPECT_TRUE(fs::exists(dir / "e/C1-H3/qx_pro.out"));
+    EXPECT_FALSE(fs::exists(dir.file("e/C1-C2")));
+    EXPECT_TRUE(fs::exists(dir.file("e/C1-H3/qx_pro.out")));
 }
 
 // A density with three maxima in a row, of which the molecule names the outer two as nuclei:
@@ -523,10 +504,10 @@ std::map<std::string, std::string> tree(const fs::path& dir) {
 // and C1-H4 have the same names; a folder that holds anything else is refused untouched,
 // unless forced, and then only what --all writes goes.
 TEST(AllBonds, TheOutputFolderIsAllsOwn) {
-    Folder fresh;
+    ScratchDir fresh;
     const std::string ethene = testdata::example_path("ethene.wfn");
-    ASSERT_EQ(run({ethene, "--all", "--output-dir", fresh / "out"}).status, 0);
-    const std::map<std::string, std::string> ethene_only = tree(fresh / "out");
+    ASSERT_EQ(run({ethene, "--all", "--output-dir", fresh.file("out")}).status, 0);
+    const std::map<std::string, std::string> ethene_only = tree(fresh.file("out"));
     using Entries = std::vector<std::pair<std::string, std::string>>;  // path, bytes
     const struct {
         const char* what;
@@ -579,8 +560,8 @@ TEST(AllBonds, TheOutputFolderIsAllsOwn) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        Folder dir;
-        const fs::path out = dir / "out";
+        ScratchDir dir;
+        const fs::path out = dir.file("out");
         fs::create_directories(out);
         if (c.earlier) {
             ASSERT_EQ(run({testdata::example_path("formaldehyde.wfn"), "--all", "--output-dir",

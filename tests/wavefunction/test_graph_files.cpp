@@ -17,7 +17,7 @@
 #include "bondpath/report/graph_views.hpp"
 #include "bondpath/topology/graph.hpp"
 #include "example_files.hpp"
-#include "wavefunction/density.hpp"
+#include "wavefunction/density/density.hpp"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // Molden reader: NWChem's Cartesian Molden files against the .wfn of the same calculation,
 // the spherical file's orbitals against their own closed-form overlaps, the real solid
 // harmonics (d to h) against hand-written polynomials, the Cartesian normalisations, the
-// files of other writers (../shared/other-programs, skipped when absent) and Psi4 against
-// NWChem on the same calculation, flags, [GTO] order, core charges, and broken files. The
-// overlaps here are written independently of the reader's (Gaussian product and binomial
-// expansion, where the reader uses a recurrence).
+// ammonia of three other writers (../shared/other-programs, skipped when absent; their
+// conventions are checked in the sweep of test_other_programs.cpp) and Psi4 against NWChem
+// on the same calculation, flags, [GTO] order, core charges, and broken files. The overlaps
+// are those of primitive_sums.hpp, written independently of the reader's.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <numbers>
 #include <random>
 #include <sstream>
 #include <string>
@@ -21,18 +22,18 @@
 #include "bondpath/topology/critical_point.hpp"
 #include "example_files.hpp"
 #include "primitive_sums.hpp"
-#include "wavefunction/density.hpp"
-#include "wavefunction/read.hpp"
-#include "wavefunction/text_cursor.hpp"
+#include "wavefunction/density/density.hpp"
+#include "wavefunction/formats/read.hpp"
+#include "wavefunction/formats/text_cursor.hpp"
 
 namespace {
 
+using testdata::occupied_overlaps;
+using testdata::odd_double_factorial;
 using wfn::Vec3;
 using wfn::Wavefunction;
 using wfn::operator+;
 using wfn::operator-;
-
-constexpr double pi = 3.14159265358979323846;
 
 // Value of orbital k from the primitives of the model's functions, straight from the
 // definition.
@@ -48,61 +49,9 @@ double orbital_value(const Wavefunction& w, std::size_t k, const Vec3& x) {
     return sum;
 }
 
-double odd_double_factorial(int n) {  // (n)!! for odd n, (-1)!! = 1
-    double r = 1.0;
-    for (int k = n; k > 1; k -= 2) r *= k;
-    return r;
-}
-
-// Overlap of two unnormalised Cartesian primitives: Gaussian product centre P, then each
-// axis expanded binomially about P; odd moments vanish.
-double primitive_overlap(const Wavefunction& w, const wfn::Primitive& a, const wfn::Primitive& b) {
-    const Vec3& A = w.nuclei[static_cast<std::size_t>(a.center)].position;
-    const Vec3& B = w.nuclei[static_cast<std::size_t>(b.center)].position;
-    const double p = a.exponent + b.exponent;
-    const Vec3 ab = A - B;
-    double s = std::exp(-a.exponent * b.exponent / p * wfn::dot(ab, ab)) * std::pow(pi / p, 1.5);
-    for (int k = 0; k < 3; ++k) {
-        const double P = (a.exponent * A[k] + b.exponent * B[k]) / p;
-        const int la = a.powers[k], lb = b.powers[k];
-        double axis = 0.0;
-        for (int i = 0; i <= la; ++i)
-            for (int j = 0; j <= lb; ++j) {
-                if ((i + j) % 2 != 0) continue;
-                const double moment =
-                    odd_double_factorial(i + j - 1) / std::pow(2.0 * p, (i + j) / 2);
-                axis += std::tgamma(la + 1.0) / (std::tgamma(i + 1.0) * std::tgamma(la - i + 1.0)) *
-                        std::tgamma(lb + 1.0) / (std::tgamma(j + 1.0) * std::tgamma(lb - j + 1.0)) *
-                        std::pow(P - A[k], la - i) * std::pow(P - B[k], lb - j) * moment;
-            }
-        s *= axis;
-    }
-    return s;
-}
-
-// <phi_i|phi_j> for all pairs of the occupied orbitals.
-std::vector<std::vector<double>> occupied_overlaps(const Wavefunction& w) {
-    const testdata::Expansion e = testdata::expand(w);
-    const std::size_t n = e.primitives.size();
-    std::vector<double> s(n * n);
-    for (std::size_t p = 0; p < n; ++p)
-        for (std::size_t q = 0; q <= p; ++q)
-            s[p * n + q] = s[q * n + p] = primitive_overlap(w, e.primitives[p], e.primitives[q]);
-    std::vector<const std::vector<double>*> occ;
-    for (std::size_t k = 0; k < w.orbitals.size(); ++k)
-        if (w.orbitals[k].occupation > 0.0) occ.push_back(&e.orbitals[k]);
-    std::vector<std::vector<double>> out(occ.size(), std::vector<double>(occ.size(), 0.0));
-    for (std::size_t i = 0; i < occ.size(); ++i)
-        for (std::size_t j = 0; j < occ.size(); ++j)
-            for (std::size_t p = 0; p < n; ++p)
-                for (std::size_t q = 0; q < n; ++q)
-                    out[i][j] += (*occ[i])[p] * s[p * n + q] * (*occ[j])[q];
-    return out;
-}
-
 // Norm factor of x^l exp(-a r^2), the normalisation every Molden function is built on.
 double axial_norm(double a, int l) {
-    return std::pow(2.0 * a / pi, 0.75) * std::pow(4.0 * a, 0.5 * l) /
+    return std::pow(2.0 * a / std::numbers::pi, 0.75) * std::pow(4.0 * a, 0.5 * l) /
            std::sqrt(odd_double_factorial(2 * l - 1));
 }
 
@@ -269,7 +218,7 @@ TEST(MoldenRead, CartesianNormalisationIsTakenFromTheOrbitals) {
                xy + "\n";
     };
     const double a = 0.9;
-    const double n_xx = axial_norm(a, 2), n_xy = std::pow(2 * a / pi, 0.75) * 4 * a;
+    const double n_xx = axial_norm(a, 2), n_xy = std::pow(2 * a / std::numbers::pi, 0.75) * 4 * a;
     for (const std::string& xy : {std::string("0.8"), std::to_string(0.8 * std::sqrt(3.0))}) {
         SCOPED_TRACE(xy);
         const Wavefunction w = wfn::read_molden(fixture(xy), "cartesian.molden");
@@ -339,23 +288,25 @@ TEST(MoldenRead, BrokenFilesFailWithTheLineAndWhatWasExpected) {
          "bad.molden:10: expected a shell line 's|p|d|f|g|h|sp nprim scale' (a shell type s, p, "
          "d, f, g, h or sp, found 'i')"},
         {"shell without a count", "p 1 1.00", "p",
-         "bad.molden:10: expected a shell line 's|p|d|f|g|h|sp nprim scale' with a positive"},
+         "bad.molden:10: expected a shell line 's|p|d|f|g|h|sp nprim scale' with a positive "
+         "primitive count"},
         {"shell before its atom", "[GTO]\n1 0\n", "[GTO]\n",
          "bad.molden:6: expected an atom line 'atom_number 0' before the shells"},
         {"count runs into the next shell", "s 2 1.00", "s 3 1.00",
          "bad.molden:10: expected primitive 3 of 3 ('exponent coefficient')"},
         {"count falls short", "s 2 1.00", "s 1 1.00",
-         "bad.molden:9: expected a shell line 's|p|d|f|g|h|sp nprim scale' or an atom line"},
+         "bad.molden:9: expected a shell line 's|p|d|f|g|h|sp nprim scale' or an atom line "
+         "'atom_number 0'"},
         {"count runs past the atom", "s 1 1.00\n 0.9", "s 2 1.00\n 0.9",
-         "bad.molden:16: expected primitive 2 of 2"},
+         "bad.molden:16: expected primitive 2 of 2 ('exponent coefficient')"},
         {"file ends in a shell", "", "s 2 1.00\n 3.0 0.4\n",
-         "bad.molden: unexpected end of file, expected primitive 2 of 2"},
+         "bad.molden: unexpected end of file, expected primitive 2 of 2 ('exponent coefficient')"},
         {"atom not in [Atoms]", "2 0\n", "3 0\n",
          "bad.molden:14: expected a shell of an atom of [Atoms] (1 to 2), found atom 3"},
         {"NaN exponent", " 0.8 1.0", " nan 1.0",
          "bad.molden:11: expected primitive 1 of 1 ('exponent coefficient') with finite numbers"},
         {"overflowing exponent", " 0.9 1.0", " 1e999 1.0",
-         "bad.molden:15: expected primitive 1 of 1"},
+         "bad.molden:15: expected primitive 1 of 1 ('exponent coefficient') with finite numbers"},
         {"negative exponent", " 3.0 0.4", " -3.0 0.4",
          "bad.molden:8: expected primitive 1 of 2 ('exponent coefficient') with a positive "
          "exponent"},
@@ -365,7 +316,8 @@ TEST(MoldenRead, BrokenFilesFailWithTheLineAndWhatWasExpected) {
          "bad.molden:25: expected a coefficient line 'index coefficient' with an index from 1 to "
          "5"},
         {"overflowing coefficient", " 5 0.0", " 5 1D999",
-         "bad.molden:25: expected a coefficient line"},
+         "bad.molden:25: expected a coefficient line 'index coefficient' with an index from 1 to 5 "
+         "and a finite coefficient"},
         {"no occupation", "Occup= 2.0\n", "",
          "bad.molden:21: expected 'Occup= number' before the coefficients of orbital 1"},
         {"occupation above 2", "Occup= 2.0", "Occup= 3.0",
@@ -390,12 +342,14 @@ TEST(MoldenRead, BrokenFilesFailWithTheLineAndWhatWasExpected) {
         {"orbital not normalised", " 2 0.8", " 2 0.7",
          "bad.molden: the occupied orbitals are not orthonormal under any basis convention known "
          "for Molden files: normalised primitives: <1|1> off by 0.15; primitive norms in the "
-         "coefficients: <1|1> off by 0.1"},
+         "coefficients: <1|1> off by 0.15; at most 1e-06 is rounding, so its density would be "
+         "wrong"},
         {"core larger than the nucleus", "[MO]", "[Core]\n1 : 7\n[MO]",
          "bad.molden:18: expected a [Core] line 'atom_number : core_electrons' leaving a charge "
          "from 0 to the atomic number 6"},
         {"[Pseudo] of an atom not in [Atoms]", "[MO]", "[Pseudo]\nC 3 4\n[MO]",
-         "bad.molden:18: expected a [Pseudo] line 'symbol atom_number charge' naming an atom"},
+         "bad.molden:18: expected a [Pseudo] line 'symbol atom_number charge' naming an atom of "
+         "[Atoms]"},
     };
     testdata::expect_failures(good_molden, cases, wfn::read_molden, "bad.molden");
 }
@@ -544,61 +498,22 @@ std::string other_program_file(const std::string& file) {
 
 bool readable(const std::string& path) { return std::ifstream(path).good(); }
 
-TEST(MoldenRead, FilesOfOtherWritersReadWithTheirConventions) {
-    struct Case {
-        const char* file;
-        const char* conventions;  // the start of what the reader reports
-        double electrons;
-    } cases[] = {
-        {"nh3_orca.molden", "ORCA (title", 10},
-        {"nh3_turbomole.molden",
-         "Turbomole (coordinates without a digit before the point): normalised primitives, "
-         "Cartesian components each normalised times sqrt((2l-1)!!)",
-         10},
-        {"nh3_molpro2012.molden",
-         "Molpro ([Molpro variables]): normalised primitives, Cartesian components each "
-         "normalised",
-         10},
-        {"psi4_cuh_cc_pvqz_pure.molden", "Psi4 ('[Atoms] (AU)'): normalised primitives", 30},
-    };
-    int read = 0;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.file);
-        const std::string path = other_program_file(c.file);
-        if (!readable(path)) continue;
-        ++read;
-        const Wavefunction w = wfn::read_wavefunction_file(path);
-        EXPECT_EQ(w.conventions.substr(0, std::strlen(c.conventions)), c.conventions)
-            << w.conventions;
-        const auto s = occupied_overlaps(w);
-        double electrons = 0.0, worst = 0.0;
-        std::size_t k = 0;
-        for (const auto& o : w.orbitals)
-            if (o.occupation > 0.0) electrons += o.occupation, ++k;
-        for (std::size_t i = 0; i < s.size(); ++i)
-            for (std::size_t j = 0; j < s.size(); ++j)
-                worst = std::max(worst, std::abs(s[i][j] - (i == j ? 1.0 : 0.0)));
-        EXPECT_NEAR(electrons, c.electrons, 1e-9);
-        EXPECT_LT(worst, 1e-6);
-    }
-    if (read == 0) GTEST_SKIP() << "no files in " << OTHER_PROGRAMS_DIR;
-}
-
 TEST(MoldenRead, AmmoniaOfThreeWritersHasOneDensityAtTheNHBondCriticalPoint) {
     // The same geometry and basis (pure d) from ORCA, Turbomole and Molpro 2012: one
     // calculation by three programs, whose SCF convergence differs by some 1e-5 in the density.
     // A convention read wrong (Turbomole's Cartesian factors, ORCA's primitive norms) moves
     // the bcp density by far more.
+    const char* files[] = {"nh3_molpro2012.molden", "nh3_orca.molden", "nh3_turbomole.molden"};
+    for (const char* file : files)
+        if (!readable(other_program_file(file))) GTEST_SKIP() << "no " << other_program_file(file);
     std::vector<double> rho;
-    for (const char* file : {"nh3_molpro2012.molden", "nh3_orca.molden", "nh3_turbomole.molden"}) {
+    for (const char* file : files) {
         const std::string path = other_program_file(file);
-        if (!readable(path)) continue;
         const Wavefunction w = wfn::read_wavefunction_file(path);
         const wfn::OrbitalDensity field(w);
         rho.push_back(
             bondpath::find_bond_critical_point(field, bondpath::molecule_of(w), 0, 1).property.rho);
     }
-    if (rho.size() < 2) GTEST_SKIP() << "fewer than two ammonia files in " << OTHER_PROGRAMS_DIR;
     for (double r : rho) EXPECT_NEAR(r, rho[0], 2e-4 * rho[0]);
 }
 
@@ -675,15 +590,14 @@ TEST(MoldenRead, PrintedUnitIsTheLastPlaceOfTheNumberAsWritten) {
 TEST(MoldenRead, Psi4FilesGiveTheDensityOfNWChemsFileOfTheSameCalculation) {
     // Psi4 1.3.2 writes Cartesian shells with the norm of x^l, NWChem each component
     // normalised: read right, both give one density (to the digits the files print).
+    // The calculations of examples/same-calculation/ that both programs wrote as Molden files.
     const std::string dir = SAME_CALCULATION_DIR;
-    int read = 0;
-    for (const char* name : {"water-631gs-cart", "water-ccpvtz-pure", "hf-ccpvqz-cart",
-                             "hf-ccpvqz-pure", "nh2-uhf-ccpvtz-cart", "ch2-uhf-ccpvqz-pure"}) {
+    for (const char* name :
+         {"water-631gs-cart", "water-ccpvtz-pure", "hf-ccpvqz-pure", "ch2-uhf-ccpvtz-pure"}) {
         SCOPED_TRACE(name);
         const std::string psi4 = dir + "/" + name + ".psi4.molden";
         const std::string nwchem = dir + "/" + name + ".nwchem.molden";
-        if (!readable(psi4) || !readable(nwchem)) continue;
-        ++read;
+        ASSERT_TRUE(readable(psi4) && readable(nwchem)) << "missing " << psi4 << " or " << nwchem;
         const Wavefunction a = wfn::read_wavefunction_file(psi4);
         const Wavefunction b = wfn::read_wavefunction_file(nwchem);
         EXPECT_EQ(a.conventions.substr(0, 4), "Psi4");
@@ -695,7 +609,6 @@ TEST(MoldenRead, Psi4FilesGiveTheDensityOfNWChemsFileOfTheSameCalculation) {
             EXPECT_NEAR(da.evaluate(x).rho, want, 1e-6 * want + 1e-10) << "point " << k;
         }
     }
-    if (read == 0) GTEST_SKIP() << "no same-calculation files in " << dir;
 }
 
 }  // namespace

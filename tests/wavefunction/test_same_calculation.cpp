@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "bondpath/topology/critical_point.hpp"
-#include "wavefunction/density.hpp"
-#include "wavefunction/read.hpp"
+#include "wavefunction/density/density.hpp"
+#include "wavefunction/formats/read.hpp"
 
 namespace {
 

@@ -15,10 +15,10 @@
 #include "bondpath/report/report_header.hpp"
 #include "bondpath/topology/graph.hpp"
 #include "example_files.hpp"
-#include "scratch_dir.hpp"
-#include "wavefunction/core_density.hpp"
-#include "wavefunction/read.hpp"
-#include "wavefunction/self_check.hpp"
+#include "tests/scratch_dir.hpp"
+#include "wavefunction/check/self_check.hpp"
+#include "wavefunction/density/core_density.hpp"
+#include "wavefunction/formats/read.hpp"
 
 namespace {
 

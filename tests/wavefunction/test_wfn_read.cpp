@@ -3,14 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <string>
 #include <vector>
 
 #include "example_files.hpp"
 #include "primitive_sums.hpp"
-#include "wavefunction/density.hpp"
-#include "wavefunction/read.hpp"
-#include "wavefunction/text_cursor.hpp"
+#include "wavefunction/density/density.hpp"
+#include "wavefunction/formats/read.hpp"
+#include "wavefunction/formats/text_cursor.hpp"
 
 namespace {
 
@@ -82,7 +83,8 @@ TEST(WfnReader, BrokenFilesNameTheLineAndWhatWasExpected) {
          "ethene.wfn: unexpected end of file, expected the line 'GAUSSIAN n MOL ORBITALS n "
          "PRIMITIVES n NUCLEI'"},
         {"cut in the nuclei", first_lines(good, 5),
-         "ethene.wfn: unexpected end of file, expected nucleus 4"},
+         "ethene.wfn: unexpected end of file, expected nucleus 4: 'SYMBOL (CENTRE i) x y z CHARGE "
+         "= charge'"},
         {"cut in the centres", first_lines(good, 10),
          "ethene.wfn: unexpected end of file, expected CENTRE ASSIGNMENTS line"},
         {"cut in the types", first_lines(good, 14),
@@ -96,9 +98,10 @@ TEST(WfnReader, BrokenFilesNameTheLineAndWhatWasExpected) {
         {"more primitives announced", replace_once(good, "72 PRIMITIVES", "73 PRIMITIVES"),
          "ethene.wfn:13: expected CENTRE ASSIGNMENTS line"},
         {"more orbitals announced", replace_once(good, "8 MOL ORBITALS", "9 MOL ORBITALS"),
-         "ethene.wfn:"},
+         "ethene.wfn:160: expected orbital 9: 'MO 9 ... OCC NO = occupation'"},
         {"negative count", replace_once(good, "6 NUCLEI", "-6 NUCLEI"),
-         "ethene.wfn:2: expected the line 'GAUSSIAN"},
+         "ethene.wfn:2: expected the line 'GAUSSIAN n MOL ORBITALS n PRIMITIVES n NUCLEI' with "
+         "positive counts"},
         {"type 57", replace_once(good, "TYPE ASSIGNMENTS      1", "TYPE ASSIGNMENTS     57"),
          "ethene.wfn: primitive 1 has type 57, expected 1 to 56 (s to h)"},
         {"centre 7", replace_once(good, "CENTRE ASSIGNMENTS    1", "CENTRE ASSIGNMENTS    7"),
@@ -114,11 +117,7 @@ TEST(WfnReader, BrokenFilesNameTheLineAndWhatWasExpected) {
         {"no charge", replace_once(good, "CHARGE =  6.0", "        6.0"),
          "ethene.wfn:3: expected nucleus 1: 'SYMBOL (CENTRE i) x y z CHARGE = charge'"},
     };
-    for (const Case& c : cases) {
-        const std::string message = failure_of(c.text);
-        EXPECT_EQ(message.substr(0, std::string(c.message).size()), c.message)
-            << c.what << ": " << message;
-    }
+    for (const Case& c : cases) EXPECT_EQ(failure_of(c.text), c.message) << c.what;
 }
 
 TEST(WfnReader, PackedFieldsAndFortranExponents) {
@@ -196,7 +195,7 @@ TEST(WfnReader, NucleusLinesOfGaussiansFixedColumnsWithManyAtomsFarOut) {
         text += buf;
     }
     text += "\n";
-    const double norm = std::pow(2.0 * exponent / 3.14159265358979323846, 0.75);
+    const double norm = std::pow(2.0 * exponent / std::numbers::pi, 0.75);
     for (int k = 0; k < atoms; ++k) {
         std::snprintf(buf, sizeof buf,
                       "MO%4d     MO 0.0        OCC NO =   2.00000000 ORB. ENERGY =  -0.90000000\n",

@@ -13,8 +13,8 @@
 
 #include "example_files.hpp"
 #include "primitive_sums.hpp"
-#include "wavefunction/density.hpp"
-#include "wavefunction/read.hpp"
+#include "wavefunction/density/density.hpp"
+#include "wavefunction/formats/read.hpp"
 
 namespace {
 
@@ -311,7 +311,7 @@ TEST(WfxRead, BrokenFilesFailWithTheLineAndWhatWasExpected) {
          "Occupied Molecular Orbitals>), found 1"},
         {"occupation above 2", "2.0\n</Molecular Orbital Occupation",
          "2.5\n</Molecular Orbital Occupation",
-         "bad.wfx:57: expected occupations from 0 to 2, found 2.5"},
+         "bad.wfx:57: expected occupations from 0 to 2, found 2.500000 for orbital 1"},
         {"more extra primitives than listed", "<Number of EDF Primitives>\n1",
          "<Number of EDF Primitives>\n2",
          "bad.wfx:44: expected 2 values in <EDF Primitive Centers> (<Number of EDF Primitives>), "

@@ -1,13 +1,12 @@
 // Component orders and normalisation factors of Cartesian Gaussians.
-#include "cartesian.hpp"
+#include "wavefunction/basis/cartesian.hpp"
 
 #include <cmath>
+#include <numbers>
 
 namespace wfn {
 
 namespace {
-
-constexpr double pi = 3.14159265358979323846;
 
 // Powers of the 56 AIM types. The g and h blocks follow the order that .wfx files define and
 // current programs write in .wfn files: zzzz first, xxxx last.
@@ -108,7 +107,7 @@ double cartesian_component_norm(const Powers& p) {
 }
 
 double axial_norm(double a, int l) {
-    return std::pow(2.0 * a / pi, 0.75) * std::pow(4.0 * a, 0.5 * l) /
+    return std::pow(2.0 * a / std::numbers::pi, 0.75) * std::pow(4.0 * a, 0.5 * l) /
            std::sqrt(double_factorial(2 * l - 1));
 }
 

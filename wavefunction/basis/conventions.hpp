@@ -10,8 +10,8 @@
 #include <optional>
 #include <vector>
 
-#include "../model.hpp"
-#include "overlap.hpp"
+#include "wavefunction/basis/overlap.hpp"
+#include "wavefunction/model.hpp"
 
 namespace wfn {
 

@@ -1,11 +1,12 @@
 // Overlaps over pairs of Gaussian groups (one centre, one exponent), each pair's three 1D
 // tables shared by all its component pairs.
-#include "overlap.hpp"
+#include "wavefunction/basis/overlap.hpp"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <map>
+#include <numbers>
 #include <tuple>
 #include <utility>
 
@@ -13,7 +14,6 @@ namespace wfn {
 
 namespace {
 
-constexpr double pi = 3.14159265358979323846;
 constexpr int table = max_power + 1;
 
 // Cartesian Gaussians x^i y^j z^k exp(-exponent r^2) about one centre with one exponent; each
@@ -47,7 +47,8 @@ std::vector<double> amplitude_overlaps(const std::vector<GaussianGroup>& groups,
             const double a = A.exponent, b = B.exponent, p = a + b;
             const double mu_r2 = a * b / p * dot(A.centre - B.centre, A.centre - B.centre);
             if (mu_r2 > 40.0) continue;
-            const double root = std::sqrt(pi / p);  // (pi/p)^1.5 without pow: once a pair
+            // (pi/p)^1.5 without pow: once a pair
+            const double root = std::sqrt(std::numbers::pi / p);
             const double pre = std::exp(-mu_r2) * root * root * root;
             for (std::size_t d = 0; d < 3; ++d) {
                 const double centre = (a * A.centre[d] + b * B.centre[d]) / p;
@@ -161,8 +162,9 @@ std::vector<double> basis_overlap(const Basis& basis, const std::vector<Vec3>& c
                     const double a = sa.exponents[ka], c = sb.exponents[kb], p = a + c;
                     if (a * c / p * r2 > 40.0) continue;
                     any = true;
-                    const double pre = std::exp(-a * c / p * r2) * std::pow(pi / p, 1.5) *
-                                       sa.coefficients[ka] * sb.coefficients[kb];
+                    const double pre = std::exp(-a * c / p * r2) *
+                                       std::pow(std::numbers::pi / p, 1.5) * sa.coefficients[ka] *
+                                       sb.coefficients[kb];
                     for (std::size_t d = 0; d < 3; ++d) {
                         const double P = (a * A[d] + c * B[d]) / p;
                         overlap_1d(P - A[d], P - B[d], p, s1[d], sa.l, sb.l);

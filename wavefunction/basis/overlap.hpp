@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <vector>
 
-#include "../vec3.hpp"
-#include "shells.hpp"
+#include "wavefunction/basis/shells.hpp"
+#include "wavefunction/vec3.hpp"
 
 namespace wfn {
 

@@ -1,5 +1,5 @@
 // Shells and their shared angular parts.
-#include "shells.hpp"
+#include "wavefunction/basis/shells.hpp"
 
 #include <algorithm>
 #include <cmath>

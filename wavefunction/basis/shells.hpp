@@ -11,9 +11,9 @@
 #include <cstddef>
 #include <vector>
 
-#include "../vec3.hpp"
-#include "cartesian.hpp"
-#include "solid_harmonics.hpp"
+#include "wavefunction/basis/cartesian.hpp"
+#include "wavefunction/basis/solid_harmonics.hpp"
+#include "wavefunction/vec3.hpp"
 
 namespace wfn {
 

@@ -1,5 +1,5 @@
 // Real solid harmonics as polynomials in x, y and z, and Cartesian component scalings.
-#include "solid_harmonics.hpp"
+#include "wavefunction/basis/solid_harmonics.hpp"
 
 #include <cmath>
 #include <cstdlib>

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "cartesian.hpp"
+#include "wavefunction/basis/cartesian.hpp"
 
 namespace wfn {
 

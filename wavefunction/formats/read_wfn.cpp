@@ -14,10 +14,10 @@
 #include <cmath>
 #include <cstddef>
 
-#include "basis/conventions.hpp"
-#include "read.hpp"
-#include "self_check.hpp"
-#include "text_cursor.hpp"
+#include "wavefunction/basis/conventions.hpp"
+#include "wavefunction/check/self_check.hpp"
+#include "wavefunction/formats/read.hpp"
+#include "wavefunction/formats/text_cursor.hpp"
 
 namespace wfn {
 
@@ -170,13 +170,13 @@ void settle_conventions(Wavefunction& w, const std::vector<Primitive>& primitive
         w.conventions += (w.conventions.empty() ? "" : "; ") + note;
 }
 
-}  // namespace
+// --- the steps of the reader ---
 
-Wavefunction read_wfn(std::string_view text, const std::string& name) {
-    TextCursor in(text, name);
-    Wavefunction w;
-    w.title = std::string(trim(in.need("a title line")));
+struct WfnCounts {
+    int orbitals, primitives, nuclei;
+};
 
+WfnCounts read_counts(TextCursor& in) {
     const std::string header = "the line 'GAUSSIAN n MOL ORBITALS n PRIMITIVES n NUCLEI'";
     const std::string_view counts = in.need(header);
     // Writers put GAUSSIAN or GTO before the counts; Slater-type files (STO) are not read.
@@ -186,58 +186,76 @@ Wavefunction read_wfn(std::string_view text, const std::string& name) {
     const auto nnuc = count_before(counts, "NUCLEI");
     if (!norb || !nprim || !nnuc || *norb < 1 || *nprim < 1 || *nnuc < 1)
         in.fail(header + " with positive counts");
-    for (int i = 0; i < *nnuc; ++i) {
-        const std::string what =
-            "nucleus " + std::to_string(i + 1) + ": 'SYMBOL (CENTRE i) x y z CHARGE = charge'";
-        const std::string_view line = in.need(what);
-        const std::size_t open = line.find("(CENTRE");
-        const std::size_t close = line.find(')', open == std::string_view::npos ? 0 : open);
-        const std::size_t charge_at = line.find("CHARGE");
-        if (open == std::string_view::npos || close == std::string_view::npos ||
-            charge_at == std::string_view::npos || charge_at < close)
-            in.fail(what);
-        // The symbol, maybe with the atom number run into it: "C1", "C    1", "Cl  12".
-        std::string symbol;
-        for (char c : line.substr(0, open)) {
-            if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))
-                symbol += c;
-            else if (!symbol.empty())
-                break;
-        }
-        const auto xyz = nucleus_coordinates(line, close, charge_at);
-        if (!xyz) in.fail(what + " (coordinates as numbers)");
-        const auto charge = value_after(line, "=");
-        if (!charge) in.fail(what);
-        Nucleus n;
-        n.atomic_number = atomic_number(symbol);
-        n.symbol = n.atomic_number > 0 ? element_symbol(n.atomic_number) : symbol;
-        n.charge = *charge;
-        n.position = *xyz;
-        w.nuclei.push_back(n);
-    }
+    return {*norb, *nprim, *nnuc};
+}
 
-    const auto n = static_cast<std::size_t>(*nprim);
-    const std::vector<int> centres = read_assignments(in, "CENTRE ASSIGNMENTS", n);
+Nucleus read_nucleus(TextCursor& in, int index) {
+    const std::string what =
+        "nucleus " + std::to_string(index + 1) + ": 'SYMBOL (CENTRE i) x y z CHARGE = charge'";
+    const std::string_view line = in.need(what);
+    const std::size_t open = line.find("(CENTRE");
+    const std::size_t close = line.find(')', open == std::string_view::npos ? 0 : open);
+    const std::size_t charge_at = line.find("CHARGE");
+    if (open == std::string_view::npos || close == std::string_view::npos ||
+        charge_at == std::string_view::npos || charge_at < close)
+        in.fail(what);
+    // The symbol, maybe with the atom number run into it: "C1", "C    1", "Cl  12".
+    std::string symbol;
+    for (char c : line.substr(0, open)) {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))
+            symbol += c;
+        else if (!symbol.empty())
+            break;
+    }
+    const auto xyz = nucleus_coordinates(line, close, charge_at);
+    if (!xyz) in.fail(what + " (coordinates as numbers)");
+    const auto charge = value_after(line, "=");
+    if (!charge) in.fail(what);
+    Nucleus n;
+    n.atomic_number = atomic_number(symbol);
+    n.symbol = n.atomic_number > 0 ? element_symbol(n.atomic_number) : symbol;
+    n.charge = *charge;
+    n.position = *xyz;
+    return n;
+}
+
+// The primitives, with their AIM types kept for the trial of conventions, which needs to
+// know whether there are d and g types at all.
+struct WfnPrimitives {
+    std::vector<Primitive> primitives;
+    std::vector<int> types;
     bool has_g = false, has_d = false;
-    const std::vector<int> types = read_assignments(in, "TYPE ASSIGNMENTS", n);
+};
+
+WfnPrimitives read_primitives(TextCursor& in, const WfnCounts& counts) {
+    const auto n = static_cast<std::size_t>(counts.primitives);
+    const std::string& name = in.name();
+    WfnPrimitives out;
+    const std::vector<int> centres = read_assignments(in, "CENTRE ASSIGNMENTS", n);
+    out.types = read_assignments(in, "TYPE ASSIGNMENTS", n);
     const std::vector<double> exponents = read_reals(in, n, 10, "EXPONENTS", "EXPONENTS line");
-    std::vector<Primitive> primitives(n);
+    const std::vector<int>& types = out.types;
+    out.primitives.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
-        Primitive& p = primitives[i];
-        if (centres[i] < 1 || centres[i] > *nnuc)
+        Primitive& p = out.primitives[i];
+        if (centres[i] < 1 || centres[i] > counts.nuclei)
             throw FormatError(name + ": primitive " + std::to_string(i + 1) +
                               " is assigned to centre " + std::to_string(centres[i]) +
-                              ", expected 1 to " + std::to_string(*nnuc));
+                              ", expected 1 to " + std::to_string(counts.nuclei));
         if (!aim_type_powers(types[i], p.powers))
             throw FormatError(name + ": primitive " + std::to_string(i + 1) + " has type " +
                               std::to_string(types[i]) + ", expected 1 to 56 (s to h)");
         p.center = centres[i] - 1;
         p.exponent = exponents[i];
-        has_g = has_g || (types[i] >= 21 && types[i] <= 35);
-        has_d = has_d || (types[i] >= 5 && types[i] <= 10);
+        out.has_g = out.has_g || (types[i] >= 21 && types[i] <= 35);
+        out.has_d = out.has_d || (types[i] >= 5 && types[i] <= 10);
     }
+    return out;
+}
 
-    for (int k = 0; k < *norb; ++k) {
+std::vector<Orbital> read_orbitals(TextCursor& in, const WfnCounts& counts) {
+    std::vector<Orbital> orbitals;
+    for (int k = 0; k < counts.orbitals; ++k) {
         const std::string what = "orbital " + std::to_string(k + 1) + ": 'MO " +
                                  std::to_string(k + 1) + " ... OCC NO = occupation'";
         const std::string_view line = in.need(what);
@@ -246,16 +264,30 @@ Wavefunction read_wfn(std::string_view text, const std::string& name) {
         if (!occ) in.fail(what);
         Orbital o;
         o.occupation = *occ;
-        o.coefficients =
-            read_reals(in, n, 0, "", "coefficients of orbital " + std::to_string(k + 1));
-        w.orbitals.push_back(std::move(o));
+        o.coefficients = read_reals(in, static_cast<std::size_t>(counts.primitives), 0, "",
+                                    "coefficients of orbital " + std::to_string(k + 1));
+        orbitals.push_back(std::move(o));
     }
     const std::string_view end = in.need("END DATA");
     if (!contains(end, "END DATA")) in.fail("END DATA after the last orbital");
+    return orbitals;
+}
 
-    w.basis = primitive_basis(primitives);
+}  // namespace
+
+Wavefunction read_wfn(std::string_view text, const std::string& name) {
+    TextCursor in(text, name);
+    Wavefunction w;
+    w.title = std::string(trim(in.need("a title line")));
+    const WfnCounts counts = read_counts(in);
+    for (int i = 0; i < counts.nuclei; ++i) w.nuclei.push_back(read_nucleus(in, i));
+    const WfnPrimitives p = read_primitives(in, counts);
+    w.orbitals = read_orbitals(in, counts);
+    // The basis as the file's types say; the conventions that nothing in the file says are
+    // tried only where d or g types make them differ.
+    w.basis = primitive_basis(p.primitives);
     check_model(w, name);
-    if (has_g || has_d) settle_conventions(w, primitives, types, has_g, has_d);
+    if (p.has_g || p.has_d) settle_conventions(w, p.primitives, p.types, p.has_g, p.has_d);
     return w;
 }
 

@@ -1,26 +1,25 @@
 // The self-check of a model. Cost: the overlaps of the occupied orbitals (basis/overlap.hpp),
 // one pass over the pairs of primitive groups (centre and exponent), times their number.
-#include "self_check.hpp"
+#include "wavefunction/check/self_check.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <numbers>
 #include <tuple>
 #include <vector>
 
-#include "core_density.hpp"
-#include "read.hpp"
+#include "wavefunction/density/core_density.hpp"
+#include "wavefunction/formats/read.hpp"
 
 namespace wfn {
 
 namespace {
 
-constexpr double pi = 3.14159265358979323846;
-
 // Integral over all space of x^l y^m z^n exp(-a r^2).
 double primitive_integral(const Primitive& p) {
-    double r = std::pow(pi / p.exponent, 1.5);
+    double r = std::pow(std::numbers::pi / p.exponent, 1.5);
     for (int k : p.powers) {
         if (k % 2 != 0) return 0.0;
         for (int j = k - 1; j > 0; j -= 2) r *= j / (2.0 * p.exponent);

@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "read.hpp"
 #include "text/numbers.hpp"
 #include "text/text.hpp"
+#include "wavefunction/formats/read.hpp"
 
 namespace wfn {
 
@@ -62,6 +62,10 @@ class TextCursor {
     std::string_view need(std::string_view what);
     // Puts the last line back, once.
     void unread();
+    // Like next(), for formats whose sections open with a bracketed name ("[GTO]"): a line
+    // that starts with '[' (after blanks) ends the section and is put back for the caller
+    // that reads section names; nullopt then, as at the end of the text.
+    std::optional<std::string_view> next_in_section();
     // Number of the line last returned by next() (1-based; 0 before the first).
     std::size_t line_number() const { return line_; }
     const std::string& name() const { return name_; }

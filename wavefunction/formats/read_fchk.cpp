@@ -47,11 +47,11 @@
 #include <string>
 #include <vector>
 
-#include "basis/conventions.hpp"
-#include "density_matrix.hpp"
-#include "read.hpp"
-#include "self_check.hpp"
-#include "text_cursor.hpp"
+#include "wavefunction/basis/conventions.hpp"
+#include "wavefunction/check/self_check.hpp"
+#include "wavefunction/density/density_matrix.hpp"
+#include "wavefunction/formats/read.hpp"
+#include "wavefunction/formats/text_cursor.hpp"
 
 namespace wfn {
 

@@ -1,13 +1,13 @@
 // Format detection and the file-level entry of the readers.
-#include "read.hpp"
+#include "wavefunction/formats/read.hpp"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
-#include "self_check.hpp"
-#include "text_cursor.hpp"
+#include "wavefunction/check/self_check.hpp"
+#include "wavefunction/formats/text_cursor.hpp"
 
 namespace wfn {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "read.hpp"
-#include "text_cursor.hpp"
+#include "wavefunction/formats/read.hpp"
+#include "wavefunction/formats/text_cursor.hpp"
 
 namespace wfn {
 
@@ -233,11 +233,11 @@ Section<T>* find_section(const TagSection<T> (&table)[N], std::string_view key) 
     return nullptr;
 }
 
-}  // namespace
+// --- the steps of the reader ---
 
-Wavefunction read_wfx(std::string_view text, const std::string& name) {
-    TagReader r(text, name);
-    Wavefunction w;
+// The sections as the file gives them, before any is checked against another.
+struct WfxSections {
+    std::string title;
     Section<int> nuclei_count, primitive_count, orbital_count, edf_count;
     Section<int> atomic_numbers, centres, types, edf_centres, edf_types;
     Section<double> charges, coordinates, exponents, occupations, edf_exponents, edf_coefficients;
@@ -245,34 +245,52 @@ Wavefunction read_wfx(std::string_view text, const std::string& name) {
     Section<double> net_charge;
     std::vector<MoBlock> blocks;
     bool have_blocks = false;
-    std::size_t edf_open = 0;  // line of an open EDF block, 0 outside one
-    const std::string edf_tag = "Additional Electron Density Function (EDF)";
-    // The sections read as they stand, by their tag in lower case.
+};
+
+// The sections read as they stand, found by their tag in lower case; false for any other tag.
+bool read_listed_section(TagReader& r, std::string_view tag, std::string_view key, WfxSections& s) {
     const TagSection<int> int_sections[] = {
-        {"number of nuclei", &nuclei_count},
-        {"number of primitives", &primitive_count},
-        {"number of occupied molecular orbitals", &orbital_count},
-        {"atomic numbers", &atomic_numbers},
-        {"primitive centers", &centres},
-        {"primitive types", &types},
-        {"number of edf primitives", &edf_count},
-        {"edf primitive centers", &edf_centres},
-        {"edf primitive types", &edf_types},
+        {"number of nuclei", &s.nuclei_count},
+        {"number of primitives", &s.primitive_count},
+        {"number of occupied molecular orbitals", &s.orbital_count},
+        {"atomic numbers", &s.atomic_numbers},
+        {"primitive centers", &s.centres},
+        {"primitive types", &s.types},
+        {"number of edf primitives", &s.edf_count},
+        {"edf primitive centers", &s.edf_centres},
+        {"edf primitive types", &s.edf_types},
     };
     const TagSection<double> real_sections[] = {
-        {"nuclear charges", &charges},
-        {"nuclear cartesian coordinates", &coordinates},
-        {"primitive exponents", &exponents},
-        {"edf primitive exponents", &edf_exponents},
-        {"edf primitive coefficients", &edf_coefficients},
-        {"net charge", &net_charge},
-        {"molecular orbital occupation numbers", &occupations},
+        {"nuclear charges", &s.charges},
+        {"nuclear cartesian coordinates", &s.coordinates},
+        {"primitive exponents", &s.exponents},
+        {"edf primitive exponents", &s.edf_exponents},
+        {"edf primitive coefficients", &s.edf_coefficients},
+        {"net charge", &s.net_charge},
+        {"molecular orbital occupation numbers", &s.occupations},
     };
     const TagSection<std::string_view> word_sections[] = {
-        {"nuclear names", &names},
-        {"molecular orbital spin types", &spin_words},
+        {"nuclear names", &s.names},
+        {"molecular orbital spin types", &s.spin_words},
     };
+    if (Section<int>* ints = find_section(int_sections, key))
+        read_ints(r, tag, *ints);
+    else if (Section<double>* reals = find_section(real_sections, key))
+        read_reals(r, tag, *reals);
+    else if (Section<std::string_view>* words = find_section(word_sections, key))
+        read_words(r, tag, *words);
+    else
+        return false;
+    return true;
+}
 
+// Every section of the file, in whatever order it has them; the EDF block's own tags enclose
+// sections of the list, and any section not listed is skipped.
+WfxSections read_sections(std::string_view text, const std::string& name) {
+    TagReader r(text, name);
+    WfxSections s;
+    std::size_t edf_open = 0;  // line of an open EDF block, 0 outside one
+    const std::string edf_tag = "Additional Electron Density Function (EDF)";
     while (const auto item = r.next()) {
         if (item->kind == TagReader::Kind::value)
             r.fail("an opening tag such as <Number of Nuclei>");
@@ -295,86 +313,107 @@ Wavefunction read_wfx(std::string_view text, const std::string& name) {
                 if (!title.empty()) title += ' ';
                 title.append(t);
             });
-            w.title = title;
-        } else if (Section<int>* ints = find_section(int_sections, key)) {
-            read_ints(r, tag, *ints);
-        } else if (Section<double>* reals = find_section(real_sections, key)) {
-            read_reals(r, tag, *reals);
-        } else if (Section<std::string_view>* words = find_section(word_sections, key)) {
-            read_words(r, tag, *words);
+            s.title = title;
         } else if (key == "molecular orbital primitive coefficients") {
-            if (have_blocks) r.fail("one <" + std::string(tag) + "> section only");
-            have_blocks = true;
-            read_orbital_coefficients(r, tag, blocks);
-        } else {
+            if (s.have_blocks) r.fail("one <" + std::string(tag) + "> section only");
+            s.have_blocks = true;
+            read_orbital_coefficients(r, tag, s.blocks);
+        } else if (!read_listed_section(r, tag, key, s)) {
             skip_section(r, tag);
         }
     }
     if (edf_open != 0) r.fail("</" + edf_tag + ">");
+    return s;
+}
 
-    const int nnuc = count_of(name, nuclei_count, "Number of Nuclei", true);
-    const int nprim = count_of(name, primitive_count, "Number of Primitives", true);
-    const int norb = count_of(name, orbital_count, "Number of Occupied Molecular Orbitals", true);
-    const auto n = static_cast<std::size_t>(nnuc);
-    const auto np = static_cast<std::size_t>(nprim);
-    need_size(name, atomic_numbers, "Atomic Numbers", n, "<Number of Nuclei>");
-    need_size(name, coordinates, "Nuclear Cartesian Coordinates", 3 * n, "three per nucleus");
-    need_size(name, charges, "Nuclear Charges", n, "<Number of Nuclei>", false);
-    need_size(name, names, "Nuclear Names", n, "<Number of Nuclei>", false);
+struct Counts {
+    std::size_t nuclei, primitives, orbitals;
+};
+
+Counts read_counts(const std::string& name, const WfxSections& s) {
+    const int nnuc = count_of(name, s.nuclei_count, "Number of Nuclei", true);
+    const int nprim = count_of(name, s.primitive_count, "Number of Primitives", true);
+    const int norb = count_of(name, s.orbital_count, "Number of Occupied Molecular Orbitals", true);
+    return {static_cast<std::size_t>(nnuc), static_cast<std::size_t>(nprim),
+            static_cast<std::size_t>(norb)};
+}
+
+// A ghost or dummy atom's symbol: the letters of its name ("Bq7" -> "Bq"), or X.
+std::string ghost_symbol(const Section<std::string_view>& names, std::size_t i) {
+    std::string symbol;
+    if (names.line != 0)
+        for (char c : names.values[i].substr(0, 16))
+            if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) symbol += c;
+    return symbol.empty() ? std::string("X") : symbol;
+}
+
+std::vector<Nucleus> nuclei_of(const std::string& name, const WfxSections& s, std::size_t n) {
+    need_size(name, s.atomic_numbers, "Atomic Numbers", n, "<Number of Nuclei>");
+    need_size(name, s.coordinates, "Nuclear Cartesian Coordinates", 3 * n, "three per nucleus");
+    need_size(name, s.charges, "Nuclear Charges", n, "<Number of Nuclei>", false);
+    need_size(name, s.names, "Nuclear Names", n, "<Number of Nuclei>", false);
+    std::vector<Nucleus> nuclei;
     for (std::size_t i = 0; i < n; ++i) {
         Nucleus nuc;
-        nuc.atomic_number = atomic_numbers.values[i];
+        nuc.atomic_number = s.atomic_numbers.values[i];
         if (nuc.atomic_number < 0 || nuc.atomic_number > 118)
-            fail_at(name, atomic_numbers.line, "atomic numbers from 0 to 118");
+            fail_at(name, s.atomic_numbers.line, "atomic numbers from 0 to 118");
         nuc.symbol = element_symbol(nuc.atomic_number);
-        if (nuc.symbol.empty()) {  // ghost or dummy: the name's letters, "Bq7" -> "Bq"
-            if (names.line != 0)
-                for (char c : names.values[i].substr(0, 16))
-                    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) nuc.symbol += c;
-            if (nuc.symbol.empty()) nuc.symbol = "X";
-        }
-        nuc.charge = charges.line != 0 ? charges.values[i] : nuc.atomic_number;
-        nuc.position = {coordinates.values[3 * i], coordinates.values[3 * i + 1],
-                        coordinates.values[3 * i + 2]};
-        w.nuclei.push_back(std::move(nuc));
+        if (nuc.symbol.empty()) nuc.symbol = ghost_symbol(s.names, i);
+        nuc.charge = s.charges.line != 0 ? s.charges.values[i] : nuc.atomic_number;
+        nuc.position = {s.coordinates.values[3 * i], s.coordinates.values[3 * i + 1],
+                        s.coordinates.values[3 * i + 2]};
+        nuclei.push_back(std::move(nuc));
     }
+    return nuclei;
+}
 
-    need_size(name, centres, "Primitive Centers", np, "<Number of Primitives>");
-    need_size(name, types, "Primitive Types", np, "<Number of Primitives>");
-    need_size(name, exponents, "Primitive Exponents", np, "<Number of Primitives>");
-    w.basis = primitive_basis(make_primitives(name, centres, types, exponents, n));
+Basis basis_of(const std::string& name, const WfxSections& s, const Counts& counts) {
+    const std::size_t np = counts.primitives;
+    need_size(name, s.centres, "Primitive Centers", np, "<Number of Primitives>");
+    need_size(name, s.types, "Primitive Types", np, "<Number of Primitives>");
+    need_size(name, s.exponents, "Primitive Exponents", np, "<Number of Primitives>");
+    return primitive_basis(make_primitives(name, s.centres, s.types, s.exponents, counts.nuclei));
+}
 
-    const bool edf = edf_count.line != 0 || edf_centres.line != 0 || edf_types.line != 0 ||
-                     edf_exponents.line != 0 || edf_coefficients.line != 0;
-    if (edf) {
-        const auto ne =
-            static_cast<std::size_t>(count_of(name, edf_count, "Number of EDF Primitives", true));
-        need_size(name, edf_centres, "EDF Primitive Centers", ne, "<Number of EDF Primitives>");
-        need_size(name, edf_types, "EDF Primitive Types", ne, "<Number of EDF Primitives>");
-        need_size(name, edf_exponents, "EDF Primitive Exponents", ne, "<Number of EDF Primitives>");
-        need_size(name, edf_coefficients, "EDF Primitive Coefficients", ne,
-                  "<Number of EDF Primitives>");
-        w.edf_primitives = make_primitives(name, edf_centres, edf_types, edf_exponents, n);
-        w.edf_coefficients = edf_coefficients.values;
-    }
+// The extra density function of effective core potentials, where the file has one.
+void read_edf(const std::string& name, const WfxSections& s, std::size_t nuclei, Wavefunction& w) {
+    const bool edf = s.edf_count.line != 0 || s.edf_centres.line != 0 || s.edf_types.line != 0 ||
+                     s.edf_exponents.line != 0 || s.edf_coefficients.line != 0;
+    if (!edf) return;
+    const auto ne =
+        static_cast<std::size_t>(count_of(name, s.edf_count, "Number of EDF Primitives", true));
+    const std::string_view count_tag = "<Number of EDF Primitives>";
+    need_size(name, s.edf_centres, "EDF Primitive Centers", ne, count_tag);
+    need_size(name, s.edf_types, "EDF Primitive Types", ne, count_tag);
+    need_size(name, s.edf_exponents, "EDF Primitive Exponents", ne, count_tag);
+    need_size(name, s.edf_coefficients, "EDF Primitive Coefficients", ne, count_tag);
+    w.edf_primitives = make_primitives(name, s.edf_centres, s.edf_types, s.edf_exponents, nuclei);
+    w.edf_coefficients = s.edf_coefficients.values;
+}
 
-    const auto no = static_cast<std::size_t>(norb);
-    need_size(name, occupations, "Molecular Orbital Occupation Numbers", no,
+// An occupation and a block of coefficients for each orbital the count announces.
+void check_orbital_counts(const std::string& name, const WfxSections& s, std::size_t no) {
+    need_size(name, s.occupations, "Molecular Orbital Occupation Numbers", no,
               "<Number of Occupied Molecular Orbitals>");
-    if (!have_blocks)
+    if (!s.have_blocks)
         throw FormatError(name + ": expected a <Molecular Orbital Primitive Coefficients> section");
-    if (blocks.size() != no)
+    if (s.blocks.size() != no)
         throw FormatError(name + ": expected " + std::to_string(no) +
                           " orbitals in <Molecular Orbital Primitive Coefficients> "
                           "(<Number of Occupied Molecular Orbitals>), found " +
-                          std::to_string(blocks.size()));
-    // "Alpha", "Beta" or "Alpha and Beta", one per orbital, read as words.
+                          std::to_string(s.blocks.size()));
+}
+
+// "Alpha", "Beta" or "Alpha and Beta", one per orbital, read as words; none when the file
+// has no such section.
+std::vector<Spin> spins_of(const std::string& name, const Section<std::string_view>& words,
+                           std::size_t no) {
     std::vector<Spin> spins;
-    for (std::size_t i = 0; i < spin_words.values.size(); ++i) {
-        const std::string word = lower(spin_words.values[i]);
-        const bool pair = i + 2 < spin_words.values.size() &&
-                          lower(spin_words.values[i + 1]) == "and" &&
-                          lower(spin_words.values[i + 2]) == "beta";
+    for (std::size_t i = 0; i < words.values.size(); ++i) {
+        const std::string word = lower(words.values[i]);
+        const bool pair = i + 2 < words.values.size() && lower(words.values[i + 1]) == "and" &&
+                          lower(words.values[i + 2]) == "beta";
         if (word == "alpha" && pair) {
             spins.push_back(Spin::both);
             i += 2;
@@ -383,33 +422,57 @@ Wavefunction read_wfx(std::string_view text, const std::string& name) {
         } else if (word == "beta") {
             spins.push_back(Spin::beta);
         } else {
-            fail_at(name, spin_words.line, "'Alpha', 'Beta' or 'Alpha and Beta' for each orbital");
+            fail_at(name, words.line, "'Alpha', 'Beta' or 'Alpha and Beta' for each orbital");
         }
     }
-    if (spin_words.line != 0 && spins.size() != no)
-        fail_at(name, spin_words.line,
+    if (words.line != 0 && spins.size() != no)
+        fail_at(name, words.line,
                 std::to_string(no) +
                     " spin types (<Number of Occupied Molecular Orbitals>), found " +
                     std::to_string(spins.size()));
-    if (net_charge.line != 0) {
-        if (net_charge.values.size() != 1)
-            fail_at(name, net_charge.line, "one number in <Net Charge>");
-        w.net_charge = net_charge.values[0];
-    }
-    for (std::size_t k = 0; k < no; ++k) {
-        const double occ = occupations.values[k];
+    return spins;
+}
+
+void read_net_charge(const std::string& name, const Section<double>& net_charge, Wavefunction& w) {
+    if (net_charge.line == 0) return;
+    if (net_charge.values.size() != 1) fail_at(name, net_charge.line, "one number in <Net Charge>");
+    w.net_charge = net_charge.values[0];
+}
+
+std::vector<Orbital> orbitals_of(const std::string& name, WfxSections& s, const Counts& counts,
+                                 const std::vector<Spin>& spins) {
+    std::vector<Orbital> orbitals;
+    for (std::size_t k = 0; k < counts.orbitals; ++k) {
+        const double occ = s.occupations.values[k];
         if (!(occ >= -0.01 && occ <= 2.0 + 1e-6))  // natural orbitals may dip just below 0
-            fail_at(name, occupations.line,
+            fail_at(name, s.occupations.line,
                     "occupations from 0 to 2, found " + std::to_string(occ) + " for orbital " +
                         std::to_string(k + 1));
-        if (blocks[k].coefficients.size() != np)
-            fail_at(name, blocks[k].line,
-                    std::to_string(np) + " coefficients for orbital " + std::to_string(k + 1) +
-                        " (<Number of Primitives>), found " +
-                        std::to_string(blocks[k].coefficients.size()));
-        w.orbitals.push_back(Orbital{occupations.values[k], std::move(blocks[k].coefficients),
-                                     spins.empty() ? Spin::both : spins[k]});
+        if (s.blocks[k].coefficients.size() != counts.primitives)
+            fail_at(name, s.blocks[k].line,
+                    std::to_string(counts.primitives) + " coefficients for orbital " +
+                        std::to_string(k + 1) + " (<Number of Primitives>), found " +
+                        std::to_string(s.blocks[k].coefficients.size()));
+        orbitals.push_back(Orbital{occ, std::move(s.blocks[k].coefficients),
+                                   spins.empty() ? Spin::both : spins[k]});
     }
+    return orbitals;
+}
+
+}  // namespace
+
+Wavefunction read_wfx(std::string_view text, const std::string& name) {
+    WfxSections s = read_sections(text, name);
+    Wavefunction w;
+    w.title = s.title;
+    const Counts counts = read_counts(name, s);
+    w.nuclei = nuclei_of(name, s, counts.nuclei);
+    w.basis = basis_of(name, s, counts);
+    read_edf(name, s, counts.nuclei, w);
+    check_orbital_counts(name, s, counts.orbitals);
+    const std::vector<Spin> spins = spins_of(name, s.spin_words, counts.orbitals);
+    read_net_charge(name, s.net_charge, w);
+    w.orbitals = orbitals_of(name, s, counts, spins);
     check_model(w, name);
     return w;
 }

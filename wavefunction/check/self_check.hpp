@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "basis/conventions.hpp"
-#include "model.hpp"
+#include "wavefunction/basis/conventions.hpp"
+#include "wavefunction/model.hpp"
 
 namespace wfn {
 

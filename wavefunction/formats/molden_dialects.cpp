@@ -15,14 +15,14 @@
 //  CFOUR           "[ATOMS]" and a second [Molden Format]  Cartesian with the xy/xyz/xxyz norm
 //  PySCF           "made by pyscf"                         normalised primitives, own norms
 //  xtb             "xtb" in the head                       normalised primitives, own norms
-#include "molden_dialects.hpp"
+#include "wavefunction/formats/molden_dialects.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 
-#include "basis/cartesian.hpp"
-#include "text_cursor.hpp"
+#include "wavefunction/basis/cartesian.hpp"
+#include "wavefunction/formats/text_cursor.hpp"
 
 namespace wfn::molden {
 

@@ -1,22 +1,21 @@
 // Core shells by Slater's rules (J. C. Slater, Phys. Rev. 36 (1930) 57), each expanded as an
 // STO-6G 1s function (Hehre, Stewart, Pople, J. Chem. Phys. 51 (1969) 2657) whose mean
 // radius 3/(2 zeta') equals the Slater orbital's (2n* + 1)/(2 zeta).
-#include "core_density.hpp"
+#include "wavefunction/density/core_density.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <numbers>
 #include <optional>
 #include <string>
 
-#include "basis/cartesian.hpp"
-#include "self_check.hpp"
+#include "wavefunction/basis/cartesian.hpp"
+#include "wavefunction/check/self_check.hpp"
 
 namespace wfn {
 
 namespace {
-
-constexpr double pi = 3.14159265358979323846;
 
 // STO-6G expansion of a 1s Slater function of exponent 1.
 constexpr double sto6g_alpha[6] = {23.10303149,  4.235915534,  1.185056519,
@@ -49,8 +48,8 @@ void add_shell(Wavefunction& w, int centre, double electrons, double zeta) {
     for (int i = 0; i < 6; ++i)
         for (int j = i; j < 6; ++j) {
             const double a = sto6g_alpha[i] * zeta * zeta, b = sto6g_alpha[j] * zeta * zeta;
-            const double c = sto6g_d[i] * sto6g_d[j] * std::pow(2.0 * a / pi, 0.75) *
-                             std::pow(2.0 * b / pi, 0.75) * (i == j ? 1.0 : 2.0);
+            const double c = sto6g_d[i] * sto6g_d[j] * std::pow(2.0 * a / std::numbers::pi, 0.75) *
+                             std::pow(2.0 * b / std::numbers::pi, 0.75) * (i == j ? 1.0 : 2.0);
             w.edf_primitives.push_back(Primitive{centre, {0, 0, 0}, a + b});
             w.edf_coefficients.push_back(electrons * c / norm);
             w.edf_shells.push_back(shell);
@@ -67,7 +66,7 @@ constexpr double hollow_fraction = 0.1;
 
 bool hollow_at_nucleus(double rho, int z) {
     const double zeta = z - 0.3;
-    return rho < hollow_fraction * 2.0 * zeta * zeta * zeta / pi;
+    return rho < hollow_fraction * 2.0 * zeta * zeta * zeta / std::numbers::pi;
 }
 
 // x^l y^m z^n exp(-a r^2) of a primitive at x; 0 where the exponential is below e^-40.

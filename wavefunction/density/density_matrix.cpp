@@ -3,7 +3,7 @@
 // with the signs that hurt most. Real files of Psi4, Gaussian 03 and Q-Chem come out at up to
 // 0.96 of it (the largest errors sit on the small elements, where a single coefficient's
 // rounding is the whole slack); a file whose orbitals are not its density is off by 10^8 of it.
-#include "density_matrix.hpp"
+#include "wavefunction/density/density_matrix.hpp"
 
 #include <Eigen/Core>
 #include <algorithm>

@@ -38,8 +38,8 @@
 #include <limits>
 #include <vector>
 
-#include "model.hpp"
-#include "vec3.hpp"
+#include "wavefunction/model.hpp"
+#include "wavefunction/vec3.hpp"
 
 namespace wfn {
 
@@ -121,6 +121,15 @@ class OrbitalDensity : public DensityField {
     };
     std::vector<ExtraPrimitive> extra_;
     std::size_t extra_shells_ = 0;
+
+    // The steps of the constructor (density.cpp): the shells gathered into groups, the occupied
+    // orbitals laid out in the groups' order, the groups with their screening radii, the extra
+    // density.
+    struct Gathered;
+    static std::vector<Gathered> gather_groups(const Wavefunction& w, const std::vector<Vec3>& at);
+    void lay_out_orbitals(const Wavefunction& w, const std::vector<Gathered>& gathered);
+    void add_groups(const std::vector<Gathered>& gathered);
+    void add_extra_density(const Wavefunction& w, const std::vector<Vec3>& at);
     std::size_t primitive_count_ = 0;
     std::size_t orbital_count_ = 0;
     bool screen_;

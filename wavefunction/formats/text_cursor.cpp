@@ -1,5 +1,5 @@
 // Line cursor and number parsing for the wavefunction readers.
-#include "text_cursor.hpp"
+#include "wavefunction/formats/text_cursor.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -111,6 +111,17 @@ void TextCursor::unread() {
         pos_ = prev_pos_;
         --line_;
     }
+}
+
+std::optional<std::string_view> TextCursor::next_in_section() {
+    const auto line = next();
+    if (!line) return std::nullopt;
+    const std::string_view t = trim(*line);
+    if (!t.empty() && t[0] == '[') {
+        unread();
+        return std::nullopt;
+    }
+    return line;
 }
 
 void fail_at(const std::string& name, std::size_t line, const std::string& what) {

@@ -27,25 +27,25 @@
 #include <cstddef>
 #include <cstdio>
 #include <map>
+#include <numbers>
 #include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
 
-#include "basis/conventions.hpp"
-#include "molden_dialects.hpp"
-#include "read.hpp"
-#include "self_check.hpp"
 #include "text/text.hpp"
 #include "text/units.hpp"
-#include "text_cursor.hpp"
+#include "wavefunction/basis/conventions.hpp"
+#include "wavefunction/check/self_check.hpp"
+#include "wavefunction/formats/molden_dialects.hpp"
+#include "wavefunction/formats/read.hpp"
+#include "wavefunction/formats/text_cursor.hpp"
 
 namespace wfn {
 
 namespace {
 
 constexpr double bohr_per_angstrom = 1.0 / text::units::file_angstrom_per_bohr;  // CODATA 2018
-constexpr double pi = 3.14159265358979323846;
 
 // Real solid harmonics S_lm in Molden's m order (0, +1, -1, ..., +l, -l) over Molden's
 // Cartesian order.
@@ -147,11 +147,6 @@ Flags scan_flags(std::string_view text) {
     return f;
 }
 
-bool section_start(std::string_view line) {
-    const std::string_view t = trim(line);
-    return !t.empty() && t[0] == '[';
-}
-
 // Also fills `numbers`: the atom number of each line, which [GTO] and [Pseudo] refer to.
 void read_atoms(TextCursor& in, std::string_view header, std::vector<Nucleus>& nuclei,
                 std::map<int, std::size_t>& numbers) {
@@ -167,11 +162,7 @@ void read_atoms(TextCursor& in, std::string_view header, std::vector<Nucleus>& n
     else
         in.fail("'[Atoms] AU' or '[Atoms] Angs'");
     const std::string what = "an atom line 'symbol number Z x y z'";
-    while (const auto line = in.next()) {
-        if (section_start(*line)) {
-            in.unread();
-            break;
-        }
+    while (const auto line = in.next_in_section()) {
         const auto tokens = split_tokens(*line);
         if (tokens.empty()) continue;
         if (tokens.size() < 6) in.fail(what);
@@ -201,11 +192,7 @@ void read_gto(TextCursor& in, const Flags& flags, std::vector<GtoShell>& shells)
     int atom = 0;  // 0: no atom line yet (or a blank line ended the last one)
     std::size_t functions = 0;
     const std::string shell_what = "a shell line 's|p|d|f|g|h|sp nprim scale'";
-    while (const auto line = in.next()) {
-        if (section_start(*line)) {
-            in.unread();
-            break;
-        }
+    while (const auto line = in.next_in_section()) {
         const auto tokens = split_tokens(*line);
         if (tokens.empty()) {
             atom = 0;
@@ -276,98 +263,120 @@ std::size_t function_total(const std::vector<GtoShell>& shells) {
     return shells.empty() ? 0 : shells.back().first_function + shells.back().function_count();
 }
 
-void read_mo(TextCursor& in, std::size_t functions, std::size_t budget,
-             std::vector<ParsedOrbital>& orbitals, PrintedPrecision& precision) {
-    bool open = false;         // an orbital header or coefficients seen
-    bool have_coeffs = false;  // coefficients of the current orbital seen
-    bool have_occ = false;
-    bool seen[4] = {false, false, false, false};  // sym, ene, spin, occup of this orbital
-    ParsedOrbital current;
-    const auto finish = [&] {
-        if (!open) return;
-        if (!have_occ) in.fail("'Occup= number' in orbital " + std::to_string(orbitals.size() + 1));
-        orbitals.push_back(std::move(current));
-        current = ParsedOrbital{};
-        open = have_coeffs = have_occ = false;
-        std::fill(std::begin(seen), std::end(seen), false);
-    };
-    const std::string what = "a coefficient line 'index coefficient' with an index from 1 to " +
-                             std::to_string(functions);
-    while (const auto line = in.next()) {
-        const std::string_view t = trim(*line);
-        if (!t.empty() && t[0] == '[') {
-            in.unread();
-            break;
+// The [MO] section: "Key= value" lines open an orbital (a key seen twice in one orbital, or
+// any key after its coefficients, starts the next) and "index coefficient" lines fill it.
+class MoReader {
+  public:
+    MoReader(TextCursor& in, std::size_t functions, std::size_t budget,
+             std::vector<ParsedOrbital>& orbitals, PrintedPrecision& precision)
+        : in_(in),
+          functions_(functions),
+          budget_(budget),
+          orbitals_(orbitals),
+          precision_(precision),
+          what_("a coefficient line 'index coefficient' with an index from 1 to " +
+                std::to_string(functions)) {}
+
+    void read() {
+        while (const auto line = in_.next_in_section()) {
+            const std::string_view t = trim(*line);
+            if (t.empty()) continue;
+            const std::size_t eq = t.find('=');
+            if (eq != std::string_view::npos)
+                key_line(lower(trim(t.substr(0, eq))), trim(t.substr(eq + 1)));
+            else
+                coefficient_line(t);
         }
-        if (t.empty()) continue;
-        const std::size_t eq = t.find('=');
-        if (eq != std::string_view::npos) {
-            const std::string key = lower(trim(t.substr(0, eq)));
-            const std::string_view value = trim(t.substr(eq + 1));
-            int slot = -1;
-            if (key == "sym")
-                slot = 0;
-            else if (key == "ene")
-                slot = 1;
-            else if (key == "spin")
-                slot = 2;
-            else if (key == "occup")
-                slot = 3;
-            if (slot < 0) continue;  // keys of other programs
-            if (have_coeffs || seen[slot]) finish();
-            if (!open) {
-                // The orbital's storage is reserved here, before its coefficients are read:
-                // the budget keeps a run of near-empty orbitals from asking for more memory
-                // than the text could ever fill.
-                if ((orbitals.size() + 1) > budget / std::max<std::size_t>(functions, 1))
-                    in.fail("an [MO] section whose orbitals fit the file (" +
-                            std::to_string(orbitals.size() + 1) + " orbitals of " +
-                            std::to_string(functions) + " basis functions)");
-                current.coefficients.assign(functions, 0.0);
-                open = true;
-            }
-            seen[slot] = true;
-            if (slot == 2) {
-                const std::string spin = lower(value);
-                if (spin != "alpha" && spin != "beta") in.fail("'Spin= Alpha' or 'Spin= Beta'");
-                current.beta = spin == "beta";
-            } else if (slot == 3) {
-                const auto occ = parse_real(value);
-                if (!occ) in.fail("'Occup= number'");
-                if (!(*occ >= -0.01 && *occ <= 2.0 + 1e-6))
-                    in.fail("'Occup=' an occupation from 0 to 2");
-                current.occupation = *occ;
-                have_occ = true;
-            }
-            continue;
+        finish();
+    }
+
+  private:
+    void finish() {
+        if (!open_) return;
+        if (!have_occ_)
+            in_.fail("'Occup= number' in orbital " + std::to_string(orbitals_.size() + 1));
+        orbitals_.push_back(std::move(current_));
+        current_ = ParsedOrbital{};
+        open_ = have_coeffs_ = have_occ_ = false;
+        std::fill(std::begin(seen_), std::end(seen_), false);
+    }
+
+    void key_line(const std::string& key, std::string_view value) {
+        int slot = -1;
+        if (key == "sym")
+            slot = 0;
+        else if (key == "ene")
+            slot = 1;
+        else if (key == "spin")
+            slot = 2;
+        else if (key == "occup")
+            slot = 3;
+        if (slot < 0) return;  // keys of other programs
+        if (have_coeffs_ || seen_[slot]) finish();
+        if (!open_) {
+            // The orbital's storage is reserved here, before its coefficients are read: the
+            // budget keeps a run of near-empty orbitals from asking for more memory than the
+            // text could ever fill.
+            if ((orbitals_.size() + 1) > budget_ / std::max<std::size_t>(functions_, 1))
+                in_.fail("an [MO] section whose orbitals fit the file (" +
+                         std::to_string(orbitals_.size() + 1) + " orbitals of " +
+                         std::to_string(functions_) + " basis functions)");
+            current_.coefficients.assign(functions_, 0.0);
+            open_ = true;
         }
-        if (!open || !have_occ)
-            in.fail("'Occup= number' before the coefficients of orbital " +
-                    std::to_string(orbitals.size() + 1));
-        // The two tokens by hand: this loop reads most of the file.
+        seen_[slot] = true;
+        if (slot == 2) {
+            const std::string spin = lower(value);
+            if (spin != "alpha" && spin != "beta") in_.fail("'Spin= Alpha' or 'Spin= Beta'");
+            current_.beta = spin == "beta";
+        } else if (slot == 3) {
+            const auto occ = parse_real(value);
+            if (!occ) in_.fail("'Occup= number'");
+            if (!(*occ >= -0.01 && *occ <= 2.0 + 1e-6))
+                in_.fail("'Occup=' an occupation from 0 to 2");
+            current_.occupation = *occ;
+            have_occ_ = true;
+        }
+    }
+
+    void coefficient_line(std::string_view t) {
+        if (!open_ || !have_occ_)
+            in_.fail("'Occup= number' before the coefficients of orbital " +
+                     std::to_string(orbitals_.size() + 1));
+        // The two tokens by hand: this line is most of the file.
         std::size_t gap = 0;
         while (gap < t.size() && !text::is_white(t[gap])) ++gap;
         const std::string_view second = trim(t.substr(gap));
         if (second.empty() || std::any_of(second.begin(), second.end(), text::is_white))
-            in.fail(what);
+            in_.fail(what_);
         const auto index = parse_int(t.substr(0, gap));
         const auto value = parse_real(second);
-        if (!index || *index < 1 || static_cast<std::size_t>(*index) > functions) in.fail(what);
-        if (!value) in.fail(what + " and a finite coefficient");
-        current.coefficients[static_cast<std::size_t>(*index - 1)] = *value;
+        if (!index || *index < 1 || static_cast<std::size_t>(*index) > functions_) in_.fail(what_);
+        if (!value) in_.fail(what_ + " and a finite coefficient");
+        current_.coefficients[static_cast<std::size_t>(*index - 1)] = *value;
         const PrintedDigits digits = printed_digits(second);
         if (!digits.exponent_written) {
-            ++current.fixed_point;
-            precision.decimals = std::max(precision.decimals, digits.decimals);
-            precision.any = precision.any || digits.point;
+            ++current_.fixed_point;
+            precision_.decimals = std::max(precision_.decimals, digits.decimals);
+            precision_.any = precision_.any || digits.point;
         } else {
             const double unit = printed_unit(digits);
-            current.exponent_units_squared += unit * unit;
+            current_.exponent_units_squared += unit * unit;
         }
-        have_coeffs = true;
+        have_coeffs_ = true;
     }
-    finish();
-}
+
+    TextCursor& in_;
+    std::size_t functions_, budget_;
+    std::vector<ParsedOrbital>& orbitals_;
+    PrintedPrecision& precision_;
+    const std::string what_;
+    ParsedOrbital current_;
+    bool open_ = false;         // an orbital header or coefficients seen
+    bool have_coeffs_ = false;  // coefficients of the current orbital seen
+    bool have_occ_ = false;
+    bool seen_[4] = {false, false, false, false};  // sym, ene, spin, occup of this orbital
+};
 
 // --- the core charges of effective core potentials ---
 
@@ -381,11 +390,7 @@ struct CoreLine {
 };
 
 void read_core_section(TextCursor& in, const std::string& section, std::vector<CoreLine>& out) {
-    while (const auto line = in.next()) {
-        if (section_start(*line)) {
-            in.unread();
-            break;
-        }
+    while (const auto line = in.next_in_section()) {
         std::string text(*line);
         std::replace(text.begin(), text.end(), ':', ' ');
         const auto tokens = split_tokens(text);
@@ -454,8 +459,8 @@ std::vector<double> unit_radial(const GtoShell& s, bool norms_in_coefficients) {
     for (std::size_t i = 0; i < r.size(); ++i)
         for (std::size_t j = 0; j < r.size(); ++j) {
             const double p = s.exponents[i] + s.exponents[j];
-            self += r[i] * r[j] * std::pow(pi / p, 1.5) * double_factorial(2 * s.l - 1) /
-                    std::pow(2.0 * p, s.l);
+            self += r[i] * r[j] * std::pow(std::numbers::pi / p, 1.5) *
+                    double_factorial(2 * s.l - 1) / std::pow(2.0 * p, s.l);
         }
     if (!(self > 0.0) || !std::isfinite(self)) return {};
     for (double& v : r) v /= std::sqrt(self);
@@ -532,16 +537,11 @@ Sections read_sections(std::string_view text, const std::string& name, Wavefunct
         } else if (section == "mo") {
             once(have_mo);
             if (!have_gto) in.fail("the [GTO] section before [MO]");
-            read_mo(in, function_total(s.shells), budget, s.orbitals, s.precision);
+            MoReader(in, function_total(s.shells), budget, s.orbitals, s.precision).read();
         } else if (section == "pseudo" || section == "core" || section == "nval") {
             read_core_section(in, section, s.core_lines);
         } else if (section == "title") {
-            if (const auto title = in.next()) {
-                if (section_start(*title))
-                    in.unread();
-                else
-                    w.title = std::string(trim(*title));
-            }
+            if (const auto title = in.next_in_section()) w.title = std::string(trim(*title));
         }
     }
     if (!have_atoms) throw FormatError(name + ": expected an [Atoms] section");

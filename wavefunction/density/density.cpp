@@ -1,6 +1,6 @@
 // Density, gradient and Hessian from the occupied orbitals over the functions of the near
 // shells; the kinetic energy density G from the same orbital gradients.
-#include "density.hpp"
+#include "wavefunction/density/density.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -85,22 +85,32 @@ struct Scratch {
 
 }  // namespace
 
+// A group while the shells are gathered: every contracted shell on its own; one-primitive
+// shells by centre and exponent, their coefficient moved into the terms.
+struct OrbitalDensity::Gathered {
+    Vec3 centre;
+    std::vector<double> exponents, coefficients;
+    int max_l = 0;
+    std::vector<std::vector<Term>> functions;
+    std::vector<std::size_t> function_numbers;
+};
+
 OrbitalDensity::OrbitalDensity(const Wavefunction& w, bool screen) : screen_(screen) {
     const std::vector<Vec3> at = centres(w);
-    // The groups: every contracted shell on its own; one-primitive shells by centre and
-    // exponent, their coefficient moved into the terms.
-    struct Building {
-        Vec3 centre;
-        std::vector<double> exponents, coefficients;
-        int max_l = 0;
-        std::vector<std::vector<Term>> functions;
-        std::vector<std::size_t> function_numbers;
-    };
-    std::vector<Building> building;
+    const std::vector<Gathered> gathered = gather_groups(w, at);
+    lay_out_orbitals(w, gathered);
+    add_groups(gathered);
+    add_extra_density(w, at);
+    primitive_count_ = w.basis.primitive_count() + w.edf_primitives.size();
+}
+
+std::vector<OrbitalDensity::Gathered> OrbitalDensity::gather_groups(const Wavefunction& w,
+                                                                    const std::vector<Vec3>& at) {
+    std::vector<Gathered> gathered;
     std::map<std::pair<int, double>, std::size_t> single;
     for (const Shell& s : w.basis.shells) {
         const bool one = s.exponents.size() == 1 && s.coefficients.size() == 1;
-        std::size_t g = building.size();
+        std::size_t g = gathered.size();
         if (one) {
             const auto it = single.find({s.centre, s.exponents[0]});
             if (it != single.end())
@@ -108,14 +118,14 @@ OrbitalDensity::OrbitalDensity(const Wavefunction& w, bool screen) : screen_(scr
             else
                 single.emplace(std::make_pair(s.centre, s.exponents[0]), g);
         }
-        if (g == building.size()) {
-            Building b;
+        if (g == gathered.size()) {
+            Gathered b;
             b.centre = at[static_cast<std::size_t>(s.centre)];
             b.exponents = s.exponents;
             b.coefficients = one ? std::vector<double>{1.0} : s.coefficients;
-            building.push_back(std::move(b));
+            gathered.push_back(std::move(b));
         }
-        Building& b = building[g];
+        Gathered& b = gathered[g];
         b.max_l = std::max(b.max_l, s.l);
         const auto& order = cartesian_order(s.l);
         const auto& functions = w.basis.angular_of(s).functions;
@@ -132,8 +142,12 @@ OrbitalDensity::OrbitalDensity(const Wavefunction& w, bool screen) : screen_(scr
             b.function_numbers.push_back(s.first_function + f);
         }
     }
+    return gathered;
+}
 
-    // The occupied orbitals, function-major in group order: c[place * norb + i].
+// The occupied orbitals, function-major in group order: c[place * norb + i].
+void OrbitalDensity::lay_out_orbitals(const Wavefunction& w,
+                                      const std::vector<Gathered>& gathered) {
     std::vector<std::size_t> occupied;
     for (std::size_t i = 0; i < w.orbitals.size(); ++i)
         if (w.orbitals[i].occupation != 0.0) occupied.push_back(i);
@@ -142,23 +156,26 @@ OrbitalDensity::OrbitalDensity(const Wavefunction& w, bool screen) : screen_(scr
     std::vector<std::size_t> place(w.basis.functions);
     {
         std::size_t next = 0;
-        for (const Building& b : building)
+        for (const Gathered& b : gathered)
             for (std::size_t f : b.function_numbers) place[f] = next++;
     }
     std::vector<double>& c = coefficients_;
     c.assign(w.basis.functions * norb, 0.0);
     std::vector<double>& n = occupations_;
     n.assign(norb, 0.0);
-    std::vector<double> weight(building.size(), 0.0);
     for (std::size_t i = 0; i < norb; ++i) {
         const Orbital& o = w.orbitals[occupied[i]];
         n[i] = o.occupation;
         for (std::size_t f = 0; f < w.basis.functions && f < o.coefficients.size(); ++f)
             c[place[f] * norb + i] = o.coefficients[f];
     }
+}
 
-    for (std::size_t g = 0; g < building.size(); ++g) {
-        const Building& b = building[g];
+void OrbitalDensity::add_groups(const std::vector<Gathered>& gathered) {
+    const std::vector<double>& c = coefficients_;
+    const std::vector<double>& n = occupations_;
+    const std::size_t norb = n.size();
+    for (const Gathered& b : gathered) {
         Group group{};
         group.centre = b.centre;
         group.max_l = b.max_l;
@@ -181,22 +198,25 @@ OrbitalDensity::OrbitalDensity(const Wavefunction& w, bool screen) : screen_(scr
         // The density is quadratic in the orbital coefficients: the largest term a group can
         // add is bounded by its own largest coefficient (times the occupation) times the
         // largest of all.
+        double weight = 0.0;
         for (std::size_t f = 0; f < b.functions.size(); ++f) {
             const double* cf = c.data() + (group.first_function + f) * norb;
             for (std::size_t i = 0; i < norb; ++i)
-                weight[g] = std::max(weight[g], std::abs(cf[i]) * std::max(1.0, std::abs(n[i])));
+                weight = std::max(weight, std::abs(cf[i]) * std::max(1.0, std::abs(n[i])));
         }
         group.cutoff2 = -1.0;
         for (std::size_t i = 0; i < contraction; ++i) {
-            const double scale = std::abs(b.coefficients[i]) * terms_sum * weight[g];
+            const double scale = std::abs(b.coefficients[i]) * terms_sum * weight;
             const double r2 = cutoff_squared(b.exponents[i], b.max_l, scale);
             primitives_.push_back(Primitive{b.exponents[i], b.coefficients[i], r2});
             group.cutoff2 = std::max(group.cutoff2, r2);
         }
         groups_.push_back(group);
     }
+}
 
-    // The extra density.
+// The extra density's primitives, numbered by shell (w.edf_shells, or else one shell a centre).
+void OrbitalDensity::add_extra_density(const Wavefunction& w, const std::vector<Vec3>& at) {
     if (!w.edf_shells.empty() && w.edf_shells.size() != w.edf_primitives.size())
         throw std::invalid_argument(std::to_string(w.edf_shells.size()) +
                                     " extra density shell numbers for " +
@@ -213,7 +233,6 @@ OrbitalDensity::OrbitalDensity(const Wavefunction& w, bool screen) : screen_(scr
                            cutoff_squared(q.exponent, l, std::abs(w.edf_coefficients[p])), shell});
     }
     extra_shells_ = shell_number.size();
-    primitive_count_ = w.basis.primitive_count() + w.edf_primitives.size();
 }
 
 DensityPoint OrbitalDensity::evaluate(const Vec3& x) const {
@@ -230,7 +249,11 @@ DensityPoint OrbitalDensity::evaluate_gradient(const Vec3& x) const {
 
 // One kernel for all three: the Hessian and G only add sums of their own, so the density and
 // its gradient come out the same whichever is asked for, and the Hessian the same with G or
-// without, bit for bit.
+// without, bit for bit. Long on purpose: it is the inner loop of every search and path step; its
+// stages (the near groups' functions, their share of the orbitals, the sums over the orbitals, the
+// extra density) pass each other the thread's scratch and the orders' compile-time switches, and
+// the engine's bit-for-bit promises above hang on the order of its sums, which a split would have
+// to keep by hand.
 template <OrbitalDensity::Order order>
 DensityPoint OrbitalDensity::evaluate_at(const Vec3& x) const {
     constexpr bool hessian = order != Order::gradient;
