@@ -16,7 +16,7 @@
 #include "bondpath/report/graph_pdb.hpp"
 #include "bondpath/report/graph_views.hpp"
 #include "bondpath/topology/graph.hpp"
-#include "example_files.hpp"
+#include "tests/wavefunction/example_files.hpp"
 #include "wavefunction/density/density.hpp"
 
 namespace {

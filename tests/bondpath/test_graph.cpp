@@ -24,7 +24,7 @@
 #include "bondpath/report/report_header.hpp"
 #include "bondpath/topology/graph.hpp"
 #include "bondpath/topology/path_lengths.hpp"
-#include "example_files.hpp"
+#include "tests/wavefunction/example_files.hpp"
 #include "tests/scratch_dir.hpp"
 #include "wavefunction/density/density.hpp"
 

@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "becke_quadrature.hpp"
+#include "tests/wavefunction/becke_quadrature.hpp"
 #include "bondpath/topology/critical_point.hpp"
-#include "example_files.hpp"
-#include "primitive_sums.hpp"
+#include "tests/wavefunction/example_files.hpp"
+#include "tests/wavefunction/primitive_sums.hpp"
 #include "tests/scratch_dir.hpp"
 #include "wavefunction/density/core_density.hpp"
 #include "wavefunction/density/density.hpp"

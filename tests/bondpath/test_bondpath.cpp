@@ -18,7 +18,7 @@
 #include "bondpath/report/atomic_file.hpp"
 #include "bondpath/report/report_writer.hpp"
 #include "bondpath/topology/critical_point.hpp"
-#include "example_files.hpp"
+#include "tests/wavefunction/example_files.hpp"
 #include "tests/scratch_dir.hpp"
 #include "wavefunction/density/density.hpp"
 
