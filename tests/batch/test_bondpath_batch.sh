@@ -112,7 +112,13 @@ check "a file newer than its folder runs again" test "$(calls)" = "broken.wfn et
 check "its rows are the same" same_tables "$work/whole" "$work/first"
 touch -d '1 hour ago' "$in/ethene.wfn"
 
-# ---- interrupted from inside the third molecule's run (one job at a time), then resumed ----
+# ---- interrupted from inside formaldehyde.molden's run (one job at a time), then resumed ----
+# The molecules that finish before it: those sorted ahead of it, but the broken file.
+finished_before=0
+for name in "${names[@]}"; do
+  [ "$name" = formaldehyde.molden ] && break
+  [ "$name" = broken.wfn ] || finished_before=$((finished_before + 1))
+done
 # Ctrl-C sends SIGINT to the whole foreground process group; kill sends SIGTERM to the script.
 for case in "INT group 130" "TERM process 143"; do
   read -r signal whom status <<<"$case"
@@ -126,7 +132,7 @@ for case in "INT group 130" "TERM process 143"; do
   echo "$pid" >"$work/batch.pid"
   wait "$pid"
   check "SIG$signal to the $whom: exit $status" test $? = "$status"
-  check "SIG$signal: says so" grep -q 'interrupted: 1 of 6 molecules finished; run the same command again' "$out.err"
+  check "SIG$signal: says so" grep -q "interrupted: $finished_before of 6 molecules finished; run the same command again" "$out.err"
   check "SIG$signal: the molecule before it is finished" test -s "$out/molecules/ethene.wfn/bonds.csv"
   check "SIG$signal: the interrupted molecule has no folder" test ! -e "$out/molecules/formaldehyde.molden"
   check "SIG$signal: nothing half-written left" test ! -e "$out/.work"
