@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "bond_path.hpp"
-#include "bondpath/report/atomic_file.hpp"
+#include "bondpath/report/report_file.hpp"
 #include "molecules.hpp"
 #include "options.hpp"
 

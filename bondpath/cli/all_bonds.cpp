@@ -9,7 +9,7 @@
 
 #include "bondpath/cli/output_folder.hpp"
 #include "bondpath/cli/progress.hpp"
-#include "bondpath/report/atomic_file.hpp"
+#include "bondpath/report/report_file.hpp"
 #include "bondpath/report/energy.hpp"
 #include "bondpath/report/graph_files.hpp"
 #include "bondpath/report/graph_findings.hpp"

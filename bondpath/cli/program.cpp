@@ -11,7 +11,7 @@
 
 #include "bondpath/cli/all_bonds.hpp"
 #include "bondpath/cli/progress.hpp"
-#include "bondpath/report/atomic_file.hpp"
+#include "bondpath/report/report_file.hpp"
 #include "bondpath/report/energy.hpp"
 #include "bondpath/report/graph_findings.hpp"
 #include "bondpath/report/report_header.hpp"

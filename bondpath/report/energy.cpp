@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-#include "bondpath/report/atomic_file.hpp"
+#include "bondpath/report/report_file.hpp"
 
 namespace bondpath {
 

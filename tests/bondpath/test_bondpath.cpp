@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "bondpath/cli/program.hpp"
-#include "bondpath/report/atomic_file.hpp"
+#include "bondpath/report/report_file.hpp"
 #include "bondpath/report/report_writer.hpp"
 #include "bondpath/topology/critical_point.hpp"
 #include "tests/wavefunction/example_files.hpp"

@@ -1,7 +1,7 @@
-// Writing a file so that it is either complete or untouched (files::AtomicFile: NAME.part,
-// renamed over NAME once complete). Any failure removes the .part file and throws
-// std::runtime_error ("cannot create NAME.part", "cannot write NAME" or "cannot replace
-// NAME: why").
+// A report written so that it is either complete or untouched, through the one atomic file
+// writer of both programs (files::AtomicFile: NAME.part, renamed over NAME once complete).
+// Any failure removes the .part file and throws std::runtime_error ("cannot create
+// NAME.part", "cannot write NAME" or "cannot replace NAME: why").
 #pragma once
 
 #include <filesystem>

@@ -1,6 +1,6 @@
 // bondpath's files (the report, and the tables and reports of --all), each through the one
 // atomic writer of both programs.
-#include "bondpath/report/atomic_file.hpp"
+#include "bondpath/report/report_file.hpp"
 
 #include <stdexcept>
 #include <string>
