@@ -70,11 +70,20 @@ void profile_report() {
         if (line.rfind(text::report_format::point_phrase, 0) == 0) ++points;
     test_platform.reset();
     test_platform.dialog_outcome = 1;  // no names: the principal axis at the bcp
-    // bondprofile works in the current folder; libFuzzer's own paths may be relative to it.
-    const fs::path previous = fs::current_path();
-    fs::current_path(scratch());
-    const RunResult result = run_main();
-    fs::current_path(previous);
+    // bondprofile works in the current folder. libFuzzer's own paths (the corpus it writes
+    // to) may be relative to the one it started in, which is given back however the run ends.
+    struct InFolder {
+        fs::path previous = fs::current_path();
+        explicit InFolder(const fs::path& folder) { fs::current_path(folder); }
+        ~InFolder() { fs::current_path(previous); }
+        InFolder(const InFolder&) = delete;
+        InFolder& operator=(const InFolder&) = delete;
+    };
+    RunResult result;
+    {
+        const InFolder in_scratch(scratch());
+        result = run_main();
+    }
     if (result.status != 0 || result.data.NPOINT != points || result.data.NERR != 0)
         fail("bondprofile does not read the report:",
              "status " + std::to_string(result.status) + ", " + std::to_string(result.data.NPOINT) +
