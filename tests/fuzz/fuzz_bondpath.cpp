@@ -53,7 +53,15 @@ constexpr std::size_t max_all_atoms = 4;
 // A private folder for the run's files, made once per process, emptied before each run and
 // removed at the process's end.
 const fs::path& scratch() {
+    // ScratchDir makes its folder current; the run names its files in full, and libFuzzer's
+    // own paths are relative to the folder it started in, which stays current.
+    static const fs::path started = fs::current_path();
     static const ScratchDir dir;
+    static const bool back = [] {
+        fs::current_path(started);
+        return true;
+    }();
+    (void)back;
     return dir.path();
 }
 

@@ -64,7 +64,7 @@ while [ "$merge_now" = 0 ]; do
   log=$work/session-$(date +%Y%m%d-%H%M%S).log
   echo "$binary: $done_so_far of $wanted executions; a session of up to ${session}s" >&2
   status=0
-  (cd "$work" && nice -n "$niceness" "$top/build/fuzz/$binary" corpus seeds "$top/tests/fuzz/$kept" \
+  (cd "$work" && nice -n "$niceness" "$top/build/fuzz/$binary" "$work/corpus" "$work/seeds" "$top/tests/fuzz/$kept" \
     -runs="$left" -max_total_time="$session" "${options[@]}") > "$log" 2>&1 || status=$?
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
   line=$(grep -E '^#[0-9]+' "$log" | tail -1)
@@ -80,7 +80,7 @@ done
 
 echo "$binary: $(cat "$work/executions") executions; merging the corpus" >&2
 fresh=$(mktemp -d "$work/merged.XXXXXX")
-(cd "$work" && nice -n "$niceness" "$top/build/fuzz/$binary" -merge=1 "$fresh" "$top/tests/fuzz/$kept" corpus seeds \
+(cd "$work" && nice -n "$niceness" "$top/build/fuzz/$binary" -merge=1 "$fresh" "$top/tests/fuzz/$kept" "$work/corpus" "$work/seeds" \
   -max_len=204800 -timeout=120 -rss_limit_mb=4096) > "$work/merge.log" 2>&1
 # Lines of 30 characters or more that other programs' files hold and the repository's own
 # files do not: an input with one of them carries text of those files.
