@@ -94,24 +94,28 @@ struct Section {
     std::size_t line = 0;  // of its closing tag; 0 while not read
 };
 
-void read_reals(TagReader& r, std::string_view tag, Section<double>& s) {
+// One section of numbers, each read by `parse` (parse_real, parse_int); `noun` names them in
+// the message of one that does not read.
+template <typename T, typename Parse>
+void read_parsed(TagReader& r, std::string_view tag, std::string_view noun, Parse parse,
+                 Section<T>& s) {
     if (s.line != 0) r.fail("one <" + std::string(tag) + "> section only");
-    const std::string what = "numbers in <" + std::string(tag) + ">";
+    const std::string what = std::string(noun) + " in <" + std::string(tag) + ">";
     s.line = read_values(r, tag, what, [&](std::string_view t) {
-        const auto v = parse_real(t);
+        const auto v = parse(t);
         if (!v) r.fail(what + " (found '" + std::string(t.substr(0, 24)) + "')");
         s.values.push_back(*v);
     });
 }
 
+void read_reals(TagReader& r, std::string_view tag, Section<double>& s) {
+    read_parsed(
+        r, tag, "numbers", [](std::string_view t) { return parse_real(t); }, s);
+}
+
 void read_ints(TagReader& r, std::string_view tag, Section<int>& s) {
-    if (s.line != 0) r.fail("one <" + std::string(tag) + "> section only");
-    const std::string what = "integers in <" + std::string(tag) + ">";
-    s.line = read_values(r, tag, what, [&](std::string_view t) {
-        const auto v = parse_int(t);
-        if (!v) r.fail(what + " (found '" + std::string(t.substr(0, 24)) + "')");
-        s.values.push_back(*v);
-    });
+    read_parsed(
+        r, tag, "integers", [](std::string_view t) { return parse_int(t); }, s);
 }
 
 void read_words(TagReader& r, std::string_view tag, Section<std::string_view>& s) {
