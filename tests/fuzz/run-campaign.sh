@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # A fuzzing campaign of one wavefunction target up to a number of executions, in sessions that
-# can be stopped and resumed: the working corpus and the count of executions stay in
-# build/fuzz/campaign-TARGET/ between runs of this script. Seeds come from every real file at
+# can be stopped and resumed: the working corpus stays in build/fuzz/campaign-TARGET/ between
+# runs of this script, and the count of executions in the ledger tests/fuzz/campaigns/TARGET.log,
+# which is committed, so that a campaign goes on in a fresh checkout (with the kept corpus as
+# its start). Seeds come from every real file at
 # hand (make-wavefunction-seeds.sh) and the kept corpus. One process on one core, niced. A
 # finding stops the campaign (it lands in tests/fuzz/findings/); fix it, keep it as a corpus
 # input or a test, and run the script again to go on. When the count is reached, the working
@@ -14,8 +16,9 @@
 #     reader: fuzz_wavefunction, kept corpus tests/fuzz/wavefunction-corpus/
 #     run:    fuzz_bondpath, kept corpus tests/fuzz/bondpath-corpus/
 #   SESSIONS (default: as many as it takes) stops the script after that many sessions.
-# Every session appends a line to build/fuzz/campaign-TARGET/sessions.log: its executions,
-# seconds, edges (cov), features (ft) and corpus size; `tail` it to follow the campaign.
+# Every session appends a line to the ledger: its date, the commit it fuzzed (with + when the
+# tree had changes), its executions, seconds, edges (cov), features (ft) and corpus size. The
+# count is the sum of the ledger's executions.
 set -euo pipefail
 
 target=${1:?reader or run}
@@ -37,7 +40,14 @@ cmake --preset fuzz >/dev/null && nice cmake --build --preset fuzz --target "$bi
 
 work=$top/build/fuzz/campaign-$target
 mkdir -p "$work/corpus" "$work/seeds" tests/fuzz/findings "tests/fuzz/$kept"
-[ -f "$work/executions" ] || echo 0 > "$work/executions"
+# The campaign runs its own copy of the target: builds of the tree may go on meanwhile.
+cp "$top/build/fuzz/$binary" "$work/$binary"
+ledger=$top/tests/fuzz/campaigns/$target.log
+mkdir -p "$(dirname "$ledger")"
+touch "$ledger"
+executions() { awk '$3 == "executions" { n += $4 } END { printf "%d", n }' "$ledger"; }
+commit=$(git rev-parse --short HEAD)
+git diff --quiet HEAD -- . ':!tests/fuzz/campaigns' || commit=$commit+
 if [ -z "$(ls -A "$work/seeds")" ]; then
   bash tests/fuzz/make-wavefunction-seeds.sh "$target" "$work/seeds"
 fi
@@ -53,7 +63,7 @@ options=(-max_len=204800 -timeout=120 -rss_limit_mb=4096 -print_final_stats=1
 
 count=0
 while [ "$merge_now" = 0 ]; do
-  done_so_far=$(cat "$work/executions")
+  done_so_far=$(executions)
   [ "$done_so_far" -ge "$wanted" ] && break
   if [ "$sessions" -gt 0 ] && [ "$count" -ge "$sessions" ]; then
     echo "$binary: $done_so_far of $wanted executions; run the script again to go on" >&2
@@ -64,13 +74,12 @@ while [ "$merge_now" = 0 ]; do
   log=$work/session-$(date +%Y%m%d-%H%M%S).log
   echo "$binary: $done_so_far of $wanted executions; a session of up to ${session}s" >&2
   status=0
-  (cd "$work" && nice -n "$niceness" "$top/build/fuzz/$binary" "$work/corpus" "$work/seeds" "$top/tests/fuzz/$kept" \
+  (cd "$work" && nice -n "$niceness" "$work/$binary" "$work/corpus" "$work/seeds" "$top/tests/fuzz/$kept" \
     -runs="$left" -max_total_time="$session" "${options[@]}") > "$log" 2>&1 || status=$?
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
   line=$(grep -E '^#[0-9]+' "$log" | tail -1)
-  echo "$(date -u +%FT%TZ) executions ${runs:-0} seconds $(sed -n 's/^Done [0-9]* runs in \([0-9]*\).*/\1/p' "$log") $line" \
-    >> "$work/sessions.log"
-  echo $((done_so_far + ${runs:-0})) > "$work/executions"
+  echo "$(date -u +%FT%TZ) $commit executions ${runs:-0} seconds $(sed -n 's/^Done [0-9]* runs in \([0-9]*\).*/\1/p' "$log") $line" \
+    >> "$ledger"
   if [ "$status" -ne 0 ]; then
     echo "$binary stopped (status $status), see $log:" >&2
     grep -E 'ERROR|SUMMARY|invariant broken|Test unit written' "$log" | head -5 >&2
@@ -78,9 +87,9 @@ while [ "$merge_now" = 0 ]; do
   fi
 done
 
-echo "$binary: $(cat "$work/executions") executions; merging the corpus" >&2
+echo "$binary: $(executions) executions; merging the corpus" >&2
 fresh=$(mktemp -d "$work/merged.XXXXXX")
-(cd "$work" && nice -n "$niceness" "$top/build/fuzz/$binary" -merge=1 "$fresh" "$top/tests/fuzz/$kept" "$work/corpus" "$work/seeds" \
+(cd "$work" && nice -n "$niceness" "$work/$binary" -merge=1 "$fresh" "$top/tests/fuzz/$kept" "$work/corpus" "$work/seeds" \
   -max_len=204800 -timeout=120 -rss_limit_mb=4096) > "$work/merge.log" 2>&1
 # Lines of 30 characters or more that other programs' files hold and the repository's own
 # files do not: an input with one of them carries text of those files.
