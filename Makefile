@@ -50,8 +50,10 @@ test-asan: asan
 test-fuzz: fuzz
 	ctest --preset fuzz -j $(JOBS)
 
+# The Wine cases take their desktop in turn (a resource lock); the test programs run beside them
+# in a Wine prefix of their own.
 test-windows: windows
-	ctest --preset windows
+	ctest --preset windows -j $(JOBS)
 
 test: test-native test-fuzz test-windows
 

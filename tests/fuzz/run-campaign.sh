@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # A fuzzing campaign of one wavefunction target up to a number of executions, in sessions that
-# can be stopped and resumed: the working corpus stays in build/fuzz/campaign-TARGET/ between
+# can be stopped and resumed: the working corpus stays in build/campaign/campaign-TARGET/ between
 # runs of this script, and the count of executions in the ledger tests/fuzz/campaigns/TARGET.log,
 # which is committed, so that a campaign goes on in a fresh checkout (with the kept corpus as
 # its start). Seeds come from every real file at
@@ -36,12 +36,12 @@ wanted=$(awk -v n="$wanted" 'BEGIN { printf "%d", n }')  # 1e7 as well as 100000
 top=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$top"
 bash tools/install-deps.sh dev
-cmake --preset fuzz >/dev/null && nice cmake --build --preset fuzz --target "$binary" -j 1
+cmake --preset campaign >/dev/null && nice cmake --build --preset campaign --target "$binary" -j 1
 
-work=$top/build/fuzz/campaign-$target
+work=$top/build/campaign/campaign-$target
 mkdir -p "$work/corpus" "$work/seeds" tests/fuzz/findings "tests/fuzz/$kept"
 # The campaign runs its own copy of the target: builds of the tree may go on meanwhile.
-cp "$top/build/fuzz/$binary" "$work/$binary"
+cp "$top/build/campaign/$binary" "$work/$binary"
 ledger=$top/tests/fuzz/campaigns/$target.log
 mkdir -p "$(dirname "$ledger")"
 touch "$ledger"

@@ -11,16 +11,16 @@ top=$(cd "$(dirname "$0")/../.." && pwd)
 seconds=${1:-300}
 jobs=${2:-1}
 cd "$top"
-cmake --preset fuzz >/dev/null && cmake --build --preset fuzz --target fuzz_wavefunction -j "$(nproc)"
+cmake --preset campaign >/dev/null && cmake --build --preset campaign --target fuzz_wavefunction -j "$(nproc)"
 work=$(mktemp -d)
-corpus="$top/build/fuzz/wavefunction-corpus"  # absolute: the workers start elsewhere
+corpus="$top/build/campaign/wavefunction-corpus"  # absolute: the workers start elsewhere
 mkdir -p "$work/seeds" "$corpus" tests/fuzz/findings
 bash tests/fuzz/make-wavefunction-seeds.sh reader "$work/seeds"
 cp tests/fuzz/wavefunction-corpus/* tests/fuzz/fchk-corpus/* "$work/seeds/" 2>/dev/null || true
 parallel=()
 [ "$jobs" -gt 1 ] && parallel=(-jobs="$jobs" -workers="$jobs")
 # Parallel workers log to fuzz-N.log in the current folder: keep those in the build tree.
-cd build/fuzz
+cd build/campaign
 ./fuzz_wavefunction "$corpus" "$work/seeds" -max_total_time="$seconds" -timeout=10 \
   -rss_limit_mb=4096 -max_len=204800 "${parallel[@]}" \
   -artifact_prefix="$top/tests/fuzz/findings/" -print_final_stats=1

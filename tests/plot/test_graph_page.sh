@@ -20,13 +20,20 @@ trap 'rm -rf "$work"' EXIT
 value() { sed -n "s/^$1 //p" "$2"; }
 
 # Benzene (a ring point), the water dimer (a dashed hydrogen bond), ethyne (a non-nuclear
-# maximum and two bond points that join no two nuclei).
-for molecule in benzene water-dimer ethyne; do
+# maximum and two bond points that join no two nuclei). The three pages load in three browsers
+# at once: software WebGL keeps a browser busy for half a minute a page, on one core or two.
+molecules=(benzene water-dimer ethyne)
+for molecule in "${molecules[@]}"; do
   dir=$work/$molecule
   "$bondpath" "$wavefunctions/$molecule.wfn" --all --output-dir "$dir" >/dev/null 2>&1
   check "$molecule: graph.html written" test -s "$dir/graph.html"
-  node "$tools/graph-page.mjs" "$chromium" "$dir/graph.html" >"$dir/page.txt" 2>"$dir/page.err"
-  check "$molecule: the page loads and draws" test $? = 0
+  (node "$tools/graph-page.mjs" "$chromium" "$dir/graph.html" >"$dir/page.txt" 2>"$dir/page.err"
+   echo $? >"$dir/page.status") &
+done
+wait
+for molecule in "${molecules[@]}"; do
+  dir=$work/$molecule
+  check "$molecule: the page loads and draws" test "$(cat "$dir/page.status")" = 0
   cat "$dir/page.err"
   check "$molecule: no console errors" test "$(value console-errors "$dir/page.txt")" = 0
   grep '^error ' "$dir/page.txt"

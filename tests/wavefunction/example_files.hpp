@@ -24,6 +24,11 @@ inline std::string example_path(const std::string& file) {
     return std::string(WAVEFUNCTIONS_DIR) + "/" + file;
 }
 
+// The files of other programs, read from ../shared/other-programs beside the repository.
+inline std::string other_program_file(const std::string& file) {
+    return std::string(OTHER_PROGRAMS_DIR) + "/" + file;
+}
+
 inline std::string file_text(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;

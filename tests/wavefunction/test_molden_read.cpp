@@ -30,6 +30,7 @@ namespace {
 
 using testdata::occupied_overlaps;
 using testdata::odd_double_factorial;
+using testdata::other_program_file;
 using wfn::Vec3;
 using wfn::Wavefunction;
 using wfn::operator+;
@@ -489,11 +490,6 @@ TEST(MoldenRead, CoreSectionsGiveTheNucleiTheirValenceCharge) {
                 << w.conventions;
         }
     }
-}
-
-// The files of other programs, read from ../shared/other-programs beside the repository.
-std::string other_program_file(const std::string& file) {
-    return std::string(OTHER_PROGRAMS_DIR) + "/" + file;
 }
 
 bool readable(const std::string& path) { return std::ifstream(path).good(); }

@@ -26,6 +26,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using testdata::other_program_file;
 
 struct Case {
     const char* file;
@@ -98,10 +99,6 @@ std::size_t index_of(const char* label) {
     std::size_t k = 0;
     while (label[k] != '\0' && !(label[k] >= '0' && label[k] <= '9')) ++k;
     return static_cast<std::size_t>(std::stoi(label + k) - 1);
-}
-
-std::string other_program_file(const std::string& name) {
-    return std::string(OTHER_PROGRAMS_DIR) + "/" + name;
 }
 
 // The largest departure of the occupied orbitals' overlaps from the unit matrix, by the

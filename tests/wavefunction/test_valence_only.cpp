@@ -39,7 +39,7 @@ struct Graph {
     bondpath::LoadedMolecule loaded;
     bondpath::MolecularGraph g;
 };
-Graph graph_of(const std::string& path) {
+Graph valence_graph_of(const std::string& path) {
     Graph out{bondpath::load_molecule(path, ""), {}};
     const wfn::OrbitalDensity field(out.loaded.w);
     out.g = bondpath::find_molecular_graph(field, out.loaded.mol, {});
@@ -69,7 +69,7 @@ TEST(ValenceOnly, XtbFilesGiveNuclearMaximaAndTheBondsAChemistDraws) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        const Graph got = graph_of(xtb_path(c.file));
+        const Graph got = valence_graph_of(xtb_path(c.file));
         EXPECT_TRUE(got.loaded.w.cores_undeclared);
         EXPECT_EQ(got.loaded.w.cores_added, c.cores);
         EXPECT_FALSE(got.loaded.w.implied_charge);
@@ -84,7 +84,7 @@ TEST(ValenceOnly, AnXtbFileOfFiftyAtomsGivesItsChainOfFortyNineBonds) {
     const std::string xyz = testdata::file_text(xtb_path("hexadecane.xyz"));
     dir.write("hexadecane.xyz", xyz);
     ASSERT_EQ(std::system("OMP_NUM_THREADS=1 xtb hexadecane.xyz --molden >xtb.log 2>&1"), 0);
-    const Graph got = graph_of((dir.path() / "molden.input").string());
+    const Graph got = valence_graph_of((dir.path() / "molden.input").string());
     EXPECT_EQ(got.loaded.w.cores_added, "C1-C16 (2 electrons each)");
     expect_sound_graph(got, 49, 0);
 }

@@ -11,7 +11,11 @@
 
 namespace {
 
-using namespace bondpath;
+using bondpath::fixed_text;
+using bondpath::put_fixed;
+using bondpath::put_int;
+using bondpath::put_sci;
+using bondpath::put_text;
 
 struct RealCase {
     double value;
