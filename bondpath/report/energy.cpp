@@ -12,8 +12,6 @@ namespace bondpath {
 
 namespace {
 
-constexpr std::size_t flush_size = std::size_t{1} << 20;
-
 template <typename T>
 void put_shortest(std::string& out, T value) {
     char text[32];
@@ -40,7 +38,7 @@ const char* interaction_class(double abs_v_over_g) {
 
 EnergyTable::EnergyTable(bool crlf, const ReportSink& sink)
     : end_(crlf ? "\r\n" : "\n"), sink_(sink) {
-    buf_.reserve(flush_size + 4096);
+    buf_.reserve(report_flush_size + 4096);
     buf_ += energy_csv_header;
     buf_ += end_;
 }
@@ -48,7 +46,7 @@ EnergyTable::EnergyTable(bool crlf, const ReportSink& sink)
 void EnergyTable::add(const CriticalPoint& bcp, const PathPoint& point, bool forward) {
     // A full buffer goes out before a row, never after one: the last rows wait for finish(),
     // which write_report_and_energy calls once the report is complete.
-    if (buf_.size() >= flush_size) flush();
+    if (buf_.size() >= report_flush_size) flush();
     const Vec3& x = point.position;
     const double d = distance(x, bcp.position) * angstrom_per_bohr;
     // The bcp opens both halves at distance 0, without the sign of either.

@@ -29,8 +29,6 @@ std::string phrase_line(std::string_view before, std::string_view phrase, std::s
     return out;
 }
 
-constexpr std::size_t flush_size = std::size_t{1} << 20;
-
 struct Units {
     double length;
     double density;
@@ -74,7 +72,7 @@ class ReportWriter {
           sink_(sink),
           units_(units_for(options.units)),
           decimals_(coordinate_decimals(options.spacing * units_.length)) {
-        buf_.reserve(flush_size + 4096);
+        buf_.reserve(report_flush_size + 4096);
     }
 
     ReportSummary write() {
@@ -104,7 +102,7 @@ class ReportWriter {
   private:
     void end_line() {
         buf_ += options_.crlf ? "\r\n" : "\n";
-        if (buf_.size() >= flush_size) flush();
+        if (buf_.size() >= report_flush_size) flush();
     }
     void line(std::string_view text) {
         buf_ += text;

@@ -51,6 +51,9 @@ struct ReportSummary {
 // Receives the report text in chunks, in order.
 using ReportSink = std::function<void(std::string_view)>;
 
+// The writers hand their text to the sink in pieces of about this size.
+inline constexpr std::size_t report_flush_size = std::size_t{1} << 20;
+
 // Bohr to Angstrom, and the powers of it that convert densities and their derivatives: the
 // factors the profile program uses to read the report back (one home: text/units.hpp).
 using text::units::angstrom_per_bohr;

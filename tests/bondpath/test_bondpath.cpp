@@ -18,8 +18,8 @@
 #include "bondpath/report/report_file.hpp"
 #include "bondpath/report/report_writer.hpp"
 #include "bondpath/topology/critical_point.hpp"
-#include "tests/wavefunction/example_files.hpp"
 #include "tests/scratch_dir.hpp"
+#include "tests/wavefunction/example_files.hpp"
 #include "wavefunction/density/density.hpp"
 
 namespace {
@@ -97,13 +97,13 @@ TEST(BondCriticalPoint, EthenesPrincipalAxisStandsPerpendicularToTheMolecularPla
 
 using testdata::Outcome;
 
-Outcome run(const std::vector<std::string>& args) { return testdata::run_bondpath(args); }
+using testdata::run_bondpath;
 
 TEST(BondpathProgram, WritesTheReportAndReplacesAnOldOne) {
     ScratchDir dir;
     dir.write("qx_pro.out", "old report\n");
-    const Outcome r =
-        run({testdata::example_path("ethene.wfn"), "c1", "2", "--output", dir.file("qx_pro.out")});
+    const Outcome r = run_bondpath(
+        {testdata::example_path("ethene.wfn"), "c1", "2", "--output", dir.file("qx_pro.out")});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("bondpath: C1-C2: bcp at"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("ellipticity = 0.44"), std::string::npos) << r.out;
@@ -146,7 +146,7 @@ TEST(BondpathProgram, UsageErrorsHelpAndVersion) {
         {{"--version"}, 0, "bondpath "},
     };
     for (const Case& c : cases) {
-        const Outcome r = run(c.args);
+        const Outcome r = run_bondpath(c.args);
         EXPECT_EQ(r.status, c.status) << c.text << "\n" << r.err;
         const std::string& where = c.status == 0 ? r.out : r.err;
         EXPECT_NE(where.find(c.text), std::string::npos) << where;
@@ -214,7 +214,7 @@ TEST(BondpathProgram, BadInputEndsWithAMessageAndLeavesTheOldReport) {
         dir.write("energy.csv", old);
         std::vector<std::string> args = c.args;
         args.insert(args.end(), {"--output", dir.file("qx_pro.out")});
-        const Outcome r = run(args);
+        const Outcome r = run_bondpath(args);
         EXPECT_EQ(r.status, c.status) << c.message;
         EXPECT_EQ(r.err.substr(0, 10 + c.message.size()), "bondpath: " + c.message) << r.err;
         EXPECT_EQ(r.out, "");

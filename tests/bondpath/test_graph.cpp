@@ -24,8 +24,8 @@
 #include "bondpath/report/report_header.hpp"
 #include "bondpath/topology/graph.hpp"
 #include "bondpath/topology/path_lengths.hpp"
-#include "tests/wavefunction/example_files.hpp"
 #include "tests/scratch_dir.hpp"
+#include "tests/wavefunction/example_files.hpp"
 #include "wavefunction/density/density.hpp"
 
 namespace {
@@ -249,7 +249,7 @@ TEST(PathLengths, CircularPathAgainstTheClosedForm) {
 
 using testdata::Outcome;
 
-Outcome run(const std::vector<std::string>& args) { return testdata::run_bondpath(args); }
+using testdata::run_bondpath;
 
 using testdata::fields_of;
 using testdata::lines_of;
@@ -265,7 +265,7 @@ double report_value(const std::string& report, const std::string& key) {
 TEST(AllBonds, EveryRowAndReportEqualsTheTwoAtomCall) {
     ScratchDir dir;
     const std::string file = testdata::example_path("water-dimer.wfn");
-    const Outcome all = run({file, "--all", "--output-dir", dir.file("bonds")});
+    const Outcome all = run_bondpath({file, "--all", "--output-dir", dir.file("bonds")});
     ASSERT_EQ(all.status, 0) << all.err;
     EXPECT_EQ(all.err, "");
     EXPECT_NE(all.out.find("Poincare-Hopf: n - b + r - c = 6 - 5 + 0 - 0 = 1"), std::string::npos)
@@ -282,7 +282,7 @@ TEST(AllBonds, EveryRowAndReportEqualsTheTwoAtomCall) {
         EXPECT_EQ(f[column("bond")], f[column("atom1")] + "-" + f[column("atom2")]);
         const std::string own = dir.file("own-" + std::to_string(r) + ".out");
         const std::string energy = dir.file("own-" + std::to_string(r) + ".csv");
-        const Outcome two = run(
+        const Outcome two = run_bondpath(
             {file, f[column("atom1")], f[column("atom2")], "--output", own, "--energy", energy});
         ASSERT_EQ(two.status, 0) << two.err;
         const std::string report = testdata::file_text(own);
@@ -320,8 +320,8 @@ TEST(AllBonds, EveryRowAndReportEqualsTheTwoAtomCall) {
 
 TEST(AllBonds, CsvFilesHaveTheirHeadersAndOneRowPerPoint) {
     ScratchDir dir;
-    const Outcome all =
-        run({testdata::example_path("benzene.wfn"), "--all", "--output-dir", dir.file("b")});
+    const Outcome all = run_bondpath(
+        {testdata::example_path("benzene.wfn"), "--all", "--output-dir", dir.file("b")});
     ASSERT_EQ(all.status, 0) << all.err;
     const std::vector<std::string> bonds = lines_of(testdata::file_text(dir.file("b/bonds.csv")));
     ASSERT_FALSE(bonds.empty());
@@ -358,8 +358,8 @@ TEST(AllBonds, TheFilesDoNotDependOnTheNumberOfThreads) {
     ScratchDir dir;
     const std::string file = testdata::example_path("cyclopropane.wfn");
     for (const char* threads : {"1", "3"})
-        ASSERT_EQ(run({file, "--all", "--threads", threads, "--output-dir",
-                       dir.file(std::string("t") + threads)})
+        ASSERT_EQ(run_bondpath({file, "--all", "--threads", threads, "--output-dir",
+                                dir.file(std::string("t") + threads)})
                       .status,
                   0);
     for (const char* name : {"bonds.txt", "bonds.csv", "critical_points.csv", "graph.dat",
@@ -406,8 +406,8 @@ TEST(AllBonds, ASpentEvaluationAllowanceEndsTheRunWhereverItIsMet) {
 
 TEST(AllBonds, EthynesNonNuclearMaximumIsReportedPlainly) {
     ScratchDir dir;
-    const Outcome all =
-        run({testdata::example_path("ethyne.wfn"), "--all", "--output-dir", dir.file("e")});
+    const Outcome all = run_bondpath(
+        {testdata::example_path("ethyne.wfn"), "--all", "--output-dir", dir.file("e")});
     ASSERT_EQ(all.status, 0) << all.err;
     EXPECT_NE(all.out.find("Poincare-Hopf: n - b + r - c = 5 - 4 + 0 - 0 = 1"), std::string::npos);
     EXPECT_NE(all.out.find("NNA1, a non-nuclear maximum at (0.0000, 0.0000, 0.0000) bohr, is "
@@ -506,7 +506,7 @@ std::map<std::string, std::string> tree(const fs::path& dir) {
 TEST(AllBonds, TheOutputFolderIsAllsOwn) {
     ScratchDir fresh;
     const std::string ethene = testdata::example_path("ethene.wfn");
-    ASSERT_EQ(run({ethene, "--all", "--output-dir", fresh.file("out")}).status, 0);
+    ASSERT_EQ(run_bondpath({ethene, "--all", "--output-dir", fresh.file("out")}).status, 0);
     const std::map<std::string, std::string> ethene_only = tree(fresh.file("out"));
     using Entries = std::vector<std::pair<std::string, std::string>>;  // path, bytes
     const struct {
@@ -564,8 +564,8 @@ TEST(AllBonds, TheOutputFolderIsAllsOwn) {
         const fs::path out = dir.file("out");
         fs::create_directories(out);
         if (c.earlier) {
-            ASSERT_EQ(run({testdata::example_path("formaldehyde.wfn"), "--all", "--output-dir",
-                           out.string()})
+            ASSERT_EQ(run_bondpath({testdata::example_path("formaldehyde.wfn"), "--all",
+                                    "--output-dir", out.string()})
                           .status,
                       0);
             for (const char* name : {"C1-H3/profile.png", "C1-O2/dplot_el.dat", "graph.png"})
@@ -578,7 +578,7 @@ TEST(AllBonds, TheOutputFolderIsAllsOwn) {
         const std::map<std::string, std::string> before = tree(out);
         std::vector<std::string> args = {ethene, "--all", "--output-dir", out.string()};
         if (c.force) args.push_back("--force");
-        const Outcome r = run(args);
+        const Outcome r = run_bondpath(args);
         if (*c.refusal) {
             EXPECT_EQ(r.status, 1);
             EXPECT_NE(r.err.find("bondpath: " + out.string() + " "), std::string::npos) << r.err;
@@ -618,7 +618,7 @@ TEST(AllBonds, UsageErrors) {
         {{file}, "ATOM1 is required (or --all for every bond)"},
     };
     for (const Case& c : cases) {
-        const Outcome r = run(c.args);
+        const Outcome r = run_bondpath(c.args);
         EXPECT_EQ(r.status, 2) << c.text;
         EXPECT_NE(r.err.find(c.text), std::string::npos) << r.err;
     }

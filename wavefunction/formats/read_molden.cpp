@@ -49,7 +49,9 @@ constexpr double bohr_per_angstrom = 1.0 / text::units::file_angstrom_per_bohr; 
 
 // Real solid harmonics S_lm in Molden's m order (0, +1, -1, ..., +l, -l) over Molden's
 // Cartesian order.
-Transform spherical_transform(int l) { return wfn::spherical_transform(l, cartesian_order(l)); }
+Transform molden_spherical_transform(int l) {
+    return wfn::spherical_transform(l, cartesian_order(l));
+}
 
 struct GtoShell {
     int atom = 0;  // 1-based, as the file gives it
@@ -473,7 +475,7 @@ std::vector<double> unit_radial(const GtoShell& s, bool norms_in_coefficients) {
 // order; a function is sum_c row[c] x^a y^b z^c times the unit-norm radial part of the shell.
 Transform shell_transform(const GtoShell& s, const molden::Convention& c) {
     if (s.spherical) {
-        Transform t = spherical_transform(s.l);
+        Transform t = molden_spherical_transform(s.l);
         for (std::size_t k = 0; k < t.size(); ++k)
             for (double& v : t[k]) v *= molden::spherical_sign(c, spherical_m(k));
         return t;
