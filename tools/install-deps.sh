@@ -9,11 +9,11 @@
 set -euo pipefail
 
 if [ "${1:-}" = programs ]; then
-  packages=(cmake make g++ libcli11-dev libeigen3-dev)
+  packages=(cmake ninja-build make g++ libcli11-dev libeigen3-dev)
 else
   # chromium: the browser test of graph.html; openbabel: graph.pdb read back; xtb: valence-only
   # files made in the tests; parallel: bondpath-batch.
-  packages=(cmake make g++ googletest libgtest-dev libcli11-dev libeigen3-dev gnuplot-nox help2man
+  packages=(cmake ninja-build make g++ googletest libgtest-dev libcli11-dev libeigen3-dev gnuplot-nox help2man
             parallel g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth xtb chromium openbabel \
             clang libclang-rt-14-dev)
 fi
