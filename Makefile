@@ -55,7 +55,16 @@ test-fuzz: fuzz
 test-windows: windows
 	ctest --preset windows -j $(JOBS)
 
-test: test-native test-fuzz test-windows
+# The Windows tests mostly wait for Wine (a third of one core in all): they run beside the clang
+# build and its tests, and their output follows.
+test: test-native windows
+	@mkdir -p build/windows && log=build/windows/test-windows.log; \
+	echo "== the Windows tests run beside the clang build; their output is in $$log"; \
+	ctest --preset windows -j $(JOBS) > $$log 2>&1 & windows=$$!; \
+	$(MAKE) --no-print-directory test-fuzz; fuzz=$$?; \
+	wait $$windows; status=$$?; \
+	echo "== the Windows tests (ctest --preset windows)"; cat $$log; \
+	[ $$fuzz = 0 ] && [ $$status = 0 ]
 
 # The Debian package of the native programs and the Windows zip, in build/packages/.
 package: native windows
