@@ -52,15 +52,16 @@ test-fuzz: fuzz
 
 # The Wine cases take their desktop in turn (a resource lock); the test programs run beside them
 # in a Wine prefix of their own.
+WINDOWS_TESTS = ctest --preset windows -j $(JOBS)
 test-windows: windows
-	ctest --preset windows -j $(JOBS)
+	$(WINDOWS_TESTS)
 
 # The Windows tests mostly wait for Wine (a third of one core in all): they run beside the clang
 # build and its tests, and their output follows.
 test: test-native windows
 	@mkdir -p build/windows && log=build/windows/test-windows.log; \
 	echo "== the Windows tests run beside the clang build; their output is in $$log"; \
-	ctest --preset windows -j $(JOBS) > $$log 2>&1 & windows=$$!; \
+	$(WINDOWS_TESTS) > $$log 2>&1 & windows=$$!; \
 	$(MAKE) --no-print-directory test-fuzz; fuzz=$$?; \
 	wait $$windows; status=$$?; \
 	echo "== the Windows tests (ctest --preset windows)"; cat $$log; \
