@@ -4,7 +4,9 @@
 # runs of this script, and the count of executions in the ledger tests/fuzz/campaigns/TARGET.log,
 # which is committed, so that a campaign goes on in a fresh checkout (with the kept corpus as
 # its start). Seeds come from every real file at
-# hand (make-wavefunction-seeds.sh) and the kept corpus. One process on one core, niced. A
+# hand (make-wavefunction-seeds.sh) and the kept corpus. One process on one core, niced; a
+# second run of the script for the same target may go on beside it on another core (they share
+# the working corpus, each adds its own ledger lines, and the merge is done by one at a time). A
 # finding stops the campaign (it lands in tests/fuzz/findings/); fix it, keep it as a corpus
 # input or a test, and run the script again to go on. When the count is reached, the working
 # corpus, the seeds and the kept corpus are merged into a fresh minimal corpus that replaces
@@ -40,8 +42,11 @@ cmake --preset campaign >/dev/null && nice cmake --build --preset campaign --tar
 
 work=$top/build/campaign/campaign-$target
 mkdir -p "$work/corpus" "$work/seeds" tests/fuzz/findings "tests/fuzz/$kept"
-# The campaign runs its own copy of the target: builds of the tree may go on meanwhile.
-cp "$top/build/campaign/$binary" "$work/$binary"
+# The campaign runs its own copy of the target: builds of the tree, and another run of this
+# script with its own copy, may go on meanwhile.
+fuzzer=$work/$binary.$$
+cp "$top/build/campaign/$binary" "$fuzzer"
+trap 'rm -f "$fuzzer"' EXIT
 ledger=$top/tests/fuzz/campaigns/$target.log
 mkdir -p "$(dirname "$ledger")"
 touch "$ledger"
@@ -74,7 +79,7 @@ while [ "$merge_now" = 0 ]; do
   log=$work/session-$(date +%Y%m%d-%H%M%S).log
   echo "$binary: $done_so_far of $wanted executions; a session of up to ${session}s" >&2
   status=0
-  (cd "$work" && nice -n "$niceness" "$work/$binary" "$work/corpus" "$work/seeds" "$top/tests/fuzz/$kept" \
+  (cd "$work" && nice -n "$niceness" "$fuzzer" "$work/corpus" "$work/seeds" "$top/tests/fuzz/$kept" \
     -runs="$left" -max_total_time="$session" "${options[@]}") > "$log" 2>&1 || status=$?
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
   line=$(grep -E '^#[0-9]+' "$log" | tail -1)
@@ -87,9 +92,11 @@ while [ "$merge_now" = 0 ]; do
   fi
 done
 
+exec 9> "$work/merge.lock"
+flock 9
 echo "$binary: $(executions) executions; merging the corpus" >&2
 fresh=$(mktemp -d "$work/merged.XXXXXX")
-(cd "$work" && nice -n "$niceness" "$work/$binary" -merge=1 "$fresh" "$top/tests/fuzz/$kept" "$work/corpus" "$work/seeds" \
+(cd "$work" && nice -n "$niceness" "$fuzzer" -merge=1 "$fresh" "$top/tests/fuzz/$kept" "$work/corpus" "$work/seeds" \
   -max_len=204800 -timeout=120 -rss_limit_mb=4096) > "$work/merge.log" 2>&1
 # Lines of 30 characters or more that other programs' files hold and the repository's own
 # files do not: an input with one of them carries text of those files.
