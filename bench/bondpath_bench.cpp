@@ -1,15 +1,19 @@
 // Benchmark of bondpath (figures, not a test). For every wavefunction file named: its atoms,
 // basis functions, primitives and occupied orbitals, the elements of the density matrix the
-// engine keeps, evaluations per second on one core at points spread over the bonding region
-// (rho + gradient + Hessian, and rho + gradient alone, as the steps of paths ask), and the
-// wall time of a whole bondpath --all run (read, search, tracing, every file) on one thread
-// and on two. Evaluations per second against the first file's show whether the cost of a
-// point grows with the molecule. Where the files include decane, cholesterol and c40h82
-// (tools/make-bench-molecules.sh), the figures the engine is held to follow the table, with
-// the machine's load average (on a shared machine wall times mean little above 1.5).
+// engine keeps, the basis functions that any evaluator must take at a point of the bonding
+// region (to 1e-12 / 1e-14 of rho: functions_needed below), evaluations per second on one core
+// at points spread over the bonding region (rho + gradient + Hessian, and rho + gradient
+// alone, as the steps of paths ask), and the wall time of a whole bondpath --all run (read,
+// search, tracing, every file) on one thread and on two. Evaluations per second against the
+// first file's show whether the cost of a point grows with the molecule. Where the files
+// include decane, cholesterol and c40h82 (tools/make-bench-molecules.sh), the figures the
+// engine is held to follow the table, with the machine's load average (on a shared machine
+// wall times mean little above 1.5).
 // Usage: bondpath_bench [--no-all] WAVEFUNCTION...
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -22,6 +26,7 @@
 #include <vector>
 
 #include "bondpath/cli/program.hpp"
+#include "wavefunction/basis/shells.hpp"
 #include "wavefunction/density/density.hpp"
 #include "wavefunction/formats/read.hpp"
 
@@ -56,6 +61,45 @@ std::vector<wfn::Vec3> bond_points(const wfn::Wavefunction& w, std::size_t n) {
     return out;
 }
 
+// The basis functions that any evaluator of the density to 1e-12 of itself must take at a
+// point, averaged over the points: those whose removal alone moves rho = sum P_mn chi_m chi_n
+// (P the density matrix) by more than 1e-12 rho, and by more than 1e-14 rho (a hundred such
+// removals together stay below 1e-12). Removing chi_m moves rho by chi_m (2 (P chi)_m - P_mm
+// chi_m). It measures the molecule, not the engine: the work of an evaluation cannot grow more
+// slowly than this count, whatever the engine sums over (orbitals, pairs of functions, local
+// orbitals).
+std::array<double, 2> functions_needed(const wfn::Wavefunction& w,
+                                       const std::vector<wfn::Vec3>& points) {
+    const std::size_t nf = w.basis.functions;
+    std::vector<double> p(nf * nf, 0.0);
+    for (const wfn::Orbital& o : w.orbitals) {
+        if (o.occupation == 0.0 || o.coefficients.size() < nf) continue;
+        for (std::size_t m = 0; m < nf; ++m) {
+            const double cm = o.occupation * o.coefficients[m];
+            for (std::size_t n = 0; n < nf; ++n) p[m * nf + n] += cm * o.coefficients[n];
+        }
+    }
+    const std::vector<wfn::Vec3> at = wfn::centres(w);
+    std::array<double, 2> needed{};
+    for (const wfn::Vec3& x : points) {
+        const std::vector<double> chi = wfn::function_values(w.basis, at, x);
+        std::vector<double> moved(nf);
+        double rho = 0.0;
+        for (std::size_t m = 0; m < nf; ++m) {
+            double v = 0.0;
+            for (std::size_t n = 0; n < nf; ++n) v += p[m * nf + n] * chi[n];
+            rho += chi[m] * v;
+            moved[m] = std::abs(chi[m] * (2.0 * v - p[m * nf + m] * chi[m]));
+        }
+        for (double d : moved) {
+            needed[0] += d > 1e-12 * rho ? 1.0 : 0.0;
+            needed[1] += d > 1e-14 * rho ? 1.0 : 0.0;
+        }
+    }
+    for (double& n : needed) n /= std::max<double>(1.0, static_cast<double>(points.size()));
+    return needed;
+}
+
 template <typename Evaluate>
 double evaluations_per_second(const std::vector<wfn::Vec3>& points, Evaluate evaluate) {
     double sink = 0.0;
@@ -86,7 +130,7 @@ double all_time(const std::string& file, unsigned threads) {
 }
 
 struct Figures {
-    double full = 0.0, one = 0.0, two = 0.0;
+    double full = 0.0, one = 0.0, two = 0.0, needed = 0.0;
 };
 
 // The first figure of /proc/loadavg; empty where there is none.
@@ -105,6 +149,8 @@ void print_targets(const std::map<std::string, Figures>& by_name, bool all) {
     std::printf("\ntargets (load average %s):\n", load_average().c_str());
     std::printf("  evaluations/s, cholesterol over decane: %.2f (at least 0.7)\n",
                 cholesterol.full / decane.full);
+    std::printf("    the most an evaluator that takes each needed function can reach: %.2f\n",
+                decane.needed / cholesterol.needed);
     if (!all) return;
     std::printf("  --all --threads 1: cholesterol %.2f s (at most 4 s)", cholesterol.one);
     if (has("c40h82")) std::printf(", c40h82 %.2f s (at most 6 s)", by_name.at("c40h82").one);
@@ -132,9 +178,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     const bool two_cores = std::thread::hardware_concurrency() >= 2;
-    std::printf("%-18s %5s %6s %6s %5s %10s %11s %8s %11s %8s %8s %6s\n", "file", "atoms", "funcs",
-                "prims", "occ", "coeffs", "full eval/s", "vs first", "grad eval/s", "all 1t s",
-                "all 2t s", "1t/2t");
+    std::printf("%-18s %5s %6s %6s %5s %10s %7s %11s %8s %11s %8s %8s %6s\n", "file", "atoms",
+                "funcs", "prims", "occ", "coeffs", "needed", "full eval/s", "vs first",
+                "grad eval/s", "all 1t s", "all 2t s", "1t/2t");
     double first_rate = 0.0;
     std::map<std::string, Figures> by_name;
     for (const std::string& file : files) {
@@ -150,12 +196,19 @@ int main(int argc, char** argv) {
         const double two = all && two_cores ? all_time(file, 2) : 0.0;
         char ratio[16] = "-";
         if (one > 0.0 && two > 0.0) std::snprintf(ratio, sizeof ratio, "%.2f", one / two);
-        std::printf("%-18s %5zu %6zu %6zu %5zu %10zu %11.4g %8.2f %11.4g %8.2f %8.2f %6s\n",
+        const std::vector<wfn::Vec3> sample(
+            points.begin(), points.begin() + std::min<std::ptrdiff_t>(
+                                                 200, static_cast<std::ptrdiff_t>(points.size())));
+        const std::array<double, 2> needed = functions_needed(w, sample);
+        char needed_text[32];
+        std::snprintf(needed_text, sizeof needed_text, "%.0f/%.0f", needed[0], needed[1]);
+        std::printf("%-18s %5zu %6zu %6zu %5zu %10zu %7s %11.4g %8.2f %11.4g %8.2f %8.2f %6s\n",
                     std::filesystem::path(file).filename().string().c_str(), w.nuclei.size(),
                     w.basis.functions, field.primitive_count(), field.orbital_count(),
-                    field.coefficient_count(), full, full / first_rate, gradient, one, two, ratio);
+                    field.coefficient_count(), needed_text, full, full / first_rate, gradient, one,
+                    two, ratio);
         std::fflush(stdout);
-        by_name[std::filesystem::path(file).stem().string()] = Figures{full, one, two};
+        by_name[std::filesystem::path(file).stem().string()] = Figures{full, one, two, needed[0]};
     }
     print_targets(by_name, all);
     return 0;
