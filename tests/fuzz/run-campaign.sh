@@ -4,9 +4,9 @@
 # runs of this script, and the count of executions in the ledger tests/fuzz/campaigns/TARGET.log,
 # which is committed, so that a campaign goes on in a fresh checkout (with the kept corpus as
 # its start). Seeds come from every real file at
-# hand (make-wavefunction-seeds.sh) and the kept corpus. One process on one core, niced; a
-# second run of the script for the same target may go on beside it on another core (they share
-# the working corpus, each adds its own ledger lines, and the merge is done by one at a time). A
+# hand (make-wavefunction-seeds.sh) and the kept corpus. One process on one core, niced; more
+# runs of the script for the same target may go on beside it, a core each (they share the
+# working corpus, each adds its own ledger lines, and the merge is done by one at a time). A
 # finding stops the campaign (it lands in tests/fuzz/findings/); fix it, keep it as a corpus
 # input or a test, and run the script again to go on. When the count is reached, the working
 # corpus, the seeds and the kept corpus are merged into a fresh minimal corpus that replaces
