@@ -22,6 +22,10 @@
 # tree had changes), its executions, seconds, edges (cov), features (ft) and corpus size. The
 # count is the sum of the ledger's executions.
 set -euo pipefail
+# The whole script is one block, read before any of it runs: a campaign runs for hours, and bash
+# reads a script as it goes, so an edit or a checkout of this file meanwhile would otherwise
+# have it go on at the wrong place.
+{
 
 target=${1:?reader or run}
 wanted=${2:?executions, e.g. 10000000}
@@ -121,3 +125,5 @@ rm -rf "tests/fuzz/$kept"
 mv "$fresh" "tests/fuzz/$kept"
 chmod 755 "tests/fuzz/$kept"
 echo "tests/fuzz/$kept: $(ls "tests/fuzz/$kept" | wc -l) inputs, $(du -sh "tests/fuzz/$kept" | cut -f1)" >&2
+exit
+}
