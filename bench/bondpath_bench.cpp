@@ -196,9 +196,7 @@ int main(int argc, char** argv) {
         const double two = all && two_cores ? all_time(file, 2) : 0.0;
         char ratio[16] = "-";
         if (one > 0.0 && two > 0.0) std::snprintf(ratio, sizeof ratio, "%.2f", one / two);
-        const std::vector<wfn::Vec3> sample(
-            points.begin(), points.begin() + std::min<std::ptrdiff_t>(
-                                                 200, static_cast<std::ptrdiff_t>(points.size())));
+        const std::vector<wfn::Vec3> sample(points.begin(), points.begin() + 200);  // of 2000
         const std::array<double, 2> needed = functions_needed(w, sample);
         char needed_text[32];
         std::snprintf(needed_text, sizeof needed_text, "%.0f/%.0f", needed[0], needed[1]);
