@@ -141,7 +141,7 @@ TEST(ValenceOnly, AnEcpAtomIsReadAsItsElementFromEveryFile) {
     // One calculation, stopped at different points: Psi4 at a density change of 1e-10, NWChem
     // at an orbital gradient of 1e-8 (energies 1.8e-9 hartree apart), which leaves NWChem's
     // density off by some 1e-8 (the two programs' files differ by 3e-8 at the bcp, 2.5e-7 of
-    // it; Psi4's two files by 1e-9). 1e-6 of rho allows for that; a core on the wrong atom, or
+    // it; Psi4's two files by 1e-10). 1e-6 of rho allows for that; a core on the wrong atom, or
     // none, or a graph without the bond is off by far more.
     for (double r : rho) EXPECT_NEAR(r, rho.front(), 1e-6 * rho.front());
 }

@@ -163,8 +163,7 @@ std::string tell_ecp_elements_by_symbol(Wavefunction& w, const std::vector<int>&
         const std::string symbol = element_symbol(zs);
         // Below Li no atom has core electrons to lack.
         const bool hollow = written >= 3 && hollow_at_nucleus(w, k, written);
-        if (hollow && zs > written && ecp_core_size(zs, zs - written) &&
-            w.nuclei[k].charge <= written) {
+        if (hollow && zs > written && ecp_core_size(zs, zs - written)) {
             reasons.push_back(atom + " is " + symbol + " by its symbol, with an ECP of " +
                               std::to_string(zs - written) +
                               " core electrons: its atomic number is written as " +
@@ -175,8 +174,9 @@ std::string tell_ecp_elements_by_symbol(Wavefunction& w, const std::vector<int>&
         } else if (!hollow) {
             reasons.push_back(atom + "'s symbol names " + symbol + ", but its atomic number " +
                               std::to_string(written) +
-                              " and the core electrons at its nucleus agree: read as " +
-                              element_symbol(written));
+                              (written >= 3 ? " and the core electrons at its nucleus agree"
+                                            : " says otherwise") +
+                              ": read as " + element_symbol(written));
             add_told(w, atom_name(w, k) + " read as " + element_symbol(written) +
                             " by its atomic number, not as its symbol " + symbol + " says");
         } else {
