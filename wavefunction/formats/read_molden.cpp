@@ -1,9 +1,10 @@
 // Molden reader: [Atoms] (AU or Angs), [GTO] contracted shells s, p, d, f, g, h and sp, the
 // [5D]/[5D7F]/[5D10F]/[7F]/[9G] flags (and their Cartesian counterparts [6D]/[10F]/[15G]),
 // [MO] orbitals with possibly sparse coefficient lists and Alpha/Beta spin labels, and the core
-// charges of [Pseudo], [Core] and [Nval]. Every [GTO] shell becomes a shell of the basis, its
-// functions under the writer's convention. Not read: Slater [STO] bases, geometry/frequency
-// sections.
+// charges of [Pseudo], [Core] and [Nval]; the atoms' symbols, against their atomic numbers
+// (Psi4 and NWChem write an ECP's charge there: core_density.hpp). Every [GTO] shell becomes a
+// shell of the basis, its functions under the writer's convention. Not read: Slater [STO]
+// bases, geometry/frequency sections.
 //
 // Conventions (Molden's own definition of the format):
 //  - function order: Cartesian d xx yy zz xy xz yz; f xxx yyy zzz xyy xxy xxz xzz yzz yyz xyz;
