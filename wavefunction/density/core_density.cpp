@@ -207,7 +207,7 @@ std::string tell_ecp_elements_by_neighbours(Wavefunction& w, const std::string& 
         const int q = written[k].atomic_number;
         if (q < 3 || written[k].charge != q || !hollow_at_nucleus(w, k, q)) continue;
         std::vector<int> candidates;
-        for (int z = q + 1; covalent_radius_any_angstrom(z) > 0.0; ++z) {
+        for (int z = q + 1; z <= 118 && covalent_radius_any_angstrom(z) > 0.0; ++z) {
             const CoreSizes c = core_sizes(z);
             if (z - c.small == q || z - c.valence == q) candidates.push_back(z);
         }
