@@ -99,7 +99,7 @@ void bond_table(Text& t, const MolecularGraph& g, const Molecule& mol) {
             cp.property.rho, laplacian(cp), cp.eigen.values[0], cp.eigen.values[1],
             cp.eigen.values[2], ellipticity(cp.eigen.values), b.h_star, b.h, e.g, e.v, e.h,
             e.abs_v_over_g, e.g / cp.property.rho, e.h / cp.property.rho,
-            interaction_class(e.abs_v_over_g));
+            interaction_class(cp.property.rho, laplacian(cp), e.g, e.v));
     }
 }
 
@@ -159,8 +159,9 @@ std::string bonds_text(const MolecularGraph& g, const Molecule& mol, const std::
         "length,");
     t.line(" H* and H the lengths of the lines r + eps e1 and r + eps e2 along it. G(r), V(r) and");
     t.line(" H(r) are the kinetic, potential and total energy densities in hartree/bohr^3: G from");
-    t.line(" the orbitals, V = Laplacian/4 - 2G, H = G + V. The class follows |V|/G: above 2");
-    t.line(" shared, 1 to 2 intermediate, below 1 closed shell.");
+    t.line(" the orbitals, V = Laplacian/4 - 2G, H = G + V. The class: shared where the Laplacian");
+    t.line(" is negative (|V|/G > 2); where it is not, shared, polar where H < 0 and rho >= 0.1,");
+    t.line(" intermediate where H < 0 and rho < 0.1 (1 < |V|/G < 2), closed shell where H >= 0.");
     t.line("");
     // The sum and its warning, above the tables and again below them.
     const auto sum_lines = [&] {
@@ -239,7 +240,8 @@ std::string graph_dat(const MolecularGraph& g, const Molecule& mol, const FlatVi
     t.line("# counts them with the weak ones of block 7),");
     t.line("# 2 the paths of the other bond points, 3 bond points (ellipticity, bond or ends),");
     t.line("# 4 ring points, 5 cage points, 6 non-nuclear maxima (name), 7 the bond paths of");
-    t.line("# weak closed-shell contacts (bcp rho < 0.05, Laplacian > 0), drawn dashed.");
+    t.line(
+        "# weak closed-shell contacts (bcp rho < 0.05, Laplacian > 0, G/rho < 1), drawn dashed.");
     t.line("# A view draws x at (u.(x - origin), v.(x - origin)); a second view, turned 90");
     t.line("# degrees about the first one's v, shows what the first foreshortens.");
     t.f("# origin: %.6f %.6f %.6f", views.origin[0], views.origin[1], views.origin[2]);
