@@ -105,6 +105,7 @@ void tell(const AllBondsRequest& request, const LoadedMolecule& loaded, const Mo
             << account_of(g, mol, o) << "\n";
     }
     if (g.poincare_hopf_sum() != 1) err << "bondpath: " << sum_warning(g) << "\n";
+    if (const std::string w = lambda2_warning(g, mol); !w.empty()) err << "bondpath: " << w << "\n";
 }
 
 }  // namespace

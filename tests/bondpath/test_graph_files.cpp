@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bondpath/report/graph_files.hpp"
 #include "bondpath/report/graph_html.hpp"
 #include "bondpath/report/graph_pdb.hpp"
 #include "bondpath/report/graph_views.hpp"
@@ -315,32 +316,43 @@ TEST(AllBondsFolder, ARunThatFailsLeavesTheFolderAsItWas) {
     }
 }
 
-// A report of H1-H2 from given paths: the bcp, then `back` and `forward` points 0.1 bohr
-// apart along z, each with its Hessian.
-std::string report_of(const std::vector<wfn::Mat3>& back, const std::vector<wfn::Mat3>& forward) {
+// H1-H2 with given paths: the bcp, then `back` and `forward` points 0.1 bohr apart along z,
+// each with its Hessian.
+struct GivenBond {
     Molecule mol;
-    mol.atoms = {{"H1", 1, 1.008, 0.6, {0.0, 0.0, -0.7}, false},
-                 {"H2", 1, 1.008, 0.6, {0.0, 0.0, 0.7}, false}};
-    const wfn::Mat3 at_bcp{{{-1.0, 0.0, 0.0}, {0.0, -0.9, 0.0}, {0.0, 0.0, 1.5}}};
     bondpath::TracedPaths traced;
-    traced.bcp = {{0.0, 0.0, 0.0}, {0.26, {}, at_bcp, 0.0}, bondpath::symmetric_eigen(at_bcp), 3};
+};
+
+GivenBond given_bond(const std::vector<wfn::Mat3>& back, const std::vector<wfn::Mat3>& forward) {
+    GivenBond out;
+    out.mol.atoms = {{"H1", 1, 1.008, 0.6, {0.0, 0.0, -0.7}, false},
+                     {"H2", 1, 1.008, 0.6, {0.0, 0.0, 0.7}, false}};
+    const wfn::Mat3 at_bcp{{{-1.0, 0.0, 0.0}, {0.0, -0.9, 0.0}, {0.0, 0.0, 1.5}}};
+    bondpath::TracedPaths& traced = out.traced;
+    traced.bcp = {{0.0, 0.0, 0.0}, {0.26, {}, at_bcp, 0.1}, bondpath::symmetric_eigen(at_bcp), 3};
     const auto path = [&](const std::vector<wfn::Mat3>& hessians, double sign) {
-        std::vector<bondpath::PathPoint> out{{traced.bcp.position, 0.0, traced.bcp.property}};
+        std::vector<bondpath::PathPoint> points{{traced.bcp.position, 0.0, traced.bcp.property}};
         for (std::size_t k = 0; k < hessians.size(); ++k) {
             const double arc = 0.1 * static_cast<double>(k + 1);
-            out.push_back(
-                {{0.0, 0.0, sign * arc}, arc, {0.25, {0.0, 0.0, 0.01}, hessians[k], 0.0}});
+            points.push_back(
+                {{0.0, 0.0, sign * arc}, arc, {0.25, {0.0, 0.0, 0.01}, hessians[k], 0.1}});
         }
-        return out;
+        return points;
     };
     traced.back = path(back, -1.0);
     traced.forward = path(forward, 1.0);
+    return out;
+}
+
+// The report of such a bond.
+std::string report_of(const std::vector<wfn::Mat3>& back, const std::vector<wfn::Mat3>& forward) {
+    const GivenBond b = given_bond(back, forward);
     const wfn::Wavefunction w = testdata::example("ethene.wfn");
     const wfn::OrbitalDensity field(w);  // not evaluated: the paths are given
     std::string text;
     bondpath::write_report(
-        field, mol, {}, {{"test"}, {}, "test"}, [&](std::string_view chunk) { text += chunk; },
-        &traced);
+        field, b.mol, {}, {{"test"}, {}, "test"}, [&](std::string_view chunk) { text += chunk; },
+        &b.traced);
     return text;
 }
 
@@ -377,6 +389,59 @@ TEST(ReportFields, AValueTooWideIsWrittenToFitOrTheReportSaysWhere) {
                             "length 0.300000 bohr from the bcp), the Hessian: "),
                   std::string::npos)
             << what;
+    }
+}
+
+// Where lambda2 >= 0 along a bond path, H* and H (lengths of lines displaced by the
+// ellipticity) are undefined: bonds.txt says so, bonds.csv leaves them empty, and a note names
+// the bond and counts its points. A bond whose lambda2 stays negative keeps its lengths.
+TEST(BondTables, HStarAndHAreUndefinedWhereLambda2TurnsPositive) {
+    const wfn::Mat3 plain{{{-1.0, 0.0, 0.0}, {0.0, -0.8, 0.0}, {0.0, 0.0, 2.0}}};
+    const wfn::Mat3 positive{{{-0.5, 0.0, 0.0}, {0.0, 0.003, 0.0}, {0.0, 0.0, 1.0}}};
+    const struct {
+        std::vector<wfn::Mat3> forward;
+        bool defined;
+    } cases[] = {{{plain, plain}, true}, {{plain, positive, positive, plain}, false}};
+    for (const auto& c : cases) {
+        const GivenBond given = given_bond({plain}, c.forward);
+        MolecularGraph g;
+        for (std::size_t k = 0; k < 2; ++k)
+            g.maxima.push_back({{given.mol.atoms[k].position, {}, {}, 0}, k, {}});
+        bondpath::Bond b;
+        b.a = 0;
+        b.b = 1;
+        b.bcp = given.traced.bcp;
+        b.back = given.traced.back;
+        b.forward = given.traced.forward;
+        b.gbl = 1.4;
+        b.bpl = 1.4;
+        b.h_star = 777.044552;
+        b.h = 776.988681;
+        g.bonds.push_back(b);
+        const std::string text = bondpath::bonds_text(g, given.mol, "given", false, "", {});
+        const std::string csv = bondpath::bonds_csv(g, given.mol, false);
+        std::string row;
+        for (const std::string& line : testdata::lines_of(text))
+            if (line.rfind(" H1-H2 ", 0) == 0) row = line;
+        const std::vector<std::string> header = testdata::fields_of(testdata::lines_of(csv)[0]);
+        const std::vector<std::string> f = testdata::fields_of(testdata::lines_of(csv).at(1));
+        ASSERT_EQ(f.size(), header.size());
+        const std::string h_star = f[testdata::column_of(header, "h_star")];
+        const std::string h = f[testdata::column_of(header, "h")];
+        if (c.defined) {
+            EXPECT_NE(row.find(" 777.044552 776.988681 "), std::string::npos) << row;
+            EXPECT_EQ(h_star, "777.044552");
+            EXPECT_EQ(h, "776.988681");
+            EXPECT_EQ(text.find("lambda2 >= 0 along"), std::string::npos);
+        } else {
+            EXPECT_NE(row.find("  undefined  undefined "), std::string::npos) << row;
+            EXPECT_EQ(h_star, "");
+            EXPECT_EQ(h, "");
+            EXPECT_NE(text.find("WARNING: lambda2 >= 0 along part of the bond path of H1-H2 (2 "
+                                "of 6 points): the ellipticity has no meaning there"),
+                      std::string::npos)
+                << text;
+        }
     }
 }
 

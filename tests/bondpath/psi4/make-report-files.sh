@@ -8,11 +8,19 @@
 #   ferrocene-b3lyp-def2svp.fchk  ferrocene (eclipsed, D5h), B3LYP/def2-SVP: along each Fe-C
 #                           path lambda2 turns positive. Some 1.2 MB: made on demand by the
 #                           tests, into DIR.
-# Usage: tests/bondpath/psi4/make-report-files.sh [ferrocene DIR]
+#   tests/plot/ferrocene-fe1-c2.out  the report of its Fe1-C2 bond (bondpath, --step 0.05,
+#                           atomic units), with "report BONDPATH": lambda2 >= 0 at 9 of its
+#                           points, for the tests of profile.csv and the plots.
+# Usage: tests/bondpath/psi4/make-report-files.sh [ferrocene DIR | report BONDPATH]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 molecule=${1:-small}
-target=$(cd "${2:-$here}" && pwd)
+if [ "$molecule" = report ]; then
+  bondpath=$(realpath "${2:?report needs the bondpath program}")
+  target=$here
+else
+  target=$(cd "${2:-$here}" && pwd)
+fi
 command -v psi4 >/dev/null || { echo "psi4 not found: apt-get install psi4" >&2; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -101,8 +109,8 @@ INPUT
 
 case $molecule in
   small) names='formate mgaq' threads=1 ;;
-  ferrocene) names=ferrocene threads=6 ;;
-  *) echo "usage: $0 [ferrocene DIR]" >&2; exit 2 ;;
+  ferrocene | report) names=ferrocene threads=6 ;;
+  *) echo "usage: $0 [ferrocene DIR | report BONDPATH]" >&2; exit 2 ;;
 esac
 for name in $names; do
   psi4 -n "$threads" "$name.py" "$name.out" >"$name.err" 2>&1 || { tail -20 "$name.out" "$name.err" >&2; exit 1; }
@@ -110,4 +118,7 @@ done
 case $molecule in
   small) cp formate-hf631gs.fchk mgaq-hf631gs.fchk "$target/" ;;
   ferrocene) cp ferrocene-b3lyp-def2svp.fchk "$target/" ;;
+  report)
+    "$bondpath" ferrocene-b3lyp-def2svp.fchk Fe1 C2 --output ferrocene-fe1-c2.out >/dev/null
+    cp ferrocene-fe1-c2.out "$here/../../plot/" ;;
 esac
