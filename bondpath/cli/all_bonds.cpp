@@ -9,13 +9,13 @@
 
 #include "bondpath/cli/output_folder.hpp"
 #include "bondpath/cli/progress.hpp"
-#include "bondpath/report/report_file.hpp"
 #include "bondpath/report/energy.hpp"
 #include "bondpath/report/graph_files.hpp"
 #include "bondpath/report/graph_findings.hpp"
 #include "bondpath/report/graph_html.hpp"
 #include "bondpath/report/graph_pdb.hpp"
 #include "bondpath/report/graph_views.hpp"
+#include "bondpath/report/report_file.hpp"
 #include "bondpath/report/report_header.hpp"
 #include "bondpath/topology/parallel.hpp"
 
@@ -105,6 +105,7 @@ void tell(const AllBondsRequest& request, const LoadedMolecule& loaded, const Mo
             << account_of(g, mol, o) << "\n";
     }
     if (g.poincare_hopf_sum() != 1) err << "bondpath: " << sum_warning(g) << "\n";
+    if (const std::string w = lambda2_warning(g, mol); !w.empty()) err << "bondpath: " << w << "\n";
 }
 
 }  // namespace
@@ -116,7 +117,7 @@ int run_all_bonds(const AllBondsRequest& request, const LoadedMolecule& loaded,
         if (progress != nullptr) progress->clear();
     };
     try {
-        // Refused before the long search; cleared only once there is something to write.
+        // Refused before the long search; cleared only once the new run is complete.
         const fs::path dir(request.output_dir);
         const OutputFolder earlier = look_at_output_folder(dir);
         if (const std::string why = refusal(earlier, request.output_dir, request.force);
@@ -131,15 +132,13 @@ int run_all_bonds(const AllBondsRequest& request, const LoadedMolecule& loaded,
         if (const wfn::Wavefunction& w = loaded.w; !w.density_note.empty())
             run_notes.push_back("the density is " + w.density_kind + " (" + w.density_note + ")");
 
-        remove_earlier_run(earlier);
-        std::error_code ec;
-        fs::create_directories(dir, ec);
-        if (ec || !fs::is_directory(dir))
-            throw Failure("cannot make the folder " + request.output_dir +
-                          (ec ? ": " + ec.message() : ""));
+        // Everything is written into a staging folder first and moved into place once it is
+        // complete: a run that fails leaves the folder as it was, an earlier run's included.
+        StagedOutput staged(dir);
         const std::size_t reported =
-            write_bond_reports(request, loaded, density, field, g, dir, progress);
-        write_graph_files(request, loaded, g, dir, run_notes);
+            write_bond_reports(request, loaded, density, field, g, staged.path(), progress);
+        write_graph_files(request, loaded, g, staged.path(), run_notes);
+        staged.commit(earlier);
         done_drawing();
         tell(request, loaded, g, reported, run_notes, earlier, out, err);
         return 0;

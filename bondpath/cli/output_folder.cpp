@@ -82,7 +82,9 @@ OutputFolder look_at_output_folder(const fs::path& dir) {
         const std::string name = path.filename().string();
         const fs::file_status own = it->symlink_status(ec);
         if (ec) break;
-        if (fs::is_regular_file(own) && run_file_name(name)) {
+        if (fs::is_directory(own) && name == staging_folder_name) {
+            out.stale.push_back(path);
+        } else if (fs::is_regular_file(own) && run_file_name(name)) {
             out.run.push_back(path);
             if (name == "bonds.csv" && bonds_csv(path)) out.earlier_run = true;
         } else if (fs::is_directory(own) && bond_folder_name(name) && bond_folder(path)) {
@@ -118,11 +120,63 @@ std::string left_alone(const OutputFolder& folder, const std::string& dir) {
 }
 
 void remove_earlier_run(const OutputFolder& folder) {
-    for (const fs::path& p : folder.run) {
-        std::error_code ec;
-        fs::remove_all(p, ec);
-        if (ec) throw std::runtime_error("cannot remove " + p.string() + ": " + ec.message());
+    for (const auto* list : {&folder.stale, &folder.run})
+        for (const fs::path& p : *list) {
+            std::error_code ec;
+            fs::remove_all(p, ec);
+            if (ec) throw std::runtime_error("cannot remove " + p.string() + ": " + ec.message());
+        }
+}
+
+StagedOutput::StagedOutput(const fs::path& dir) : dir_(dir), staging_(dir / staging_folder_name) {
+    std::error_code ec;
+    const bool existed = fs::exists(fs::symlink_status(dir, ec));
+    fs::create_directories(dir, ec);
+    if (ec || !fs::is_directory(dir))
+        throw std::runtime_error("cannot make the folder " + dir.string() +
+                                 (ec ? ": " + ec.message() : ""));
+    made_dir_ = !existed;
+    fs::remove_all(staging_, ec);  // a killed run's
+    if (!ec) fs::create_directory(staging_, ec);
+    if (ec) {
+        if (made_dir_) fs::remove(dir_, ec);
+        throw std::runtime_error("cannot make the folder " + staging_.string() + ": " +
+                                 ec.message());
     }
+}
+
+StagedOutput::~StagedOutput() {
+    if (done_) return;
+    std::error_code ec;
+    fs::remove_all(staging_, ec);
+    if (made_dir_) fs::remove(dir_, ec);  // only if empty: nothing but the run was there
+}
+
+void StagedOutput::commit(const OutputFolder& earlier) {
+    OutputFolder old = earlier;
+    old.stale.clear();  // the staging folder is this run's now
+    remove_earlier_run(old);
+    std::vector<fs::path> written;
+    std::error_code ec;
+    for (fs::directory_iterator it(staging_, ec), end; !ec && it != end; it.increment(ec))
+        written.push_back(it->path());
+    if (ec)
+        throw std::runtime_error("cannot read the folder " + staging_.string() + ": " +
+                                 ec.message());
+    // Bond folders first, the tables last: a folder cut short here still has no bonds.csv and
+    // is refused by the next run rather than taken for a finished one.
+    std::stable_partition(written.begin(), written.end(), [](const fs::path& p) {
+        std::error_code e;
+        return fs::is_directory(fs::symlink_status(p, e));
+    });
+    for (const fs::path& from : written) {
+        fs::rename(from, dir_ / from.filename(), ec);
+        if (ec)
+            throw std::runtime_error("cannot move " + from.string() + " into " + dir_.string() +
+                                     ": " + ec.message());
+    }
+    fs::remove(staging_, ec);
+    done_ = true;
 }
 
 }  // namespace bondpath

@@ -15,10 +15,14 @@ namespace bondpath {
 // The files an --all run (and the tools that work on its folder) put at the top of the folder.
 // A new file of --all's goes here too, or the next run into the folder refuses it as foreign.
 inline constexpr std::string_view all_run_files[] = {
-    "bonds.txt", "bonds.csv", "critical_points.csv",
-    "graph.dat", "graph.pdb", "graph.html",
-    "graph.png", "graph.svg",  // bondprofile-plot --graph
+    "bonds.txt", "bonds.csv",  "critical_points.csv", "graph.dat",
+    "graph.pdb", "graph.html", "graph.png",           "graph.svg",  // bondprofile-plot --graph
 };
+
+// The folder inside the output folder where a run writes everything first; its contents move
+// into the output folder only once they are complete, so that a run that fails leaves the
+// output folder as it was. One left by a run that was killed is the run's own, and goes.
+inline constexpr std::string_view staging_folder_name = ".bondpath-all.part";
 
 // True for a bond folder's name: two atom labels as the report names them, element symbol
 // (or X) and number, joined by a hyphen ("C1-H7", "Cl12-X3").
@@ -26,9 +30,10 @@ bool bond_folder_name(std::string_view name);
 
 // What an output folder holds.
 struct OutputFolder {
-    bool earlier_run = false;                // a bonds.csv of --all
-    std::vector<std::filesystem::path> run;  // the bond folders and files an --all run writes
-    std::vector<std::string> foreign;        // names of everything else
+    bool earlier_run = false;                  // a bonds.csv of --all
+    std::vector<std::filesystem::path> run;    // the bond folders and files an --all run writes
+    std::vector<std::filesystem::path> stale;  // a staging folder left by a killed run
+    std::vector<std::string> foreign;          // names of everything else
 };
 
 // Looks at `dir` without changing anything; a missing folder holds nothing. A bond folder is
@@ -44,8 +49,27 @@ std::string refusal(const OutputFolder& folder, const std::string& dir, bool for
 // What a forced run left in the folder, for a note; empty when nothing.
 std::string left_alone(const OutputFolder& folder, const std::string& dir);
 
-// Removes the earlier run's files and bond folders. Throws std::runtime_error naming what
-// could not be removed.
+// Removes the earlier run's files and bond folders (and a stale staging folder). Throws
+// std::runtime_error naming what could not be removed.
 void remove_earlier_run(const OutputFolder& folder);
+
+// A run's writing place: made in `dir` (and `dir` with it, if it is missing) by the
+// constructor. commit() removes the earlier run (as remove_earlier_run) and moves what was
+// written into `dir`; without commit() the destructor removes the staging folder, and `dir`
+// too when this made it, and `dir` is as it was. Throws std::runtime_error when a folder
+// cannot be made or an entry cannot be moved.
+class StagedOutput {
+  public:
+    explicit StagedOutput(const std::filesystem::path& dir);
+    StagedOutput(const StagedOutput&) = delete;
+    StagedOutput& operator=(const StagedOutput&) = delete;
+    ~StagedOutput();
+    const std::filesystem::path& path() const { return staging_; }
+    void commit(const OutputFolder& earlier);
+
+  private:
+    std::filesystem::path dir_, staging_;
+    bool made_dir_ = false, done_ = false;
+};
 
 }  // namespace bondpath

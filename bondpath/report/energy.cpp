@@ -30,9 +30,10 @@ EnergyDensities energy_densities(const DensityPoint& p) {
     return e;
 }
 
-const char* interaction_class(double abs_v_over_g) {
-    if (abs_v_over_g > 2.0) return "shared";
-    if (abs_v_over_g >= 1.0) return "intermediate";
+const char* interaction_class(double rho, double laplacian, double g, double v) {
+    if (!(g > 0.0) || !std::isfinite(g + v + laplacian + rho)) return "unknown";
+    if (laplacian < 0.0) return "shared";
+    if (g + v < 0.0) return rho >= polar_shared_min_rho ? "shared, polar" : "intermediate";
     return "closed shell";
 }
 

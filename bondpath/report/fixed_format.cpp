@@ -47,6 +47,21 @@ void put_fixed(std::string& out, double value, int width, int decimals) {
     put_padded(out, format(buf, value, std::chars_format::fixed, decimals), width);
 }
 
+void put_fitted(std::string& out, double value, int width, int decimals) {
+    std::array<char, 64> buf;
+    // Beyond 1e40 the fixed-point text fits no field (nor the buffer).
+    if (std::abs(value) < 1e40) {
+        const std::string_view fixed = format(buf, value, std::chars_format::fixed, decimals);
+        if (static_cast<int>(fixed.size()) <= width) return put_padded(out, fixed, width);
+    }
+    std::string_view sci;
+    for (int digits = decimals; digits >= 0; --digits) {
+        sci = format(buf, value, std::chars_format::scientific, digits);
+        if (static_cast<int>(sci.size()) <= width) return put_padded(out, sci, width);
+    }
+    put_padded(out, sci, width);  // throws, naming the value
+}
+
 void put_sci(std::string& out, double value, int width, int digits) {
     std::array<char, 64> buf;
     put_padded(out, format(buf, value, std::chars_format::scientific, digits), width);

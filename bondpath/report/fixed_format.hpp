@@ -13,6 +13,12 @@ namespace bondpath {
 // A value that rounds to zero never carries a minus sign.
 void put_fixed(std::string& out, double value, int width, int decimals);
 
+// put_fixed where the value fits; else the same value in scientific notation with as many
+// decimals as the field holds (put_fitted(out, -103240.7, 12, 6) appends "-1.03241E+05"),
+// which every reader of the report's numbers takes as well. Throws std::length_error only
+// when not even one significant digit fits.
+void put_fitted(std::string& out, double value, int width, int decimals);
+
 // Right-justified scientific notation with `digits` decimals and an upper-case exponent
 // letter, e.g. put_sci(out, 0.0123, 18, 10) appends "  1.2300000000E-02".
 void put_sci(std::string& out, double value, int width, int digits);

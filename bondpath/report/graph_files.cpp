@@ -92,14 +92,20 @@ void bond_table(Text& t, const MolecularGraph& g, const Molecule& mol) {
     for (const Bond& b : g.bonds) {
         const CriticalPoint& cp = b.bcp;
         const EnergyDensities e = energy_densities(cp.property);
+        const bool lengths = lambda2_nonnegative(b).nonnegative == 0;
+        char h_star[16] = " undefined", h[16] = " undefined";
+        if (lengths) {
+            std::snprintf(h_star, sizeof h_star, "%10.6f", b.h_star);
+            std::snprintf(h, sizeof h, "%10.6f", b.h);
+        }
         t.f(" %-13s %9.6f %8.6f %9.6f %13.3e %11.6f %11.6f %11.6f %10.6f %10.6f %10.5f "
-            "%10.5f %10.5f %11.6f %10.6f %10.6f %10.6f %10.6f %10.6f %8.4f %8.4f %8.4f  %s",
+            "%10.5f %10.5f %11.6f %s %s %10.6f %10.6f %10.6f %8.4f %8.4f %8.4f  %s",
             bond_name(mol, b).c_str(), b.gbl, b.gbl * angstrom_per_bohr, b.bpl,
             (b.bpl - b.gbl) / b.gbl, cp.position[0], cp.position[1], cp.position[2],
             cp.property.rho, laplacian(cp), cp.eigen.values[0], cp.eigen.values[1],
-            cp.eigen.values[2], ellipticity(cp.eigen.values), b.h_star, b.h, e.g, e.v, e.h,
+            cp.eigen.values[2], ellipticity(cp.eigen.values), h_star, h, e.g, e.v, e.h,
             e.abs_v_over_g, e.g / cp.property.rho, e.h / cp.property.rho,
-            interaction_class(e.abs_v_over_g));
+            interaction_class(cp.property.rho, laplacian(cp), e.g, e.v));
     }
 }
 
@@ -157,10 +163,13 @@ std::string bonds_text(const MolecularGraph& g, const Molecule& mol, const std::
     t.line(
         " the curvatures lambda1 <= lambda2 <= lambda3 in e/bohr^5. BPL is the bond path "
         "length,");
-    t.line(" H* and H the lengths of the lines r + eps e1 and r + eps e2 along it. G(r), V(r) and");
-    t.line(" H(r) are the kinetic, potential and total energy densities in hartree/bohr^3: G from");
-    t.line(" the orbitals, V = Laplacian/4 - 2G, H = G + V. The class follows |V|/G: above 2");
-    t.line(" shared, 1 to 2 intermediate, below 1 closed shell.");
+    t.line(
+        " H* and H the lengths of the lines r + eps e1 and r + eps e2 along it (undefined where");
+    t.line(" lambda2 >= 0 on part of the path: there eps has no meaning). G(r), V(r) and H(r) are");
+    t.line(" the kinetic, potential and total energy densities in hartree/bohr^3: G from the");
+    t.line(" orbitals, V = Laplacian/4 - 2G, H = G + V. The class: shared where the Laplacian is");
+    t.line(" negative (|V|/G > 2); where it is not, shared, polar where H < 0 and rho >= 0.1,");
+    t.line(" intermediate where H < 0 and rho < 0.1 (1 < |V|/G < 2), closed shell where H >= 0.");
     t.line("");
     // The sum and its warning, above the tables and again below them.
     const auto sum_lines = [&] {
@@ -174,6 +183,7 @@ std::string bonds_text(const MolecularGraph& g, const Molecule& mol, const std::
     point_tables(t, g, mol);
     std::vector<std::string> notes = graph_notes(g, mol);
     notes.insert(notes.end(), run_notes.begin(), run_notes.end());
+    if (std::string w = lambda2_warning(g, mol); !w.empty()) notes.push_back(std::move(w));
     for (const Bond& b : g.bonds)
         if (!b.report_problem.empty()) notes.push_back(no_report_note(mol, b));
     if (!notes.empty()) {
@@ -192,13 +202,17 @@ std::string bonds_csv(const MolecularGraph& g, const Molecule& mol, bool crlf) {
     for (const Bond& b : g.bonds) {
         const CriticalPoint& cp = b.bcp;
         const EnergyDensities e = energy_densities(cp.property);
+        // H* and H empty where they are undefined, as profile.csv leaves its undefined values.
+        char lengths[64] = ",";
+        if (lambda2_nonnegative(b).nonnegative == 0)
+            std::snprintf(lengths, sizeof lengths, "%.10g,%.10g", b.h_star, b.h);
         t.f("%s,%s,%s,%.10g,%.10g,%.10g,%.6e,%.10f,%.10f,%.10f,%.10e,%.10e,%.10e,%.10e,%.10e,"
-            "%.10f,%.10g,%.10g,%.10e,%.10e,%.10e,%.10g",
+            "%.10f,%s,%.10e,%.10e,%.10e,%.10g",
             bond_name(mol, b).c_str(), mol.atoms[b.a].label.c_str(), mol.atoms[b.b].label.c_str(),
             b.gbl, b.gbl * angstrom_per_bohr, b.bpl, (b.bpl - b.gbl) / b.gbl, cp.position[0],
             cp.position[1], cp.position[2], cp.property.rho, laplacian(cp), cp.eigen.values[0],
-            cp.eigen.values[1], cp.eigen.values[2], ellipticity(cp.eigen.values), b.h_star, b.h,
-            e.g, e.v, e.h, e.abs_v_over_g);
+            cp.eigen.values[1], cp.eigen.values[2], ellipticity(cp.eigen.values), lengths, e.g, e.v,
+            e.h, e.abs_v_over_g);
     }
     return t.str();
 }
@@ -239,7 +253,8 @@ std::string graph_dat(const MolecularGraph& g, const Molecule& mol, const FlatVi
     t.line("# counts them with the weak ones of block 7),");
     t.line("# 2 the paths of the other bond points, 3 bond points (ellipticity, bond or ends),");
     t.line("# 4 ring points, 5 cage points, 6 non-nuclear maxima (name), 7 the bond paths of");
-    t.line("# weak closed-shell contacts (bcp rho < 0.05, Laplacian > 0), drawn dashed.");
+    t.line(
+        "# weak closed-shell contacts (bcp rho < 0.05, Laplacian > 0, G/rho < 1), drawn dashed.");
     t.line("# A view draws x at (u.(x - origin), v.(x - origin)); a second view, turned 90");
     t.line("# degrees about the first one's v, shows what the first foreshortens.");
     t.f("# origin: %.6f %.6f %.6f", views.origin[0], views.origin[1], views.origin[2]);

@@ -2,6 +2,7 @@
 // them (four decimals, bohr).
 #include "bondpath/report/graph_findings.hpp"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace bondpath {
@@ -45,6 +46,38 @@ std::string reach(const MolecularGraph& g, const Molecule& mol, const PathEnd& e
 }
 
 }  // namespace
+
+Lambda2Count lambda2_nonnegative(const Bond& b) {
+    Lambda2Count n;
+    const auto count = [&](const PathPoint& p) {
+        ++n.points;
+        if (symmetric_eigen(p.property.hessian).values[1] >= 0.0) ++n.nonnegative;
+    };
+    n.points = 1;  // the bcp, a (3,-1) point: lambda2 < 0
+    for (std::size_t k = 1; k < b.back.size(); ++k) count(b.back[k]);
+    for (std::size_t k = 1; k < b.forward.size(); ++k) count(b.forward[k]);
+    return n;
+}
+
+std::string lambda2_warning(const MolecularGraph& g, const Molecule& mol) {
+    std::vector<std::string> bonds;
+    for (const Bond& b : g.bonds)
+        if (const Lambda2Count n = lambda2_nonnegative(b); n.nonnegative > 0)
+            bonds.push_back(mol.atoms[b.a].label + "-" + mol.atoms[b.b].label + " (" +
+                            std::to_string(n.nonnegative) + " of " + std::to_string(n.points) +
+                            " points)");
+    if (bonds.empty()) return {};
+    std::vector<std::string> shown(
+        bonds.begin(),
+        bonds.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(bonds.size(), 6)));
+    if (bonds.size() > shown.size())
+        shown.push_back(std::to_string(bonds.size() - shown.size()) + " more");
+    return "WARNING: lambda2 >= 0 along part of the bond path of " + joined(shown) +
+           ": the ellipticity has no meaning there (profile.csv leaves it empty), and H* and H "
+           "of " +
+           (bonds.size() == 1 ? "this bond are" : "these bonds are") +
+           " undefined (bonds.txt says so, bonds.csv leaves them empty)";
+}
 
 std::vector<std::string> graph_notes(const MolecularGraph& g, const Molecule& mol) {
     std::vector<std::string> notes;

@@ -15,6 +15,19 @@ namespace bondpath {
 // One sentence per finding of the search, for bonds.txt's notes and the program's.
 std::vector<std::string> graph_notes(const MolecularGraph& g, const Molecule& mol);
 
+// The points of bond b's report (its two profiles, the bcp once) where lambda2 >= 0, and
+// all of them. There the density curves up across the path in every direction: no plane
+// holds a principal axis, and lambda1/lambda2 - 1 is no ellipticity (Fe-C of ferrocene: -129
+// and, at lambda2 just below zero beside them, +149). H* and H, lengths of lines displaced by
+// the ellipticity, are then undefined for the bond.
+struct Lambda2Count {
+    std::size_t nonnegative = 0, points = 0;
+};
+Lambda2Count lambda2_nonnegative(const Bond& b);
+
+// The warning for the bonds that have such points, or empty when none has.
+std::string lambda2_warning(const MolecularGraph& g, const Molecule& mol);
+
 // One plain sentence on what the paths of an other bond point of `g` reach.
 std::string account_of(const MolecularGraph& g, const Molecule& mol, const OtherBondPoint& o);
 

@@ -27,7 +27,12 @@ std::string end_name(const MolecularGraph& g, const Molecule& mol, const PathEnd
 }
 
 bool weak_contact(const CriticalPoint& bcp) {
-    return bcp.property.rho < 0.05 && laplacian(bcp.eigen.values) > 0.0;
+    const double rho = bcp.property.rho;
+    // G/rho, the kinetic energy per electron at the bcp, is near 1 or above it at ionic and
+    // coordination bonds (Mg-O of [Mg(H2O)2]2+: 1.72) and below it at hydrogen bonds and van der
+    // Waals contacts (the water dimer's: 0.89). Without G the density and Laplacian decide.
+    const double g = bcp.property.kinetic;
+    return rho < 0.05 && laplacian(bcp.eigen.values) > 0.0 && !(g >= rho);
 }
 
 std::vector<Vec3> drawn_path(const Bond& b, const Molecule& mol) {

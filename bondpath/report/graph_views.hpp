@@ -19,8 +19,9 @@ std::string bond_name(const Molecule& mol, const Bond& b);
 // maximum, "-" for no maximum.
 std::string end_name(const MolecularGraph& g, const Molecule& mol, const PathEnd& end);
 
-// A bond path whose bcp has rho below 0.05 e/bohr^3 and a positive Laplacian: a closed-shell
-// contact such as a hydrogen bond, drawn dashed.
+// A bond path whose bcp has rho below 0.05 e/bohr^3, a positive Laplacian and G/rho below 1
+// (G known; else the first two decide): a closed-shell contact such as a hydrogen bond, drawn
+// dashed; not an ionic or coordination bond such as Mg-O, whose G/rho is above 1.
 bool weak_contact(const CriticalPoint& bcp);
 
 // The path of bond b from nucleus a to nucleus b as traced (the back profile reversed, the

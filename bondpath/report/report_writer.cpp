@@ -85,7 +85,13 @@ class ReportWriter {
                 : find_bond_critical_point(field_, mol_, options_.first_atom, options_.second_atom),
             0, 0};
         bcp_ = &summary.bcp;
-        for (int i = 0; i < 3; ++i) bcp_text_[i] = fixed_text(bcp_->position[i] * units_.length, 6);
+        where_ = "the critical point";
+        for (int i = 0; i < 3; ++i) {
+            static constexpr const char* axis[] = {"x", "y", "z"};
+            std::string t;
+            fitted(t, bcp_->position[i] * units_.length, rf::cp_xyz[0].width, 6, axis[i]);
+            bcp_text_[i] = t.substr(t.find_first_not_of(' '));
+        }
 
         banner();
         job_header();
@@ -100,6 +106,32 @@ class ReportWriter {
     }
 
   private:
+    // The fields whose values come from the density. A value that does not fit its field goes
+    // in a form that fits and that the profile reader takes (put_fitted); one that cannot be
+    // written at all (not finite, or not even one digit fits) stops the report with the bond,
+    // the place and the quantity.
+    [[noreturn]] void cannot_write(const char* quantity, const std::exception& e) const {
+        throw std::length_error("cannot write the report of " + bond_ + ": " + where_ + ", " +
+                                quantity + ": " + e.what());
+    }
+    void fitted(std::string& out, double value, int width, int decimals, const char* quantity) {
+        try {
+            put_fitted(out, value, width, decimals);
+        } catch (const std::exception& e) {
+            cannot_write(quantity, e);
+        }
+    }
+    void fitted(double value, int width, int decimals, const char* quantity) {
+        fitted(buf_, value, width, decimals, quantity);
+    }
+    void sci(double value, int width, int digits, const char* quantity) {
+        try {
+            put_sci(buf_, value, width, digits);
+        } catch (const std::exception& e) {
+            cannot_write(quantity, e);
+        }
+    }
+
     void end_line() {
         buf_ += options_.crlf ? "\r\n" : "\n";
         if (buf_.size() >= report_flush_size) flush();
@@ -156,6 +188,7 @@ class ReportWriter {
         line(" ---- ---------- ------- ------- ------- ----------- ----------- -----------");
         for (std::size_t i = 0; i < mol_.atoms.size(); ++i) {
             const Atom& atom = mol_.atoms[i];
+            where_ = "the atom table, " + atom.label;
             static_assert(rf::atom_name.first == rf::atom_number.width + 2 &&
                           rf::atom_reals[0].first == rf::atom_name.first + rf::atom_name.width &&
                           rf::atom_xyz[0].first == rf::atom_reals[2].first + 8 + 3);
@@ -168,7 +201,7 @@ class ReportWriter {
                       4);                // columns 34-41
             buf_ += "   ";               // columns 42-44
             for (int c = 0; c < 3; ++c)  // columns 45-56, 57-68, 69-80
-                put_fixed(buf_, atom.position[c] * units_.length, rf::atom_xyz[c].width, 6);
+                fitted(atom.position[c] * units_.length, rf::atom_xyz[c].width, 6, "a coordinate");
             end_line();
         }
         line("");
@@ -180,13 +213,13 @@ class ReportWriter {
         line(" Critical point search between " + a.label + " and " + b.label +
              ", Newton-Raphson from the midpoint");
         buf_ += "   converged after " + std::to_string(bcp_->iterations) + " steps, |grad rho| =";
-        put_sci(buf_, norm(bcp_->property.gradient) * units_.gradient, 12, 3);
+        sci(norm(bcp_->property.gradient) * units_.gradient, 12, 3, "the gradient");
         buf_ += ' ';
         end_line();
         buf_ += "   distance to " + a.label + " =";
-        put_fixed(buf_, distance(bcp_->position, a.position) * units_.length, 10, 6);
+        fitted(distance(bcp_->position, a.position) * units_.length, 10, 6, "the distance");
         buf_ += ", to " + b.label + " =";
-        put_fixed(buf_, distance(bcp_->position, b.position) * units_.length, 10, 6);
+        fitted(distance(bcp_->position, b.position) * units_.length, 10, 6, "the distance");
         end_line();
         line("");
         line(phrase_line(" ", rf::title_phrase, " " + bond_ + ":"));
@@ -211,11 +244,11 @@ class ReportWriter {
         end_line();
         line("");
         buf_ += "   rho(bcp) =";
-        put_sci(buf_, bcp_->property.rho * units_.density, 18, 10);
+        sci(bcp_->property.rho * units_.density, 18, 10, "the density");
         buf_ += ' ';
         buf_ += units_.density_name;
         buf_ += ", ellipticity =";
-        put_fixed(buf_, ellipticity(bcp_->eigen.values), 10, 6);
+        fitted(ellipticity(bcp_->eigen.values), 10, 6, "the ellipticity");
         end_line();
         line("");
     }
@@ -231,7 +264,8 @@ class ReportWriter {
                 buf_.append(static_cast<std::size_t>(width) - bcp_text_[i].size(), ' ');
                 buf_ += bcp_text_[i];
             } else {
-                put_fixed(buf_, x[i] * units_.length, width, decimals_);
+                static constexpr const char* axis[] = {"x", "y", "z"};
+                fitted(x[i] * units_.length, width, decimals_, axis[i]);
             }
         }
         end_line();
@@ -245,39 +279,41 @@ class ReportWriter {
         point_line(x, at_bcp);
         if (!options_.lean) {
             buf_ += " Arc length from bcp :";
-            put_fixed(buf_, arc * units_.length, decimals_ + 6, decimals_);
+            fitted(arc * units_.length, decimals_ + 6, decimals_, "the arc length");
             end_line();
             buf_ += " Gradient of Rho     :";
-            for (double g : p.gradient) put_sci(buf_, g * units_.gradient, 18, 10);
+            for (double g : p.gradient) sci(g * units_.gradient, 18, 10, "the gradient");
             end_line();
         }
         buf_ += phrase_line(" ", rf::density_phrase, " Rho        :");
-        put_sci(buf_, p.rho * units_.density, 18, 10);
+        sci(p.rho * units_.density, 18, 10, "the density");
         end_line();
         for (int r = 0; r < 3; ++r) {
             put_text(buf_, r == 0 ? phrase_line(" ", rf::hessian_phrase, " of Rho") : "",
                      rf::hessian_row[0].first - 1);  // columns 1-18
             for (int c = 0; c < 3; ++c)              // columns 19-36, 37-54, 55-72
-                put_sci(buf_, p.hessian[r][c] * units_.hessian, rf::hessian_row[c].width, 10);
+                sci(p.hessian[r][c] * units_.hessian, rf::hessian_row[c].width, 10, "the Hessian");
             end_line();
         }
         line(phrase_line(" Eigenvalue ", rf::block_end_phrase, ":"));
         if (options_.lean) return;
         const SymmetricEigen e = at_bcp ? bcp_->eigen : symmetric_eigen(p.hessian);
         buf_ += "   Eigenvalues       :";
-        for (double v : e.values) put_sci(buf_, v * units_.hessian, 18, 10);
+        for (double v : e.values) sci(v * units_.hessian, 18, 10, "the Hessian eigenvalues");
         end_line();
         for (int i = 0; i < 3; ++i) {
             buf_ += "   Eigenvector ";
             buf_ += static_cast<char>('1' + i);
             buf_ += "     :";
-            for (double c : e.vectors[i]) put_fixed(buf_, c, 18, 10);
+            for (double c : e.vectors[i]) fitted(c, 18, 10, "the Hessian eigenvectors");
             end_line();
         }
         buf_ += "   Laplacian         :";
-        put_sci(buf_, (e.values[0] + e.values[1] + e.values[2]) * units_.hessian, 18, 10);
+        sci((e.values[0] + e.values[1] + e.values[2]) * units_.hessian, 18, 10, "the Laplacian");
         buf_ += "   Ellipticity :";
-        put_fixed(buf_, ellipticity(e.values), 12, 6);
+        // Where lambda2 comes near zero the ratio runs to thousands (Fe-C of ferrocene at
+        // --step 0.02: -103240.72); it is chatter, not read back, but must not stop the report.
+        fitted(ellipticity(e.values), 12, 6, "the ellipticity");
         end_line();
         line("");
     }
@@ -291,7 +327,11 @@ class ReportWriter {
         line("");
         Vec3 last{};
         double last_arc = 0.0;
+        std::size_t k = 0;
         const auto visit = [&](const PathPoint& point) {
+            where_ = std::string(forward ? "forward" : "back") + " profile, point " +
+                     std::to_string(++k) + " (arc length " + fixed_text(point.arc, 6) +
+                     " bohr from the bcp)";
             point_block(point);
             if (each_point_) each_point_(*bcp_, point, forward);
             last = point.position;
@@ -305,12 +345,13 @@ class ReportWriter {
             n = trace_bond_path(field_, mol_, *bcp_, options_.first_atom, options_.second_atom,
                                 target, options_.spacing, visit);
         }
+        where_ = std::string("the end of the ") + (forward ? "forward" : "back") + " profile";
         buf_ += forward ? "   end of forward profile:" : "   end of back profile:";
         put_int(buf_, static_cast<long long>(n), 9);
         buf_ += " points, arc length";
-        put_fixed(buf_, last_arc * units_.length, 10, 6);
+        fitted(last_arc * units_.length, 10, 6, "the arc length");
         buf_ += ", last point";
-        put_fixed(buf_, distance(last, atom.position) * units_.length, 10, 6);
+        fitted(distance(last, atom.position) * units_.length, 10, 6, "the distance");
         buf_ += " from " + atom.label;
         end_line();
         line("");
@@ -335,6 +376,7 @@ class ReportWriter {
     const Units units_;
     const int decimals_;
     std::string bond_;
+    std::string where_;  // the part being written, named when a value cannot be written
     const CriticalPoint* bcp_ = nullptr;
     std::array<std::string, 3> bcp_text_;
     std::string buf_;

@@ -15,11 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "tests/wavefunction/becke_quadrature.hpp"
+#include "bondpath/report/energy.hpp"
 #include "bondpath/topology/critical_point.hpp"
+#include "tests/scratch_dir.hpp"
+#include "tests/wavefunction/becke_quadrature.hpp"
 #include "tests/wavefunction/example_files.hpp"
 #include "tests/wavefunction/primitive_sums.hpp"
-#include "tests/scratch_dir.hpp"
 #include "wavefunction/density/core_density.hpp"
 #include "wavefunction/density/density.hpp"
 #include "wavefunction/formats/read.hpp"
@@ -376,6 +377,65 @@ TEST(EnergyDensities, BondsFallIntoTheirKnownClasses) {
     }
     EXPECT_EQ(shared, 7 + 5 + 12 + 9);
     EXPECT_EQ(hydrogen_bonds, 1);
+}
+
+// A file of tests/bondpath/psi4 (made by make-report-files.sh there).
+std::string report_psi4_file(const std::string& name) {
+    return std::string(PSI4_DIR) + "/../../bondpath/psi4/" + name;
+}
+
+// The class of a bond weighs the sign of the Laplacian, the sign of H, |V|/G and rho together:
+// the C=O of formate and formaldehyde has a positive Laplacian and 1 < |V|/G < 2 like a
+// hydrogen bond, but the density and the H/rho (below -1) of a covalent bond; the Mg-O bonds of
+// [Mg(H2O)2]2+ have little density and a positive Laplacian like a hydrogen bond, but H > 0 and a
+// G/rho above 1, of an ionic or coordination bond, and are drawn as bonds, not dashed as weak
+// contacts. Each row's rho, Laplacian, G and V come from the run's bonds.csv; its class from
+// bonds.txt and the flat graph's dashes from graph.dat.
+TEST(InteractionClass, WeighsTheLaplacianHAndRhoTogether) {
+    const ScratchDir dir;
+    const struct Case {
+        std::string file;
+        const char* bond;
+        const char* expected;  // the class
+        bool weak;             // dashed in the flat graph
+        bool covalent;         // the literature's marks of a covalent bond: H/rho < -1, rho > 0.2
+    } cases[] = {
+        {report_psi4_file("formate-hf631gs.fchk"), "C1-O2", "shared, polar", false, true},
+        {testdata::example_path("formaldehyde.wfn"), "C1-O2", "shared, polar", false, true},
+        {testdata::example_path("ethane.wfn"), "C1-C2", "shared", false, false},
+        {testdata::example_path("water-dimer.wfn"), "H2-O4", "intermediate", true, false},
+        {report_psi4_file("mgaq-hf631gs.fchk"), "Mg1-O2", "closed shell", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file + " " + c.bond);
+        const std::string out = scratch_file(dir, std::to_string(&c - cases));
+        ASSERT_EQ(testdata::run_bondpath({c.file, "--all", "--output-dir", out}).status, 0);
+        const std::vector<std::string> rows = lines_of(testdata::file_text(out + "/bonds.csv"));
+        const std::vector<std::string> header = fields_of(rows.at(0));
+        const auto column = [&](const char* name) { return testdata::column_of(header, name); };
+        std::vector<std::string> f;
+        for (const std::string& row : rows)
+            if (row.rfind(std::string(c.bond) + ",", 0) == 0) f = fields_of(row);
+        ASSERT_EQ(f.size(), header.size());
+        const double rho = number(f[column("rho")]), laplacian = number(f[column("laplacian")]);
+        const double g = number(f[column("g_kinetic")]), v = number(f[column("v_potential")]);
+        EXPECT_STREQ(bondpath::interaction_class(rho, laplacian, g, v), c.expected);
+        // |V|/G alone put all but C-C in one class or the next: the other criteria decide.
+        EXPECT_EQ(std::abs(v) / g<2.0, laplacian> 0.0);
+        EXPECT_EQ((g + v) / rho < -1.0 && rho > 0.2, c.covalent) << rho << " " << (g + v) / rho;
+        // bonds.txt's row ends with the class.
+        std::string row;
+        for (const std::string& line : lines_of(testdata::file_text(out + "/bonds.txt")))
+            if (line.rfind(std::string(" ") + c.bond + " ", 0) == 0) row = line;
+        ASSERT_FALSE(row.empty());
+        EXPECT_EQ(row.substr(row.size() - std::string(c.expected).size() - 2),
+                  std::string("  ") + c.expected);
+        // graph.dat's counts line names the weak contacts, dashed.
+        const std::string dat = testdata::file_text(out + "/graph.dat");
+        const std::size_t weak = dat.find(" weak ", dat.find("# counts:"));
+        ASSERT_NE(weak, std::string::npos);
+        EXPECT_EQ(std::stoi(dat.substr(weak + 6)), c.weak ? 1 : 0);
+    }
 }
 
 }  // namespace

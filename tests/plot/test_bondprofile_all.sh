@@ -142,6 +142,20 @@ check "benzene: one view" bash -c "! grep -q '>bohr, view 2' '$work/benzene/grap
 "$tools/bondprofile-plot" --graph "$work/ethyne" >/dev/null 2>&1
 check "ethyne: the non-nuclear maximum drawn" grep -q 'NNA1' "$work/ethyne/graph.svg"
 
+# A folder of --all whose Fe1-C2 report (ferrocene, B3LYP/def2-SVP) has lambda2 >= 0 at 9
+# points: the bond's line says so, and a warning names the bond.
+mkdir -p "$work/ferrocene/Fe1-C2"
+cp "$(dirname "$0")/ferrocene-fe1-c2.out" "$work/ferrocene/Fe1-C2/qx_pro.out"
+{ head -n 1 "$work/dimer/bonds.csv"; printf 'Fe1-C2,Fe1,C2\n'; } >"$work/ferrocene/bonds.csv"
+"$tools/bondprofile-all" "$work/ferrocene" >"$work/fe.out" 2>"$work/fe.err"
+check "ferrocene: exit 0" test $? = 0
+check "ferrocene: the bond's line counts the points where the ellipticity is undefined" \
+  grep -qx 'Fe1-C2       ellipticity at the bcp 1.336, phi 0.0 to 90.0 degrees, ellipticity undefined at 9 points (lambda2 >= 0)' "$work/fe.out"
+check "ferrocene: a warning names the bond" \
+  grep -q '^bondprofile-all: warning: lambda2 >= 0 along part of the path of Fe1-C2: the ellipticity has no meaning there' "$work/fe.err"
+check "ferrocene: drawn, the stretch marked" grep -q 'ellipticity undefined' "$work/ferrocene/Fe1-C2/profile.svg"
+check "water dimer: no such warning" bash -c "! grep -q 'lambda2 >= 0' <<<'$out'"
+
 mkdir -p "$work/empty"
 msg=$("$tools/bondprofile-all" "$work/empty" 2>&1)
 check "bondprofile-all, no bonds.csv: exit 1" test $? = 1

@@ -66,10 +66,12 @@ check "overlay: twisted ethene's twist rises along the path" test "$(low_side "$
 # The values at the bottom and the top of the right axis: its tick marks (the path before each
 # label that gnuplot anchors at its start) map pixels to values, and the frame (the closed path)
 # gives the axis's ends.
-right_axis_range() {
-  awk '/Z  .\/>/ && match($0, /d=.M[0-9.]+,[0-9.]+ L[0-9.]+,[0-9.]+/) {
+right_axis_range() { axis_range "$1" start; }
+left_axis_range() { axis_range "$1" end; }
+axis_range() { # SVG, the anchor of the axis's labels: start (right axis) or end (left)
+  awk -v anchor="text-anchor=\"$2\"" '/Z  .\/>/ && match($0, /d=.M[0-9.]+,[0-9.]+ L[0-9.]+,[0-9.]+/) {
          split(substr($0, RSTART + 4, RLENGTH - 4), p, /[ ,L]+/); top = p[2]; bottom = p[4] }
-       /text-anchor="start"/ && match($0, /d=.M[0-9.]+,[0-9.]+/) {
+       index($0, anchor) && match($0, /d=.M[0-9.]+,[0-9.]+/) {
          split(substr($0, RSTART + 4, RLENGTH - 4), q, ","); y = q[2]; label = 1; next }
        label && match($0, />[ ]?-?[0-9.]+</) { n++; ys[n] = y; vs[n] = substr($0, RSTART + 1, RLENGTH - 2) + 0; label = 0 }
        END { if (n < 2) { print "none none"; exit }
@@ -89,6 +91,58 @@ for svg in flat-twist/profile.svg profile-overlay.svg; do
   check "$svg: the twist axis spans -5 to 5 degrees at least ($low to $high)" \
     awk -v l="$low" -v h="$high" 'BEGIN { exit !(l <= -4.99 && h >= 4.99) }'
 done
+
+# phi runs from 0 to 90 degrees: its axis reaches beyond both, so that a phi of 0 (along
+# ethene's C-C, the reference plane holding the axis) is drawn inside the frame, not on it.
+read -r low high <<<"$(right_axis_range "$work/plain/profile.svg")"
+check "the phi axis reaches beyond 0 and 90 degrees ($low to $high)" \
+  awk -v l="$low" -v h="$high" 'BEGIN { exit !(l < -1 && h > 91) }'
+
+# The largest vertical step, in pixels, between neighbouring points of the curve titled $2
+# in the SVG $1 (a break, M, starts afresh; the legend's sample is skipped).
+largest_step() {
+  awk -v title="<title>$2</title>" 'index($0, title) { g = 1 } g && / d=.M[0-9]/ { p = 1 } p { print } p && /\/>/ { exit }' "$1" |
+    grep -oE '[ML][0-9.]+,[0-9.]+' | tail -n +3 |
+    awk -F, '{ y = $2 + 0; if (substr($1, 1, 1) == "L" && n) { d = y - py; if (d < 0) d = -d; if (d > m) m = d }
+              py = y; n = 1 } END { printf "%.1f\n", m }'
+}
+
+# Fe1-C2 of ferrocene (B3LYP/def2-SVP, tests/bondpath/psi4/make-report-files.sh): lambda2 >= 0
+# at 9 points along the path, where the ellipticity has no meaning; beside them, where lambda2
+# is just below 0, it runs to 149; at the bcp it is 1.336. And at -0.09 Angstrom lambda1 and
+# lambda2 cross between two points: the axis turns by 90 degrees from one to the next.
+mkdir -p "$work/fe-c"
+cp "$(dirname "$0")/ferrocene-fe1-c2.out" "$work/fe-c/qx_pro.out"
+warning=$(cd "$work/fe-c" && printf '\nn\n' | "$bondprofile" 2>&1 >/dev/null)
+check "Fe-C: bondprofile warns of lambda2 >= 0" grep -qF 'bondprofile: lambda2 >= 0 at 9 of 75 points, between 0.13229127 and 0.34391463 Angstrom from the bcp: the ellipticity has no meaning there' <<<"$warning"
+# The report's own eigenvalues (bondpath's, not bondprofile's JACOBI) say where lambda2 >= 0;
+# profile.csv leaves the ellipticity empty at those points and nowhere else.
+report_count=$(awk '$1 == "Eigenvalues" && $2 == ":" && $4 + 0 >= 0 { n++ } END { print n + 0 }' "$work/fe-c/qx_pro.out")
+empty=$(awk -F, 'NR > 1 && $10 == "" { n++ } END { print n + 0 }' "$work/fe-c/profile.csv")
+check "Fe-C: profile.csv leaves the ellipticity empty where lambda2 >= 0 ($empty, the report $report_count)" \
+  test "$empty" = "$report_count" -a "$empty" = 9
+check "Fe-C: the empty ellipticities are those of lambda2 >= 0" \
+  awk -F, 'NR > 1 && (($10 == "") != ($8 + 0 >= 0)) { bad = 1 } END { exit bad }' "$work/fe-c/profile.csv"
+# bondprofile's own data files keep every value, as they always have.
+check "Fe-C: dplot_el.dat keeps a value at every point" \
+  awk 'NR == 1 { n = $1; next } NF == 2 && $2 ~ /[0-9]/ { k++ } END { exit !(k == n && n == 75) }' "$work/fe-c/dplot_el.dat"
+check "Fe-C: dplot_el.dat keeps the values where lambda2 >= 0" grep -q -- '-128.79' "$work/fe-c/dplot_el.dat"
+check "Fe-C: dplot_prof.grf keeps them too" grep -q -- '-128.79' "$work/fe-c/dplot_prof.grf"
+"$plot" "$work/fe-c" >/dev/null 2>&1
+check "Fe-C: drawn" test -s "$work/fe-c/profile.svg"
+check "Fe-C: the stretch where lambda2 >= 0 is marked" grep -q '<title>λ2 ≥ 0: ellipticity undefined</title>' "$work/fe-c/profile.svg"
+read -r low high <<<"$(left_axis_range "$work/fe-c/profile.svg")"
+check "Fe-C: the ellipticity axis holds the bcp's 1.336 readably ($low to $high, not -150 to 150)" \
+  awk -v l="$low" -v h="$high" 'BEGIN { exit !(h > 1.336 && h < 20 && l > -2 && l < 0) }'
+"$plot" --twist --output "$work/fe-c/twist" "$work/fe-c" >/dev/null 2>&1
+read -r low high <<<"$(right_axis_range "$work/fe-c/twist.svg")"
+check "Fe-C: a twist of 90 degrees lies inside the frame ($low to $high)" \
+  awk -v l="$low" -v h="$high" 'BEGIN { exit !(h > 91 && l < -1) }'
+check "Fe-C: the crossing of lambda1 and lambda2 is marked" grep -q '<title>λ1/λ2 crossing</title>' "$work/fe-c/twist.svg"
+step=$(largest_step "$work/fe-c/twist.svg" twist)
+check "Fe-C: the twist curve breaks at the crossing (largest step $step px)" awk -v s="$step" 'BEGIN { exit !(s < 30) }'
+step=$(largest_step "$work/twisted/profile.svg" phi)
+check "twisted ethene: phi unbroken, no crossing ($step px)" bash -c "! grep -q 'crossing' '$work/twisted/profile.svg'"
 
 "$plot" --min-ellipticity 0.5 --output "$work/no-phi" "$work/plain" >/dev/null 2>&1
 check "--min-ellipticity above the largest ellipticity: no phi curve" bash -c "! grep -q '<title>phi</title>' '$work/no-phi.svg'"

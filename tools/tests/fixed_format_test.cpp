@@ -4,14 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 #include <string>
+
+#include "text/numbers.hpp"
 
 namespace {
 
 using bondpath::fixed_text;
+using bondpath::put_fitted;
 using bondpath::put_fixed;
 using bondpath::put_int;
 using bondpath::put_sci;
@@ -58,6 +63,47 @@ TEST(FixedFormat, ScientificFieldsUseAnUpperCaseExponent) {
         put_sci(out, c.value, c.width, c.decimals);
         EXPECT_EQ(out, c.expected) << "value " << c.value;
     }
+}
+
+// A value too wide for its fixed-point field goes in scientific notation with the decimals
+// that fit; the profile program's number rule reads it back to the value within them.
+TEST(FixedFormat, AValueTooWideForItsFieldIsWrittenInAFormThatFits) {
+    const struct {
+        double value;
+        int width;
+        int decimals;
+        const char* expected;
+    } cases[] = {
+        {-9999.999999, 12, 6, "-9999.999999"},    // fits: as put_fixed
+        {-103240.721613, 12, 6, "-1.03241E+05"},  // Fe-C of ferrocene at --step 0.02
+        {2268.736667, 10, 6, "2.2687E+03"},
+        {1.0e200, 12, 6, "1.00000E+200"},
+        {-1.5e200, 10, 6, "-1.50E+200"},
+        {-4e-7, 10, 6, "  0.000000"},  // a small value fits in fixed point, as zero
+        {123456.0, 7, 2, "1.2E+05"},
+        {-123456.0, 7, 2, " -1E+05"},  // no decimals left
+    };
+    for (const auto& c : cases) {
+        std::string out = "|";
+        put_fitted(out, c.value, c.width, c.decimals);
+        EXPECT_EQ(out, std::string("|") + c.expected) << "value " << c.value;
+        ASSERT_EQ(out.size(), static_cast<std::size_t>(c.width) + 1);
+        const std::optional<double> back =
+            text::parse_real(out.substr(out.find_first_not_of("| ")));
+        ASSERT_TRUE(back.has_value()) << out;
+        // Half a unit of the last decimal: of the value itself in fixed point, of the mantissa
+        // (at least 1) in scientific notation.
+        const std::size_t e = out.find('E'), point = out.find('.');
+        const int kept = e == std::string::npos       ? c.decimals
+                         : point == std::string::npos ? 0
+                                                      : static_cast<int>(e - point - 1);
+        const double scale = e == std::string::npos ? 1.0 : std::abs(c.value);
+        EXPECT_LE(std::abs(*back - c.value), 0.5 * std::pow(10.0, -kept) * scale) << out;
+    }
+    std::string out;
+    EXPECT_THROW(put_fitted(out, -123456.0, 5, 2), std::length_error);  // "-1E+05" is 6
+    EXPECT_THROW(put_fitted(out, std::nan(""), 12, 6), std::domain_error);
+    EXPECT_EQ(out, "");
 }
 
 TEST(FixedFormat, IntegersAndTextFillTheirFields) {

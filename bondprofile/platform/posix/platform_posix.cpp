@@ -79,6 +79,8 @@ constexpr const char* help_text =
     "             principal axis about the path direction from its direction at the\n"
     "             bcp, empty where the ellipticity is below 0.02 (a weak axis there,\n"
     "             or none at all); below 1e-12 degrees it is written as 0.\n"
+    "             ellipticity is empty where lambda2 >= 0: it has no meaning there\n"
+    "             (a warning on standard error says where).\n"
     "             Written last: a run that stops early leaves none.\n"
     "  Each file is written to NAME.part and renamed to NAME when complete: a run\n"
     "  that fails at a file leaves the earlier ones whole, that file as an earlier\n"
