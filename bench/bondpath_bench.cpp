@@ -9,9 +9,12 @@
 // include decane, cholesterol and c40h82 (tools/make-bench-molecules.sh), the figures the
 // engine is held to follow the table, with the machine's load average (on a shared machine
 // wall times mean little above 1.5).
+// With --block FILE, the block evaluator instead (block_figures below).
 // Usage: bondpath_bench [--no-all] WAVEFUNCTION...
+//        bondpath_bench --block WAVEFUNCTION
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -26,7 +29,9 @@
 #include <vector>
 
 #include "bondpath/cli/program.hpp"
+#include "bondpath/topology/parallel.hpp"
 #include "wavefunction/basis/shells.hpp"
+#include "wavefunction/density/block_density.hpp"
 #include "wavefunction/density/density.hpp"
 #include "wavefunction/formats/read.hpp"
 
@@ -162,9 +167,200 @@ void print_targets(const std::map<std::string, Figures>& by_name, bool all) {
                 name.c_str(), f.one / f.two);
 }
 
+// The block evaluator's figures for one file. The points: bricks of a 0.1-bohr grid over the
+// molecule (the nuclei's box and 3 bohr beyond, as a cube file takes it), in random order so
+// that a second's sample covers the whole box, and the points of a basin's quadrature (radial
+// shells round each nucleus, 0.01 to 8 bohr on a logarithmic scale, each shell a spiral of
+// points), cut by blocks_of. First, for scripts, the lines "block rho N", "block gradient N",
+// "block hessian N" and "single hessian N" (points/s on one core, grid, default block size);
+// then the table by block size, the share of the core's peak that the products reach, the
+// basin points, and every core.
+// Bricks of `dims` grid points in random order over the grid's box, up to `most` points, with
+// the blocks that are the bricks; `total` is the whole grid's count.
+struct Bricks {
+    std::vector<wfn::Vec3> points;
+    wfn::Blocks blocks;
+    std::size_t total = 0;
+};
+Bricks grid_bricks(const wfn::Wavefunction& w, std::array<std::size_t, 3> dims, std::size_t most) {
+    wfn::Vec3 low = w.nuclei[0].position, high = low;
+    for (const wfn::Nucleus& n : w.nuclei)
+        for (int a = 0; a < 3; ++a) {
+            low[a] = std::min(low[a], n.position[a] - 3.0);
+            high[a] = std::max(high[a], n.position[a] + 3.0);
+        }
+    const double h = 0.1;
+    std::vector<wfn::Vec3> corners;
+    for (double x = low[0]; x < high[0]; x += h * static_cast<double>(dims[0]))
+        for (double y = low[1]; y < high[1]; y += h * static_cast<double>(dims[1]))
+            for (double z = low[2]; z < high[2]; z += h * static_cast<double>(dims[2]))
+                corners.push_back({x, y, z});
+    std::mt19937 rng(3);
+    std::shuffle(corners.begin(), corners.end(), rng);
+    Bricks out;
+    const std::size_t size = dims[0] * dims[1] * dims[2];
+    out.total = corners.size() * size;
+    for (const wfn::Vec3& c : corners) {
+        if (out.points.size() + size > most) break;
+        out.blocks.starts.push_back(out.points.size());
+        for (std::size_t i = 0; i < dims[0]; ++i)
+            for (std::size_t j = 0; j < dims[1]; ++j)
+                for (std::size_t k = 0; k < dims[2]; ++k)
+                    out.points.push_back({c[0] + h * static_cast<double>(i),
+                                          c[1] + h * static_cast<double>(j),
+                                          c[2] + h * static_cast<double>(k)});
+    }
+    out.blocks.starts.push_back(out.points.size());
+    out.blocks.order.resize(out.points.size());
+    for (std::size_t k = 0; k < out.points.size(); ++k) out.blocks.order[k] = k;
+    return out;
+}
+
+std::vector<wfn::Vec3> basin_points(const wfn::Wavefunction& w) {
+    std::vector<wfn::Vec3> points;
+    const int shells = 60, per_shell = 194;
+    for (const wfn::Nucleus& n : w.nuclei)
+        for (int s = 0; s < shells; ++s) {
+            const double r = 0.01 * std::pow(800.0, s / (shells - 1.0));
+            for (int k = 0; k < per_shell; ++k) {
+                const double z = 1.0 - (2.0 * k + 1.0) / per_shell;
+                const double phi = 2.399963229728653 * k;  // the golden angle
+                const double q = std::sqrt(1.0 - z * z);
+                points.push_back({n.position[0] + r * q * std::cos(phi),
+                                  n.position[1] + r * q * std::sin(phi), n.position[2] + r * z});
+            }
+        }
+    return points;
+}
+
+// Points/s of the block evaluator over `points` in blocks (already ordered) for about a
+// second, on `threads` threads; the products' multiply-adds per second on one thread.
+struct BlockRate {
+    double points_per_second = 0.0, products_per_second = 0.0, product_share = 0.0;
+};
+BlockRate block_rate(const wfn::OrbitalDensity& field, const std::vector<wfn::Vec3>& points,
+                     const wfn::Blocks& blocks, wfn::Derivatives d, unsigned threads) {
+    wfn::DensityValues out = wfn::sized_values(points.size(), d, false);
+    const std::size_t chunk = 16;  // blocks a task
+    const std::size_t tasks = (blocks.count() + chunk - 1) / chunk;
+    std::atomic<std::size_t> done_points{0};
+    std::atomic<bool> stop{false};
+    std::atomic<std::uint64_t> adds{0};
+    std::atomic<double> product_seconds{0.0};
+    const auto start = Clock::now();
+    bondpath::parallel_for(tasks, threads, [&](std::size_t t) {
+        if (stop) return;
+        const wfn::BlockStats before = wfn::block_stats();
+        const std::size_t first = t * chunk, last = std::min(blocks.count(), first + chunk);
+        wfn::evaluate_blocks(field, points, blocks, first, last, d, out);
+        const wfn::BlockStats after = wfn::block_stats();
+        adds += after.multiply_adds - before.multiply_adds;
+        product_seconds = product_seconds + (after.product_seconds - before.product_seconds);
+        done_points += blocks.starts[last] - blocks.starts[first];
+        if (seconds_since(start) > 1.0) stop = true;
+    });
+    const double t = seconds_since(start);
+    BlockRate r;
+    r.points_per_second = static_cast<double>(done_points) / t;
+    r.products_per_second = static_cast<double>(adds) / std::max(1e-9, product_seconds.load());
+    r.product_share = product_seconds / (t * static_cast<double>(bondpath::worker_count(threads)));
+    return r;
+}
+
+// The clock of this core, from a chain of dependent integer additions (one a cycle).
+double clock_hz() {
+    std::uint64_t x = 0;
+    const std::uint64_t n = 400000000;
+    const auto start = Clock::now();
+    for (std::uint64_t i = 0; i < n; ++i) {
+        x += i;
+        asm volatile("" : "+r"(x));
+    }
+    return static_cast<double>(n) / seconds_since(start);
+}
+
+int block_figures(const std::string& file) {
+    const wfn::Wavefunction w = wfn::read_wavefunction_file(file);
+    const wfn::OrbitalDensity field(w);
+    const std::size_t most = 3000000;
+    const Bricks bricks = grid_bricks(w, {4, 4, 4}, most);
+    const std::vector<wfn::Vec3>& grid = bricks.points;
+    const wfn::Blocks& grid_blocks = bricks.blocks;
+    using D = wfn::Derivatives;
+    const BlockRate rho = block_rate(field, grid, grid_blocks, D::none, 1);
+    const BlockRate gradient = block_rate(field, grid, grid_blocks, D::first, 1);
+    const BlockRate hessian = block_rate(field, grid, grid_blocks, D::second, 1);
+    const std::vector<wfn::Vec3> sample(grid.begin(),
+                                        grid.begin() + std::min<std::size_t>(grid.size(), 64000));
+    const double single =
+        evaluations_per_second(sample, [&](const wfn::Vec3& x) { return field.evaluate(x); });
+    std::printf("block rho %.0f\nblock gradient %.0f\nblock hessian %.0f\nsingle hessian %.0f\n",
+                rho.points_per_second, gradient.points_per_second, hessian.points_per_second,
+                single);
+
+    const double hz = clock_hz();
+    const bool avx2 = wfn::block_code() == wfn::BlockCode::avx2;
+    // Two 256-bit FMA pipes (four doubles, a multiply-add each) with AVX2; two 128-bit pipes of
+    // separate multiplies and adds (a multiply-add a cycle each) on the baseline.
+    const double peak = hz * (avx2 ? 8.0 : 2.0);
+    std::printf("\n%s: %zu atoms, %zu functions, %zu occupied orbitals; grid %zu points\n",
+                file.c_str(), w.nuclei.size(), w.basis.functions, field.orbital_count(),
+                bricks.total);
+    std::printf("core clock %.2f GHz (measured), products with %s: peak %.2e multiply-adds/s\n",
+                hz * 1e-9, avx2 ? "AVX2 and FMA" : "the x86-64 baseline", peak);
+    std::printf("\n%-14s %-9s %12s %10s %12s\n", "block", "order", "points/s", "products",
+                "time in them");
+    for (const std::array<std::size_t, 3> dims : {std::array<std::size_t, 3>{2, 2, 2},
+                                                  {4, 2, 2},
+                                                  {4, 4, 2},
+                                                  {4, 4, 4},
+                                                  {8, 4, 4},
+                                                  {8, 8, 4}}) {
+        const Bricks b = grid_bricks(w, dims, most);
+        char shape[32];
+        std::snprintf(shape, sizeof shape, "%zu (%zux%zux%zu)", dims[0] * dims[1] * dims[2],
+                      dims[0], dims[1], dims[2]);
+        for (const auto& [name, d] : {std::pair{"rho", D::none}, std::pair{"gradient", D::first},
+                                      std::pair{"hessian", D::second}}) {
+            const BlockRate r = block_rate(field, b.points, b.blocks, d, 1);
+            std::printf("%-14s %-9s %12.3e %9.0f%% %11.0f%%\n", shape, name, r.points_per_second,
+                        100.0 * r.products_per_second / peak, 100.0 * r.product_share);
+        }
+    }
+    if (avx2 && wfn::use_block_code(wfn::BlockCode::baseline)) {
+        std::printf("\nthe baseline code (no AVX2 or FMA), block 64, one core:\n");
+        for (const auto& [name, d] : {std::pair{"rho", D::none}, std::pair{"gradient", D::first},
+                                      std::pair{"hessian", D::second}}) {
+            const BlockRate r = block_rate(field, grid, grid_blocks, d, 1);
+            std::printf("  %-9s %12.3e points/s, products at %.0f%% of the baseline's peak\n", name,
+                        r.points_per_second, 100.0 * r.products_per_second / (2.0 * hz));
+        }
+        wfn::use_block_code(wfn::BlockCode::avx2);
+    }
+    const std::vector<wfn::Vec3> basin = basin_points(w);
+    const wfn::Blocks basin_blocks = wfn::blocks_of(basin);
+    std::printf("\nbasin quadrature points (%zu), one core, block %zu:\n", basin.size(),
+                wfn::default_block_size);
+    for (const auto& [name, d] : {std::pair{"rho", D::none}, std::pair{"gradient", D::first},
+                                  std::pair{"hessian", D::second}})
+        std::printf("  %-9s %12.3e points/s\n", name,
+                    block_rate(field, basin, basin_blocks, d, 1).points_per_second);
+    const unsigned cores = bondpath::worker_count(0);
+    std::printf("\nevery core (%u), grid, block %zu (load average %s):\n", cores,
+                wfn::default_block_size, load_average().c_str());
+    for (const auto& [name, d, one] :
+         {std::tuple{"rho", D::none, rho}, std::tuple{"gradient", D::first, gradient},
+          std::tuple{"hessian", D::second, hessian}}) {
+        const BlockRate all = block_rate(field, grid, grid_blocks, d, 0);
+        std::printf("  %-9s %12.3e points/s, %.1f times one core\n", name, all.points_per_second,
+                    all.points_per_second / one.points_per_second);
+    }
+    return 0;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--block") == 0) return block_figures(argv[2]);
     bool all = true;
     std::vector<std::string> files;
     for (int i = 1; i < argc; ++i) {
@@ -174,7 +370,9 @@ int main(int argc, char** argv) {
             files.push_back(argv[i]);
     }
     if (files.empty()) {
-        std::fprintf(stderr, "usage: bondpath_bench [--no-all] WAVEFUNCTION...\n");
+        std::fprintf(stderr,
+                     "usage: bondpath_bench [--no-all] WAVEFUNCTION...\n"
+                     "       bondpath_bench --block WAVEFUNCTION\n");
         return 2;
     }
     const bool two_cores = std::thread::hardware_concurrency() >= 2;

@@ -43,6 +43,15 @@ constexpr const char* heavy[] = {
     "Bh", "Hs", "Mt", "Ds", "Rg", "Cn", "Nh", "Fl", "Mc", "Lv", "Ts", "Og"};
 constexpr int element_count = light_count + static_cast<int>(sizeof heavy / sizeof heavy[0]);
 
+// Covalent radii (Angstrom) of Rb to Cm, Cordero et al. Table 2.
+constexpr double heavy_covalent[] = {
+    2.20, 1.95, 1.90, 1.75, 1.64, 1.54, 1.47, 1.46, 1.42, 1.39, 1.45, 1.44, 1.42, 1.39, 1.39,
+    1.38, 1.39, 1.40, 2.44, 2.15, 2.07, 2.04, 2.03, 2.01, 1.99, 1.98, 1.98, 1.96, 1.94, 1.92,
+    1.92, 1.89, 1.90, 1.87, 1.87, 1.75, 1.70, 1.62, 1.51, 1.44, 1.41, 1.36, 1.36, 1.32, 1.45,
+    1.46, 1.48, 1.40, 1.50, 1.50, 2.60, 2.21, 2.15, 2.06, 2.00, 1.96, 1.90, 1.87, 1.80, 1.69};
+constexpr int covalent_count =
+    light_count + static_cast<int>(sizeof heavy_covalent / sizeof heavy_covalent[0]);
+
 bool is_light(int z) { return z >= 1 && z <= light_count; }
 
 }  // namespace
@@ -65,6 +74,11 @@ int atomic_number(std::string symbol) {
 double standard_mass(int z) { return is_light(z) ? light[z - 1].mass : 0.0; }
 
 double covalent_radius_angstrom(int z) { return is_light(z) ? light[z - 1].covalent : 0.0; }
+
+double covalent_radius_any_angstrom(int z) {
+    if (is_light(z)) return light[z - 1].covalent;
+    return z > light_count && z <= covalent_count ? heavy_covalent[z - light_count - 1] : 0.0;
+}
 
 double vdw_radius_angstrom(int z) { return is_light(z) ? light[z - 1].vdw : 2.0; }
 

@@ -18,6 +18,11 @@ int atomic_number(std::string symbol);
 double standard_mass(int z);
 double covalent_radius_angstrom(int z);
 
+// Covalent radius (Angstrom) of elements H to Cm, the same source; 0 for any other atomic
+// number. For telling heavy elements apart by their bonds: the report's atom table keeps to
+// covalent_radius_angstrom.
+double covalent_radius_any_angstrom(int z);
+
 // Van der Waals radius (Angstrom) of elements H to Kr; 2.0 for the transition metals
 // without a value and every other element.
 double vdw_radius_angstrom(int z);

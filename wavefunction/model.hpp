@@ -66,6 +66,11 @@ struct Wavefunction {
     // Atoms whose core electrons an effective core potential removed and add_core_densities
     // put back as a model density: "Si1 (10 electrons)"; empty when none.
     std::string cores_added;
+    // Atoms whose file gives an effective core potential's charge where the atomic number
+    // belongs, read as the element that their other clues name (tell_ecp_elements_by_symbol
+    // and _by_neighbours, core_density.hpp): "I2 read as iodine, its ECP charge 25 written as
+    // its atomic number"; empty when none. The reasons are on the "Read as" line.
+    std::string elements_told;
     // The file is valence-only without a word of it (tight binding, some ECP writers): the
     // self-check found its missing cores from the electron count and the density at the
     // nuclei, and lowered those nuclear charges as an ECP reader does.

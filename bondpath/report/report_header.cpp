@@ -6,10 +6,12 @@
 namespace bondpath {
 
 std::string density_notes(const wfn::Wavefunction& w) {
-    std::string notes;
+    std::string notes = w.elements_told;
     if (!w.cores_added.empty())
-        notes = (w.cores_undeclared ? "valence-only file, core added at " : "core added at ") +
-                w.cores_added;
+        notes += (notes.empty() ? "" : ", ") +
+                 std::string(w.cores_undeclared ? "valence-only file, core added at "
+                                                : "core added at ") +
+                 w.cores_added;
     if (w.implied_charge)
         notes += (notes.empty() ? "" : ", ") + std::string("implied charge ") +
                  (*w.implied_charge > 0 ? "+" : "") + std::to_string(*w.implied_charge);
@@ -35,6 +37,9 @@ ReportText bond_report_text(const wfn::Wavefunction& w, const wfn::OrbitalDensit
                    " Density    : " + w.density_kind +
                        (w.density_note.empty() ? "" : " (" + w.density_note + ")")};
     if (!w.conventions.empty()) text.header.push_back(" Read as    : " + w.conventions);
+    if (!w.elements_told.empty())
+        text.header.push_back(" Element    : " + w.elements_told +
+                              "; the reasons are on the \"Read as\" line");
     if (!w.cores_added.empty())
         text.header.push_back(
             " Core added : " + w.cores_added +

@@ -15,8 +15,9 @@
 namespace bondpath {
 
 // What a reader of the results must know of the density beside its kind, for the summary
-// line and bonds.txt: "core added at Si1 (10 electrons)", "valence-only file, core added at
-// C1-C6 (2 electrons each)", "implied charge +1", joined by ", "; empty when nothing.
+// line and bonds.txt: "I2 read as I (the file writes its ECP charge, 25, as its atomic
+// number)", "core added at Si1 (10 electrons)", "valence-only file, core added at C1-C6 (2
+// electrons each)", "implied charge +1", joined by ", "; empty when nothing.
 std::string density_notes(const wfn::Wavefunction& w);
 
 // The banner and header lines of the report of bond a-b of the file `input` (both the

@@ -5,13 +5,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <iterator>
 #include <map>
 #include <numbers>
 #include <optional>
 #include <string>
 
+#include "text/units.hpp"
 #include "wavefunction/basis/cartesian.hpp"
 #include "wavefunction/check/self_check.hpp"
+#include "wavefunction/formats/read.hpp"
 
 namespace wfn {
 
@@ -106,7 +110,157 @@ int period(int z) {
     return n;
 }
 
+std::string atom_name(const Wavefunction& w, std::size_t k) {
+    return w.nuclei[k].symbol + std::to_string(k + 1);
+}
+
+std::string fixed3(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.3f", v);
+    return buf;
+}
+
+// Joins the parts with ", ", the last with " and ".
+std::string spoken_list(const std::vector<std::string>& parts) {
+    std::string out;
+    for (std::size_t i = 0; i < parts.size(); ++i)
+        out += (i == 0 ? "" : i + 1 == parts.size() ? " and " : ", ") + parts[i];
+    return out;
+}
+
+// Atom k becomes element z, its charge as the file wrote it; the short note for the summary.
+std::string read_as(Wavefunction& w, std::size_t k, int z) {
+    Nucleus& n = w.nuclei[k];
+    const std::string written = std::to_string(n.atomic_number);
+    n.atomic_number = z;
+    n.symbol = element_symbol(z);
+    return atom_name(w, k) + " read as " + n.symbol + " (the file writes its ECP charge, " +
+           written + ", as its atomic number)";
+}
+
+void add_told(Wavefunction& w, const std::string& told) {
+    w.elements_told += (w.elements_told.empty() ? "" : ", ") + told;
+}
+
 }  // namespace
+
+bool hollow_at_nucleus(const Wavefunction& w, std::size_t atom, int z) {
+    return hollow_at_nucleus(density_at(w, w.nuclei[atom].position), z);
+}
+
+bool ecp_core_size(int z, int core) {
+    constexpr int sizes[] = {2, 10, 18, 28, 36, 46, 54, 60, 68, 78};
+    return core > 0 && core < z && core <= core_sizes(z).valence &&
+           std::find(std::begin(sizes), std::end(sizes), core) != std::end(sizes);
+}
+
+std::string tell_ecp_elements_by_symbol(Wavefunction& w, const std::vector<int>& named,
+                                        const std::string& name) {
+    std::vector<std::string> reasons;
+    for (std::size_t k = 0; k < w.nuclei.size() && k < named.size(); ++k) {
+        const int written = w.nuclei[k].atomic_number, zs = named[k];
+        if (zs == 0 || written == 0 || zs == written) continue;
+        const std::string atom = "atom " + std::to_string(k + 1);
+        const std::string symbol = element_symbol(zs);
+        // Below Li no atom has core electrons to lack.
+        const bool hollow = written >= 3 && hollow_at_nucleus(w, k, written);
+        if (hollow && zs > written && ecp_core_size(zs, zs - written)) {
+            reasons.push_back(atom + " is " + symbol + " by its symbol, with an ECP of " +
+                              std::to_string(zs - written) +
+                              " core electrons: its atomic number is written as " +
+                              std::to_string(written) +
+                              ", the ECP's charge, and its density at the nucleus has no core "
+                              "electrons");
+            add_told(w, read_as(w, k, zs));
+        } else if (!hollow) {
+            reasons.push_back(atom + "'s symbol names " + symbol + ", but its atomic number " +
+                              std::to_string(written) +
+                              (written >= 3 ? " and the core electrons at its nucleus agree"
+                                            : " says otherwise") +
+                              ": read as " + element_symbol(written));
+            add_told(w, atom_name(w, k) + " read as " + element_symbol(written) +
+                            " by its atomic number, not as its symbol " + symbol + " says");
+        } else {
+            throw FormatError(name + ": " + atom + " is named " + symbol + " (atomic number " +
+                              std::to_string(zs) + ") but written with atomic number " +
+                              std::to_string(written) +
+                              ", and its density at the nucleus has no core electrons: no "
+                              "effective core potential of " +
+                              symbol + " leaves a charge of " + std::to_string(written) +
+                              ", so which element it is cannot be told");
+        }
+    }
+    return spoken_list(reasons);
+}
+
+std::string tell_ecp_elements_by_neighbours(Wavefunction& w, const std::string& name) {
+    if (!w.edf_primitives.empty()) return "";
+    double electrons = 0.0, charges = 0.0;
+    for (const Orbital& o : w.orbitals) electrons += o.occupation;
+    for (const Nucleus& n : w.nuclei) charges += n.charge;
+    if (!(std::abs(charges - w.net_charge.value_or(0.0) - electrons) <= electron_tolerance))
+        return "";
+    const double angstrom_per_bohr = text::units::file_angstrom_per_bohr;
+    std::vector<std::string> reasons;
+    const std::vector<Nucleus> written = w.nuclei;  // the neighbours as the file gives them
+    for (std::size_t k = 0; k < w.nuclei.size(); ++k) {
+        const int q = written[k].atomic_number;
+        if (q < 3 || written[k].charge != q || !hollow_at_nucleus(w, k, q)) continue;
+        std::vector<int> candidates;
+        for (int z = q + 1; z <= 118 && covalent_radius_any_angstrom(z) > 0.0; ++z) {
+            const CoreSizes c = core_sizes(z);
+            if (z - c.small == q || z - c.valence == q) candidates.push_back(z);
+        }
+        const std::string atom = "atom " + std::to_string(k + 1);
+        if (candidates.empty())
+            throw FormatError(name + ": " + atom + " is written with atomic number " +
+                              std::to_string(q) +
+                              " and as much nuclear charge, but its density at the nucleus has "
+                              "no core electrons, and no effective core potential leaves a "
+                              "charge of " +
+                              std::to_string(q) + ": which element it is cannot be told");
+        // The atom's radius as its nearest bond shows it: the distance less the neighbour's.
+        std::optional<double> radius;
+        std::size_t neighbour = 0;
+        for (std::size_t j = 0; j < written.size(); ++j) {
+            const double rj = covalent_radius_any_angstrom(written[j].atomic_number);
+            if (j == k || rj <= 0.0) continue;
+            const Vec3 d = written[j].position - written[k].position;
+            const double r = std::sqrt(dot(d, d)) * angstrom_per_bohr - rj;
+            if (!radius || r < *radius) {
+                radius = r;
+                neighbour = j;
+            }
+        }
+        int best = candidates.front();
+        for (int z : candidates)
+            if (radius && covalent_radius_any_angstrom(z) > 0.0 &&
+                std::abs(covalent_radius_any_angstrom(z) - *radius) <
+                    std::abs(covalent_radius_any_angstrom(best) - *radius))
+                best = z;
+        std::vector<std::string> names;
+        for (int z : candidates) names.push_back(element_symbol(z));
+        std::string reason = atom + " is read as " + element_symbol(best) + " with an ECP of " +
+                             std::to_string(best - q) +
+                             " core electrons: its atomic number and "
+                             "nuclear charge are both written as " +
+                             std::to_string(q) +
+                             ", but its density at the nucleus has no core electrons; of the "
+                             "elements whose ECP leaves a charge of " +
+                             std::to_string(q) + " (" + spoken_list(names) + "), ";
+        if (radius) {
+            const Vec3 d = written[neighbour].position - written[k].position;
+            reason += element_symbol(best) + "'s covalent radius fits its bond to " +
+                      atom_name(w, neighbour) + " (" +
+                      fixed3(std::sqrt(dot(d, d)) * angstrom_per_bohr) + " Angstrom) best";
+        } else {
+            reason += "the lightest is taken: it has no neighbour to tell them apart by";
+        }
+        reasons.push_back(reason);
+        add_told(w, read_as(w, k, best));
+    }
+    return spoken_list(reasons);
+}
 
 CoreSizes core_sizes(int z) {
     // The first atomic number of each valence core and the core's electrons.

@@ -39,6 +39,44 @@ struct ValenceOnlyReading {
 };
 ValenceOnlyReading read_valence_only(const Wavefunction& w, double missing);
 
+// Whether the density at the nucleus of `atom` is that of an atom of element z without core
+// electrons (below a tenth of what its 1s electrons alone put there).
+bool hollow_at_nucleus(const Wavefunction& w, std::size_t atom, int z);
+
+// Whether an effective core potential of element z can take `core` electrons out: a closed
+// set of shells below z's valence shell, the sizes the ECPs in use take (2, 10, 18, 28, 36,
+// 46, 54, 60, 68, 78: ECP10 of Na to Zn, ECP18 of Zn, ECP28 of Ga to Xe and the lanthanides,
+// ECP46 of Cs to La and the large-core In to Xe, ECP60 of Hf to Rn, ECP78 of Pb to Pu ...).
+bool ecp_core_size(int z, int core);
+
+// Psi4 1.3's formatted checkpoint and Molden files and NWChem's Molden files write an ECP
+// atom's charge where its atomic number belongs (iodine under the def2 ECP of 28 electrons:
+// 25, manganese's number), and no [Pseudo]: read as written, the atom is another element with
+// no core to add. The element is told from the file's other clues, and the atom gets its
+// charge below its atomic number, so that add_core_densities adds its core. Both functions
+// return the reasons for the "Read as" line ("" when no atom needed them) and set
+// w.elements_told; both run once the reader has the basis and the orbitals.
+//
+// By the symbol of each atom (Molden's [Atoms]): named[k] is the element that atom k's symbol
+// names (0 when it names none). Where the symbol names a heavier element than the atomic
+// number, by one of its ECP cores, and the density at the nucleus has no core electrons, the
+// symbol's element is taken. Where the density at the nucleus holds core electrons, it agrees
+// with the atomic number, which is kept, and the disagreement said. Where neither reading
+// explains the file (no core at the nucleus, and no ECP of the named element leaves that
+// charge), FormatError says so.
+std::string tell_ecp_elements_by_symbol(Wavefunction& w, const std::vector<int>& named,
+                                        const std::string& name);
+
+// Without symbols (formatted checkpoints): an atom of atomic number q from Li on whose nuclear
+// charge is q too, whose density at the nucleus has no core electrons, in a file whose
+// electrons match the nuclear charges as written (a valence-only file that keeps the atomic
+// numbers falls short by its cores instead, see read_valence_only), carries an ECP of charge
+// q. The elements up to Cm whose small or valence core leaves q are its candidates (iodine's
+// 25: Br, I, Lu, At); of these, the one whose covalent radius fits the atom's nearest bond best
+// (the distance less the neighbour's radius) is taken, and the choice is said with the others. An
+// atom without neighbours gets the lightest, said so too; no candidate: FormatError.
+std::string tell_ecp_elements_by_neighbours(Wavefunction& w, const std::string& name);
+
 // The atoms as a report names them, runs of three or more of one element in a row joined
 // ("C1-C6, O7, H8, H9"); past eight runs, the count of the rest ("and 40 more").
 std::string atom_list(const Wavefunction& w, const std::vector<std::size_t>& atoms);

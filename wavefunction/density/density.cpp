@@ -376,49 +376,52 @@ DensityPoint OrbitalDensity::evaluate_at(const Vec3& x) const {
     // The extra density, and with G the von Weizsaecker term of each of its shells.
     if (!extra_.empty()) {
         double edf[10] = {};
-        thread_local std::vector<double> shells;  // per shell: value and gradient
-        if constexpr (order == Order::kinetic) shells.assign(extra_shells_ * 4, 0.0);
-        AxisFactors fx, fy, fz;
-        for (const ExtraPrimitive& q : extra_) {
-            const double dx = x[0] - q.centre[0], dy = x[1] - q.centre[1], dz = x[2] - q.centre[2];
-            const double r2 = dx * dx + dy * dy + dz * dz;
-            if (screen_ && r2 > q.cutoff2) continue;
-            const double e = q.coefficient * std::exp(-q.exponent * r2);
-            const int l = q.l + q.m + q.n;
-            axis_factors(dx, q.exponent, l, fx);
-            axis_factors(dy, q.exponent, l, fy);
-            axis_factors(dz, q.exponent, l, fz);
-            const double x0 = fx.f0[q.l], x1 = fx.f1[q.l], x2 = fx.f2[q.l];
-            const double y0 = fy.f0[q.m], y1 = fy.f1[q.m], y2 = fy.f2[q.m];
-            const double z0 = fz.f0[q.n], z1 = fz.f1[q.n], z2 = fz.f2[q.n];
-            const double chi[10] = {x0 * y0 * z0 * e, x1 * y0 * z0 * e, x0 * y1 * z0 * e,
-                                    x0 * y0 * z1 * e, x2 * y0 * z0 * e, x0 * y2 * z0 * e,
-                                    x0 * y0 * z2 * e, x1 * y1 * z0 * e, x1 * y0 * z1 * e,
-                                    x0 * y1 * z1 * e};
-            for (int j = 0; j < 10; ++j) edf[j] += chi[j];
-            if constexpr (order == Order::kinetic)
-                for (int j = 0; j < 4; ++j)
-                    shells[q.shell * 4 + static_cast<std::size_t>(j)] += chi[j];
-        }
+        add_extra_density_at(x, order == Order::kinetic, edf, two_g);
         out.rho += edf[0];
         for (int i = 0; i < 3; ++i) out.gradient[static_cast<std::size_t>(i)] += edf[1 + i];
         if constexpr (hessian)
             for (int i = 0; i < 6; ++i) h[i] += edf[4 + i];
-        if constexpr (order == Order::kinetic) {
-            // Each extra shell's von Weizsaecker term, |grad rho_s|^2 / (8 rho_s) (density.hpp);
-            // where a shell is screened out it adds nothing.
-            for (std::size_t k = 0; k < extra_shells_; ++k) {
-                const double* shell = shells.data() + k * 4;
-                if (shell[0] > 0.0)
-                    two_g += (shell[1] * shell[1] + shell[2] * shell[2] + shell[3] * shell[3]) /
-                             (4.0 * shell[0]);
-            }
-        }
     }
     if constexpr (order == Order::kinetic) out.kinetic = 0.5 * two_g;
     if constexpr (hessian)
         out.hessian = {{{h[0], h[3], h[4]}, {h[3], h[1], h[5]}, {h[4], h[5], h[2]}}};
     return out;
+}
+
+void OrbitalDensity::add_extra_density_at(const Vec3& x, bool kinetic, double edf[10],
+                                          double& two_g) const {
+    thread_local std::vector<double> shells;  // per shell: value and gradient
+    if (kinetic) shells.assign(extra_shells_ * 4, 0.0);
+    AxisFactors fx, fy, fz;
+    for (const ExtraPrimitive& q : extra_) {
+        const double dx = x[0] - q.centre[0], dy = x[1] - q.centre[1], dz = x[2] - q.centre[2];
+        const double r2 = dx * dx + dy * dy + dz * dz;
+        if (screen_ && r2 > q.cutoff2) continue;
+        const double e = q.coefficient * std::exp(-q.exponent * r2);
+        const int l = q.l + q.m + q.n;
+        axis_factors(dx, q.exponent, l, fx);
+        axis_factors(dy, q.exponent, l, fy);
+        axis_factors(dz, q.exponent, l, fz);
+        const double x0 = fx.f0[q.l], x1 = fx.f1[q.l], x2 = fx.f2[q.l];
+        const double y0 = fy.f0[q.m], y1 = fy.f1[q.m], y2 = fy.f2[q.m];
+        const double z0 = fz.f0[q.n], z1 = fz.f1[q.n], z2 = fz.f2[q.n];
+        const double chi[10] = {x0 * y0 * z0 * e, x1 * y0 * z0 * e, x0 * y1 * z0 * e,
+                                x0 * y0 * z1 * e, x2 * y0 * z0 * e, x0 * y2 * z0 * e,
+                                x0 * y0 * z2 * e, x1 * y1 * z0 * e, x1 * y0 * z1 * e,
+                                x0 * y1 * z1 * e};
+        for (int j = 0; j < 10; ++j) edf[j] += chi[j];
+        if (kinetic)
+            for (int j = 0; j < 4; ++j) shells[q.shell * 4 + static_cast<std::size_t>(j)] += chi[j];
+    }
+    if (!kinetic) return;
+    // Each extra shell's von Weizsaecker term, |grad rho_s|^2 / (8 rho_s) (density.hpp); where a
+    // shell is screened out it adds nothing.
+    for (std::size_t k = 0; k < extra_shells_; ++k) {
+        const double* shell = shells.data() + k * 4;
+        if (shell[0] > 0.0)
+            two_g += (shell[1] * shell[1] + shell[2] * shell[2] + shell[3] * shell[3]) /
+                     (4.0 * shell[0]);
+    }
 }
 
 }  // namespace wfn

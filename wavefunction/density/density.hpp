@@ -36,6 +36,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <span>
 #include <vector>
 
 #include "wavefunction/model.hpp"
@@ -66,6 +67,23 @@ class DensityField {
     virtual DensityPoint evaluate_gradient(const Vec3& x) const { return evaluate(x); }
 };
 
+// What a block evaluation gives beside rho: nothing, the gradient, or the gradient and Hessian.
+enum class Derivatives { none, first, second };
+
+// Points per block (block_density.hpp): enough that the matrix products run near the core's
+// peak, few enough that a block stays compact (a 4 x 4 x 4 brick of a 0.1-bohr grid) and its
+// near shells are those of each of its points.
+inline constexpr std::size_t default_block_size = 64;
+
+// Where a block evaluation writes point k of its block: rho[index[k]] and so on; a null
+// pointer is a quantity not asked for.
+struct BlockOutput {
+    double* rho = nullptr;
+    Vec3* gradient = nullptr;
+    Mat3* hessian = nullptr;
+    double* kinetic = nullptr;
+};
+
 class OrbitalDensity : public DensityField {
   public:
     // `screen` false evaluates every shell everywhere (for tests of the screening). Throws
@@ -74,6 +92,13 @@ class OrbitalDensity : public DensityField {
     DensityPoint evaluate(const Vec3& x) const override;
     DensityPoint evaluate_with_kinetic(const Vec3& x) const override;
     DensityPoint evaluate_gradient(const Vec3& x) const override;
+
+    // The density at a block of nearby points together (block_density.hpp): points[index[k]]
+    // for every k, at most max_block_size of them; what `out` points to is written. Throws
+    // std::invalid_argument for a larger block.
+    static constexpr std::size_t max_block_size = 256;
+    void evaluate_block(std::span<const Vec3> points, std::span<const std::size_t> index,
+                        Derivatives derivatives, const BlockOutput& out) const;
 
     // The distinct Cartesian primitives of the basis and the extra density (for the report).
     std::size_t primitive_count() const { return primitive_count_; }
@@ -121,6 +146,10 @@ class OrbitalDensity : public DensityField {
     };
     std::vector<ExtraPrimitive> extra_;
     std::size_t extra_shells_ = 0;
+    friend struct BlockEvaluation;  // block_density.cpp
+    // The extra density's value, gradient and Hessian at x added into edf[0..9] and, with
+    // `kinetic`, the von Weizsaecker terms of its shells into two_g (2 G).
+    void add_extra_density_at(const Vec3& x, bool kinetic, double edf[10], double& two_g) const;
 
     // The steps of the constructor (density.cpp): the shells gathered into groups, the occupied
     // orbitals laid out in the groups' order, the groups with their screening radii, the extra

@@ -49,6 +49,7 @@
 
 #include "wavefunction/basis/conventions.hpp"
 #include "wavefunction/check/self_check.hpp"
+#include "wavefunction/density/core_density.hpp"
 #include "wavefunction/density/density_matrix.hpp"
 #include "wavefunction/formats/read.hpp"
 #include "wavefunction/formats/text_cursor.hpp"
@@ -891,6 +892,9 @@ Wavefunction read_fchk(std::string_view text, const std::string& name, const Rea
     w.density_note = join(r.density_notes, "; ");
     w.basis = basis_under(b, norm);
     w.orbitals = orbitals_of(set, n.functions);
+    // Atoms whose atomic number is written as their ECP's charge (Psi4 1.3).
+    if (const std::string told = tell_ecp_elements_by_neighbours(w, name); !told.empty())
+        r.notes.push_back(told);
     w.conventions = join(r.notes, "; ");
     check_model(w, name);
     return w;

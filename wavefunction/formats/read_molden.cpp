@@ -1,9 +1,10 @@
 // Molden reader: [Atoms] (AU or Angs), [GTO] contracted shells s, p, d, f, g, h and sp, the
 // [5D]/[5D7F]/[5D10F]/[7F]/[9G] flags (and their Cartesian counterparts [6D]/[10F]/[15G]),
 // [MO] orbitals with possibly sparse coefficient lists and Alpha/Beta spin labels, and the core
-// charges of [Pseudo], [Core] and [Nval]. Every [GTO] shell becomes a shell of the basis, its
-// functions under the writer's convention. Not read: Slater [STO] bases, geometry/frequency
-// sections.
+// charges of [Pseudo], [Core] and [Nval]; the atoms' symbols, against their atomic numbers
+// (Psi4 and NWChem write an ECP's charge there: core_density.hpp). Every [GTO] shell becomes a
+// shell of the basis, its functions under the writer's convention. Not read: Slater [STO]
+// bases, geometry/frequency sections.
 //
 // Conventions (Molden's own definition of the format):
 //  - function order: Cartesian d xx yy zz xy xz yz; f xxx yyy zzz xyy xxy xxz xzz yzz yyz xyz;
@@ -37,6 +38,7 @@
 #include "text/units.hpp"
 #include "wavefunction/basis/conventions.hpp"
 #include "wavefunction/check/self_check.hpp"
+#include "wavefunction/density/core_density.hpp"
 #include "wavefunction/formats/molden_dialects.hpp"
 #include "wavefunction/formats/read.hpp"
 #include "wavefunction/formats/text_cursor.hpp"
@@ -149,9 +151,21 @@ Flags scan_flags(std::string_view text) {
     return f;
 }
 
-// Also fills `numbers`: the atom number of each line, which [GTO] and [Pseudo] refer to.
+// The element an atom line's symbol names: its leading letters ("C", "Cl", "CL7"), 0 for a
+// label that names none ("X", "Bq", "Gh").
+int named_element(std::string_view symbol) {
+    std::size_t letters = 0;
+    while (letters < symbol.size() && letters < 3 &&
+           ((symbol[letters] >= 'A' && symbol[letters] <= 'Z') ||
+            (symbol[letters] >= 'a' && symbol[letters] <= 'z')))
+        ++letters;
+    return atomic_number(std::string(symbol.substr(0, letters)));
+}
+
+// Also fills `numbers`: the atom number of each line, which [GTO] and [Pseudo] refer to, and
+// `named`: the element each line's symbol names.
 void read_atoms(TextCursor& in, std::string_view header, std::vector<Nucleus>& nuclei,
-                std::map<int, std::size_t>& numbers) {
+                std::map<int, std::size_t>& numbers, std::vector<int>& named) {
     std::string unit = lower(trim(header.substr(header.find(']') + 1)));
     unit.erase(std::remove(unit.begin(), unit.end(), '('), unit.end());
     unit.erase(std::remove(unit.begin(), unit.end(), ')'), unit.end());
@@ -186,6 +200,7 @@ void read_atoms(TextCursor& in, std::string_view header, std::vector<Nucleus>& n
         n.charge = *z;  // less the core electrons of [Pseudo], [Core] or [Nval], if any
         n.position = position;
         nuclei.push_back(std::move(n));
+        named.push_back(named_element(tokens[0]));
     }
     if (nuclei.empty()) in.fail(what);
 }
@@ -509,6 +524,7 @@ struct Sections {
     std::vector<GtoShell> shells;
     std::vector<ParsedOrbital> orbitals;
     std::map<int, std::size_t> numbers;  // atom number of [Atoms] -> index into w.nuclei
+    std::vector<int> named;              // the element each atom's symbol names (0: none)
     std::vector<CoreLine> core_lines;
     PrintedPrecision precision;
 };
@@ -532,7 +548,7 @@ Sections read_sections(std::string_view text, const std::string& name, Wavefunct
         };
         if (section == "atoms") {
             once(have_atoms);
-            read_atoms(in, t, w.nuclei, s.numbers);
+            read_atoms(in, t, w.nuclei, s.numbers, s.named);
         } else if (section == "gto") {
             once(have_gto);
             read_gto(in, flags, s.shells);
@@ -694,6 +710,10 @@ Wavefunction read_molden(std::string_view text, const std::string& name) {
         w.conventions += " (not the writer's usual convention: the orbitals fit this one)";
     if (!core_notes.empty()) w.conventions += "; " + core_notes;
     w.basis = basis_under(shells, convention);
+    // The symbols against the atomic numbers, now that the density at the nuclei is known.
+    if (const std::string told = tell_ecp_elements_by_symbol(w, sections.named, name);
+        !told.empty())
+        w.conventions += "; " + told;
     check_model(w, name);
     return w;
 }

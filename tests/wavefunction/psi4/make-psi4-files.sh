@@ -4,10 +4,12 @@
 #     moved 0.20 Angstrom further from N1 along the N1-C2 line. Stretched this far, the N1-C2
 #     bond has gone: its bond critical point and the ring point have met and vanished, the
 #     molecular graph is a chain of five bonds, and nothing lies between N1 and C2.
-#   ch3i-def2svp.molden: iodomethane, RHF/def2-SVP, whose iodine carries the def2 ECP (28 core
-#     electrons), occupied orbitals only. Psi4 writes no [Pseudo] section and puts the ECP
-#     atom's charge, 25, where the atomic number belongs; the tests put 53 back, as writers
-#     that keep the atomic number write it, to get an ECP file that says nothing of its cores.
+#   ch3i-def2svp.molden, ch3i-def2svp.fchk: iodomethane, RHF/def2-SVP, whose iodine carries the
+#     def2 ECP (28 core electrons); the Molden file with the occupied orbitals only. Psi4 writes
+#     no [Pseudo] section and puts the ECP atom's charge, 25, where the atomic number belongs:
+#     in the Molden file under the symbol I, in the checkpoint as both 'Atomic numbers' and
+#     'Nuclear charges' (its atomic weights are manganese's). The same calculation as
+#     ../nwchem/ch3i-def2svp.* (energies 1.8e-9 hartree apart).
 # Usage: tests/wavefunction/psi4/make-psi4-files.sh
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -56,9 +58,10 @@ set e_convergence 1e-10
 set d_convergence 1e-10
 e, wfn = energy('scf', return_wfn=True)
 molden(wfn, 'ch3i-def2svp.molden', dovirtual=False)
+fchk(wfn, 'ch3i-def2svp.fchk')
 INPUT
 
 for name in azirine ch3i; do
   psi4 -n 1 "$name.py" "$name.out" >"$name.err" 2>&1 || { tail -20 "$name.out" "$name.err" >&2; exit 1; }
 done
-cp azirine-stretched.fchk ch3i-def2svp.molden "$here/"
+cp azirine-stretched.fchk ch3i-def2svp.molden ch3i-def2svp.fchk "$here/"
