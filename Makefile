@@ -8,24 +8,30 @@ JOBS ?= $(shell nproc)
 
 all: native
 
+# Everything every build and test below needs (make test, make package); each build installs
+# only its own set, and as a user other than root only names what is missing.
 deps:
 	@bash tools/install-deps.sh
 
-native: deps
+native:
+	@bash tools/install-deps.sh native
 	cmake --preset native >/dev/null
 	cmake --build --preset native -j $(JOBS)
 
-asan: deps
+asan:
+	@bash tools/install-deps.sh native
 	cmake --preset asan >/dev/null
 	cmake --build --preset asan -j $(JOBS)
 
 # Everything built by clang as well (with its sanitizers and the libFuzzer targets), so that a
 # construct one compiler refuses is caught when it is written.
-fuzz: deps
+fuzz:
+	@bash tools/install-deps.sh fuzz
 	cmake --preset fuzz >/dev/null
 	cmake --build --preset fuzz -j $(JOBS)
 
-windows: deps
+windows:
+	@bash tools/install-deps.sh windows
 	cmake --preset windows >/dev/null
 	cmake --build --preset windows -j $(JOBS)
 
@@ -58,7 +64,7 @@ test-windows: windows
 
 # The Windows tests mostly wait for Wine (a third of one core in all): they run beside the clang
 # build and its tests, and their output follows.
-test: test-native windows
+test: deps test-native windows
 	@mkdir -p build/windows && log=build/windows/test-windows.log; \
 	echo "== the Windows tests run beside the clang build; their output is in $$log"; \
 	$(WINDOWS_TESTS) > $$log 2>&1 & windows=$$!; \
@@ -68,7 +74,7 @@ test: test-native windows
 	[ $$fuzz = 0 ] && [ $$status = 0 ]
 
 # The Debian package of the native programs and the Windows zip, in build/packages/.
-package: native windows
+package: deps native windows
 	cd build/native && cpack -G DEB -B $(CURDIR)/build/packages
 	cd build/windows && cpack -G ZIP -B $(CURDIR)/build/packages
 	@rm -rf build/packages/_CPack_Packages

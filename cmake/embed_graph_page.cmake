@@ -87,6 +87,7 @@ std::string_view graph_page_template() { return view(page_bytes, page_bytes_size
 std::string_view threedmol_licences() { return view(licence_bytes, licence_bytes_size); }
 std::string_view threedmol_library() { return view(library_bytes, library_bytes_size); }
 std::string_view threedmol_version() { return \"${version}\"; }
+bool graph_page_built() { return true; }
 
 }  // namespace bondpath
 ")

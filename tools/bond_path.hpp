@@ -30,7 +30,9 @@ using bondpath::UnitStyle;
 class PromoleculeField : public wfn::DensityField {
   public:
     explicit PromoleculeField(const Molecule& mol) : mol_(mol) {}
-    DensityPoint evaluate(const Vec3& x) const override { return bpgen::evaluate(mol_, x); }
+    DensityPoint evaluate_as(const Vec3& x, wfn::Evaluation) const override {
+        return bpgen::evaluate(mol_, x);
+    }
 
   private:
     const Molecule& mol_;

@@ -13,6 +13,7 @@
 #include "bondpath/report/graph_files.hpp"
 #include "bondpath/report/graph_findings.hpp"
 #include "bondpath/report/graph_html.hpp"
+#include "bondpath/report/graph_page_files.hpp"
 #include "bondpath/report/graph_pdb.hpp"
 #include "bondpath/report/graph_views.hpp"
 #include "bondpath/report/report_file.hpp"
@@ -77,7 +78,8 @@ void write_graph_files(const AllBondsRequest& request, const LoadedMolecule& loa
     const FlatViews views = choose_flat_views(g, mol);
     write_text(dir / "graph.dat", graph_dat(g, mol, views, request.input, crlf));
     write_text(dir / "graph.pdb", graph_pdb(g, mol, request.input, crlf));
-    write_text(dir / "graph.html", graph_html(g, mol, views.views.front(), request.input));
+    if (graph_page_built())
+        write_text(dir / "graph.html", graph_html(g, mol, views.views.front(), request.input));
     write_text(dir / "bonds.txt",
                bonds_text(g, mol, request.input, crlf, density_notes(loaded.w), run_notes));
 }
@@ -92,8 +94,11 @@ void tell(const AllBondsRequest& request, const LoadedMolecule& loaded, const Mo
     if (!notes.empty()) out << "bondpath: density: " << notes << "\n";
     out << "bondpath: " << sum_line(g) << "\n";
     out << "bondpath: " << counted(g.bonds.size(), "bond", "bonds")
-        << ": bonds.txt, bonds.csv, critical_points.csv, graph.dat, graph.pdb, graph.html and "
+        << ": bonds.txt, bonds.csv, critical_points.csv, graph.dat, "
+        << (graph_page_built() ? "graph.pdb, graph.html and " : "graph.pdb and ")
         << counted(reported, "bond folder", "bond folders") << " in " << request.output_dir << "\n";
+    if (!graph_page_built())
+        out << "bondpath: note: no graph.html: this bondpath was built without 3Dmol.js\n";
     for (const std::string& note : graph_notes(g, mol)) out << "bondpath: note: " << note << "\n";
     for (const std::string& note : run_notes) out << "bondpath: note: " << note << "\n";
     if (const std::string left = left_alone(earlier, request.output_dir); !left.empty())

@@ -11,14 +11,9 @@ void CountedField::take_one() const {
     if (count_.fetch_add(1) >= limit_) throw EvaluationLimit(limit_);
 }
 
-DensityPoint CountedField::evaluate(const Vec3& x) const {
+DensityPoint CountedField::evaluate_as(const Vec3& x, wfn::Evaluation what) const {
     take_one();
-    return inner_.evaluate(x);
-}
-
-DensityPoint CountedField::evaluate_with_kinetic(const Vec3& x) const {
-    take_one();
-    return inner_.evaluate_with_kinetic(x);
+    return inner_.evaluate_as(x, what);
 }
 
 }  // namespace bondpath

@@ -29,8 +29,7 @@ class EvaluationLimit : public std::exception {
 class CountedField : public DensityField {
   public:
     CountedField(const DensityField& inner, std::size_t limit) : inner_(inner), limit_(limit) {}
-    DensityPoint evaluate(const Vec3& x) const override;
-    DensityPoint evaluate_with_kinetic(const Vec3& x) const override;
+    DensityPoint evaluate_as(const Vec3& x, wfn::Evaluation what) const override;
 
     // Evaluations asked for so far, the refused ones among them.
     std::size_t count() const { return count_.load(); }

@@ -116,13 +116,9 @@ Ascent ascend(const DensityField& field, const Molecule& mol,
     Vec3 previous = e3;
     bool flat = false;
     const auto direction = [&](const Vec3& y) {
-        const Vec3 g = field.evaluate_gradient(y).gradient;
-        const double n = norm(g);
-        if (!(n > 1e-12)) {
-            flat = true;
-            return previous;
-        }
-        return (1.0 / n) * g;
+        const std::optional<Vec3> u = unit_gradient(field, y);
+        if (!u) flat = true;
+        return u.value_or(previous);
     };
     const auto settle = [&](AscentStop how) {
         const SettledMaximum m = settle_at_maximum(field, mol, x, graph_limits(x, 1.0));

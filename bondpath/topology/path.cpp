@@ -16,18 +16,28 @@ using wfn::norm;
 
 constexpr double tolerance = 1e-10;  // bohr, local error per Runge-Kutta step
 
+}  // namespace
+
+std::optional<Vec3> unit_gradient(const DensityField& field, const Vec3& x) {
+    const Vec3 g = field.evaluate_gradient(x).gradient;
+    const double n = norm(g);
+    if (!(n > flat_gradient)) return std::nullopt;
+    return (1.0 / n) * g;
+}
+
+namespace {
+
 struct Tracer {
     const DensityField& field;
     std::string failure;  // prefix of every error
     std::string toward;
 
     Vec3 direction(const Vec3& x) const {
-        const Vec3 g = field.evaluate_gradient(x).gradient;
-        const double n = norm(g);
-        if (!(n > 1e-12))
+        const std::optional<Vec3> u = unit_gradient(field, x);
+        if (!u)
             throw NoBondPath(failure + "the gradient path toward " + toward +
                              " ends at another critical point of the density");
-        return (1.0 / n) * g;
+        return *u;
     }
 
     // One Dormand-Prince step of length h from x, where the direction is k1; returns the

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 
 #include "bondpath/topology/critical_point.hpp"
 
@@ -40,6 +41,12 @@ struct SettledMaximum {
 };
 SettledMaximum settle_at_maximum(const DensityField& field, const Molecule& mol, const Vec3& x,
                                  const NewtonLimits& limits);
+
+// The direction of steepest ascent at x, the unit gradient; none where the gradient has
+// vanished (|grad rho| at most flat_gradient, a critical point or a flat stretch), where each
+// integrator of gradient paths decides for itself what that means.
+inline constexpr double flat_gradient = 1e-12;  // bohr^-4
+std::optional<Vec3> unit_gradient(const DensityField& field, const Vec3& x);
 
 using PathVisitor = std::function<void(const PathPoint&)>;
 

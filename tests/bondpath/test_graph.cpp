@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -404,6 +405,43 @@ TEST(AllBonds, ASpentEvaluationAllowanceEndsTheRunWhereverItIsMet) {
     EXPECT_GT(needed, 4000u);
 }
 
+// The allowance passes on what each evaluation asks for: the steps of the paths (rho and its
+// gradient), the searches (the Hessian) and the energy densities (G) reach the density as
+// asked, so a counted run costs what an uncounted one does.
+class RecordingField : public wfn::DensityField {
+  public:
+    explicit RecordingField(const wfn::DensityField& inner) : inner_(inner) {}
+    wfn::DensityPoint evaluate_as(const wfn::Vec3& x, wfn::Evaluation what) const override {
+        ++asked_[static_cast<int>(what)];
+        return inner_.evaluate_as(x, what);
+    }
+    std::size_t asked(wfn::Evaluation what) const { return asked_[static_cast<int>(what)]; }
+
+  private:
+    const wfn::DensityField& inner_;
+    mutable std::atomic<std::size_t> asked_[3] = {};
+};
+
+TEST(AllBonds, TheEvaluationAllowancePassesOnWhatEachEvaluationAsksFor) {
+    ScratchDir dir;
+    const std::string file = testdata::example_path("water-dimer.wfn");
+    const bondpath::LoadedMolecule l = bondpath::load_molecule(file, "");
+    const wfn::OrbitalDensity density(l.w);
+    const RecordingField recorded(density);
+    const bondpath::CountedField field(recorded, 100000000);
+    bondpath::Request r;
+    std::ostringstream out, err;
+    ASSERT_FALSE(bondpath::parse_command_line(
+        {file, "--all", "--threads", "2", "--output-dir", dir.file("g")}, r, out, err));
+    ASSERT_EQ(bondpath::run_request(r, l, density, field, out, err), 0) << err.str();
+    using wfn::Evaluation;
+    EXPECT_EQ(recorded.asked(Evaluation::gradient) + recorded.asked(Evaluation::hessian) +
+                  recorded.asked(Evaluation::kinetic),
+              field.count());
+    EXPECT_GT(recorded.asked(Evaluation::gradient), recorded.asked(Evaluation::hessian));
+    EXPECT_GT(recorded.asked(Evaluation::kinetic), 0u);
+}
+
 TEST(AllBonds, EthynesNonNuclearMaximumIsReportedPlainly) {
     ScratchDir dir;
     const Outcome all = run_bondpath(
@@ -425,7 +463,7 @@ TEST(AllBonds, EthynesNonNuclearMaximumIsReportedPlainly) {
 // as in ethyne, the middle one is a non-nuclear maximum and neither bond point joins two nuclei.
 class ThreeGaussians : public wfn::DensityField {
   public:
-    wfn::DensityPoint evaluate(const wfn::Vec3& x) const override {
+    wfn::DensityPoint evaluate_as(const wfn::Vec3& x, wfn::Evaluation) const override {
         wfn::DensityPoint p;
         for (const wfn::Vec3& c : centres) {
             const wfn::Vec3 d = x - c;

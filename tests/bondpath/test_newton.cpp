@@ -21,7 +21,7 @@ using wfn::operator+;
 
 class Cubic : public wfn::DensityField {
   public:
-    DensityPoint evaluate(const Vec3& x) const override {
+    DensityPoint evaluate_as(const Vec3& x, wfn::Evaluation) const override {
         DensityPoint p;
         for (std::size_t i = 0; i < 3; ++i) {
             p.rho += x[i] * x[i] * x[i] / 3.0 - x[i];

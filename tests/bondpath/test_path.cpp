@@ -32,7 +32,7 @@ class Blobs : public wfn::DensityField {
         double a, c;
     };
     explicit Blobs(std::vector<Blob> blobs) : blobs_(std::move(blobs)) {}
-    DensityPoint evaluate(const Vec3& x) const override {
+    DensityPoint evaluate_as(const Vec3& x, wfn::Evaluation) const override {
         DensityPoint p;
         for (const Blob& b : blobs_) {
             const Vec3 d = x - b.centre;

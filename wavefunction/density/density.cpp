@@ -235,16 +235,16 @@ void OrbitalDensity::add_extra_density(const Wavefunction& w, const std::vector<
     extra_shells_ = shell_number.size();
 }
 
-DensityPoint OrbitalDensity::evaluate(const Vec3& x) const {
-    return evaluate_at<Order::hessian>(x);
-}
-
-DensityPoint OrbitalDensity::evaluate_with_kinetic(const Vec3& x) const {
-    return evaluate_at<Order::kinetic>(x);
-}
-
-DensityPoint OrbitalDensity::evaluate_gradient(const Vec3& x) const {
-    return evaluate_at<Order::gradient>(x);
+DensityPoint OrbitalDensity::evaluate_as(const Vec3& x, Evaluation what) const {
+    switch (what) {
+        case Evaluation::gradient:
+            return evaluate_at<Evaluation::gradient>(x);
+        case Evaluation::kinetic:
+            return evaluate_at<Evaluation::kinetic>(x);
+        case Evaluation::hessian:
+            break;
+    }
+    return evaluate_at<Evaluation::hessian>(x);
 }
 
 // One kernel for all three: the Hessian and G only add sums of their own, so the density and
@@ -254,9 +254,9 @@ DensityPoint OrbitalDensity::evaluate_gradient(const Vec3& x) const {
 // extra density) pass each other the thread's scratch and the orders' compile-time switches, and
 // the engine's bit-for-bit promises above hang on the order of its sums, which a split would have
 // to keep by hand.
-template <OrbitalDensity::Order order>
+template <Evaluation order>
 DensityPoint OrbitalDensity::evaluate_at(const Vec3& x) const {
-    constexpr bool hessian = order != Order::gradient;
+    constexpr bool hessian = order != Evaluation::gradient;
     constexpr std::size_t width = hessian ? 10 : 4;  // numbers per function and orbital
     const std::size_t norb = occupations_.size();
     thread_local Scratch s;
@@ -369,20 +369,20 @@ DensityPoint OrbitalDensity::evaluate_at(const Vec3& x) const {
             h[3] += two_n * (p1 * p2 + p0 * q[3 * norb]);
             h[4] += two_n * (p1 * p3 + p0 * q[4 * norb]);
             h[5] += two_n * (p2 * p3 + p0 * q[5 * norb]);
-            if constexpr (order == Order::kinetic) two_g += n * (p1 * p1 + p2 * p2 + p3 * p3);
+            if constexpr (order == Evaluation::kinetic) two_g += n * (p1 * p1 + p2 * p2 + p3 * p3);
         }
     }
 
     // The extra density, and with G the von Weizsaecker term of each of its shells.
     if (!extra_.empty()) {
         double edf[10] = {};
-        add_extra_density_at(x, order == Order::kinetic, edf, two_g);
+        add_extra_density_at(x, order == Evaluation::kinetic, edf, two_g);
         out.rho += edf[0];
         for (int i = 0; i < 3; ++i) out.gradient[static_cast<std::size_t>(i)] += edf[1 + i];
         if constexpr (hessian)
             for (int i = 0; i < 6; ++i) h[i] += edf[4 + i];
     }
-    if constexpr (order == Order::kinetic) out.kinetic = 0.5 * two_g;
+    if constexpr (order == Evaluation::kinetic) out.kinetic = 0.5 * two_g;
     if constexpr (hessian)
         out.hessian = {{{h[0], h[3], h[4]}, {h[3], h[1], h[5]}, {h[4], h[5], h[2]}}};
     return out;

@@ -53,18 +53,32 @@ struct DensityPoint {
     double kinetic = std::numeric_limits<double>::quiet_NaN();
 };
 
-// Anything that gives a density with its first and second derivatives at a point (bohr).
+// What an evaluation at one point gives: rho and its gradient (what the steps of gradient paths
+// need), with the Hessian as well, or with the Hessian and G.
+enum class Evaluation { gradient, hessian, kinetic };
+
+// Anything that gives a density with its first and second derivatives at a point (bohr). One
+// virtual call, with what is asked for: a field that wraps another forwards the request as it
+// stands, and cannot turn a cheap one into a dear one by forgetting an overload.
 class DensityField {
   public:
     virtual ~DensityField() = default;
-    virtual DensityPoint evaluate(const Vec3& x) const = 0;
+    // rho and its gradient, and what `what` asks for beyond them. A field may give more than
+    // asked (an analytic field gives its Hessian always), never less; a field without orbitals
+    // has no G and leaves it NaN.
+    virtual DensityPoint evaluate_as(const Vec3& x, Evaluation what) const = 0;
+
+    DensityPoint evaluate(const Vec3& x) const { return evaluate_as(x, Evaluation::hessian); }
     // evaluate() with the kinetic energy density G as well: for the points whose energy
-    // densities are written, not for the searches, which need no G and do not pay for it. A
-    // field without orbitals has no G and leaves it NaN.
-    virtual DensityPoint evaluate_with_kinetic(const Vec3& x) const { return evaluate(x); }
-    // The density and its gradient, the Hessian left out (zero): for the steps of gradient
-    // paths, which need no more and cost a field that knows it a quarter.
-    virtual DensityPoint evaluate_gradient(const Vec3& x) const { return evaluate(x); }
+    // densities are written, not for the searches, which need no G and do not pay for it.
+    DensityPoint evaluate_with_kinetic(const Vec3& x) const {
+        return evaluate_as(x, Evaluation::kinetic);
+    }
+    // The density and its gradient, the Hessian left out (zero) where the field can save it: for
+    // the steps of gradient paths, which need no more and cost a field that knows it a quarter.
+    DensityPoint evaluate_gradient(const Vec3& x) const {
+        return evaluate_as(x, Evaluation::gradient);
+    }
 };
 
 // What a block evaluation gives beside rho: nothing, the gradient, or the gradient and Hessian.
@@ -89,9 +103,7 @@ class OrbitalDensity : public DensityField {
     // `screen` false evaluates every shell everywhere (for tests of the screening). Throws
     // std::invalid_argument when w.edf_shells is neither empty nor one per extra primitive.
     explicit OrbitalDensity(const Wavefunction& w, bool screen = true);
-    DensityPoint evaluate(const Vec3& x) const override;
-    DensityPoint evaluate_with_kinetic(const Vec3& x) const override;
-    DensityPoint evaluate_gradient(const Vec3& x) const override;
+    DensityPoint evaluate_as(const Vec3& x, Evaluation what) const override;
 
     // The density at a block of nearby points together (block_density.hpp): points[index[k]]
     // for every k, at most max_block_size of them; what `out` points to is written. Throws
@@ -107,8 +119,7 @@ class OrbitalDensity : public DensityField {
     std::size_t coefficient_count() const { return coefficients_.size(); }
 
   private:
-    enum class Order { gradient, hessian, kinetic };
-    template <Order order>
+    template <Evaluation order>
     DensityPoint evaluate_at(const Vec3& x) const;
 
     // Functions of one centre and one contraction: a shell, or the one-primitive shells of a
