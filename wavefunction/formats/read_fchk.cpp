@@ -48,6 +48,7 @@
 #include <vector>
 
 #include "wavefunction/basis/conventions.hpp"
+#include "wavefunction/check/printed_rounding.hpp"
 #include "wavefunction/check/self_check.hpp"
 #include "wavefunction/density/density_matrix.hpp"
 #include "wavefunction/formats/read.hpp"
@@ -376,6 +377,7 @@ struct OrbitalSet {
     std::vector<double> coefficients;  // orbital-major, `functions` each
     std::vector<double> occupations;
     std::vector<Spin> spins;
+    std::vector<double> rounding{};  // Orbital::rounding of each, where they were printed
 };
 
 // The shells under one convention.
@@ -393,6 +395,7 @@ std::vector<Orbital> orbitals_of(const OrbitalSet& set, std::size_t functions) {
         Orbital o;
         o.occupation = set.occupations[i];
         o.spin = set.spins[i];
+        if (i < set.rounding.size()) o.rounding = set.rounding[i];
         const auto first = set.coefficients.begin() + static_cast<std::ptrdiff_t>(i * functions);
         o.coefficients.assign(first, first + static_cast<std::ptrdiff_t>(functions));
         out.push_back(std::move(o));
@@ -680,6 +683,12 @@ PrintedOrbitals read_scf_orbitals(Reading& r, const Sizes& n, const FchkBasis& b
             out.set.coefficients.insert(out.set.coefficients.end(), c.begin() + at,
                                         c.begin() + end);
             out.half_units.insert(out.half_units.end(), units.begin() + at, units.begin() + end);
+            // The functions are normalised (or, with the norm of x^l for every Cartesian
+            // component, smaller): a norm of 1 bounds them.
+            CoefficientRounding rounding;
+            for (auto u = units.begin() + at; u != units.begin() + end; ++u)
+                rounding.add_unit(2.0 * *u, 1.0);
+            out.set.rounding.push_back(rounding.share(functions, FileDecimals{}));
             // Restricted open shell: the first beta orbitals doubly occupied.
             out.set.occupations.push_back(spin == Spin::both && i >= n.beta ? 1.0 : occupation);
             out.set.spins.push_back(spin);

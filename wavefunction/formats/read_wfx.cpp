@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "wavefunction/check/printed_rounding.hpp"
 #include "wavefunction/formats/read.hpp"
 #include "wavefunction/formats/text_cursor.hpp"
 
@@ -135,7 +136,8 @@ void skip_section(TagReader& r, std::string_view tag) {
 
 struct MoBlock {
     std::vector<double> coefficients;
-    std::size_t line;  // of its <MO Number>
+    std::size_t line;                         // of its <MO Number>
+    std::vector<std::string_view> printed{};  // the coefficients as the text has them
 };
 
 void read_orbital_coefficients(TagReader& r, std::string_view tag, std::vector<MoBlock>& blocks) {
@@ -167,6 +169,7 @@ void read_orbital_coefficients(TagReader& r, std::string_view tag, std::vector<M
             if (!v)
                 r.fail(what + " (numbers, found '" + std::string(item.text.substr(0, 24)) + "')");
             block.coefficients.push_back(*v);
+            block.printed.push_back(item.text);
         }
         blocks.push_back(std::move(block));
     }
@@ -372,12 +375,13 @@ std::vector<Nucleus> nuclei_of(const std::string& name, const WfxSections& s, st
     return nuclei;
 }
 
-Basis basis_of(const std::string& name, const WfxSections& s, const Counts& counts) {
+std::vector<Primitive> primitives_of(const std::string& name, const WfxSections& s,
+                                     const Counts& counts) {
     const std::size_t np = counts.primitives;
     need_size(name, s.centres, "Primitive Centers", np, "<Number of Primitives>");
     need_size(name, s.types, "Primitive Types", np, "<Number of Primitives>");
     need_size(name, s.exponents, "Primitive Exponents", np, "<Number of Primitives>");
-    return primitive_basis(make_primitives(name, s.centres, s.types, s.exponents, counts.nuclei));
+    return make_primitives(name, s.centres, s.types, s.exponents, counts.nuclei);
 }
 
 // The extra density function of effective core potentials, where the file has one.
@@ -443,8 +447,15 @@ void read_net_charge(const std::string& name, const Section<double>& net_charge,
     w.net_charge = net_charge.values[0];
 }
 
+// The orbitals, each with the rounding of its coefficients as printed over the primitives
+// (check/printed_rounding.hpp).
 std::vector<Orbital> orbitals_of(const std::string& name, WfxSections& s, const Counts& counts,
-                                 const std::vector<Spin>& spins) {
+                                 const std::vector<Spin>& spins,
+                                 const std::vector<Primitive>& primitives) {
+    std::vector<double> norms;
+    for (const Primitive& p : primitives) norms.push_back(primitive_norm(p));
+    FileDecimals decimals;
+    std::vector<CoefficientRounding> rounding(counts.orbitals);
     std::vector<Orbital> orbitals;
     for (std::size_t k = 0; k < counts.orbitals; ++k) {
         const double occ = s.occupations.values[k];
@@ -457,9 +468,13 @@ std::vector<Orbital> orbitals_of(const std::string& name, WfxSections& s, const 
                     std::to_string(counts.primitives) + " coefficients for orbital " +
                         std::to_string(k + 1) + " (<Number of Primitives>), found " +
                         std::to_string(s.blocks[k].coefficients.size()));
+        for (std::size_t i = 0; i < counts.primitives; ++i)
+            rounding[k].add(s.blocks[k].printed[i], norms[i], decimals);
         orbitals.push_back(Orbital{occ, std::move(s.blocks[k].coefficients),
                                    spins.empty() ? Spin::both : spins[k]});
     }
+    for (std::size_t k = 0; k < orbitals.size(); ++k)
+        orbitals[k].rounding = rounding[k].share(counts.primitives, decimals);
     return orbitals;
 }
 
@@ -471,12 +486,13 @@ Wavefunction read_wfx(std::string_view text, const std::string& name) {
     w.title = s.title;
     const Counts counts = read_counts(name, s);
     w.nuclei = nuclei_of(name, s, counts.nuclei);
-    w.basis = basis_of(name, s, counts);
+    const std::vector<Primitive> primitives = primitives_of(name, s, counts);
+    w.basis = primitive_basis(primitives);
     read_edf(name, s, counts.nuclei, w);
     check_orbital_counts(name, s, counts.orbitals);
     const std::vector<Spin> spins = spins_of(name, s.spin_words, counts.orbitals);
     read_net_charge(name, s.net_charge, w);
-    w.orbitals = orbitals_of(name, s, counts, spins);
+    w.orbitals = orbitals_of(name, s, counts, spins, primitives);
     check_model(w, name);
     return w;
 }
