@@ -29,6 +29,9 @@
 //  - coordinates in bohr; MO arrays hold "Number of independent functions" orbitals of
 //    "Number of basis functions" coefficients each; density matrices are the lower triangle,
 //    row by row.
+//  - a restricted open shell (alpha orbitals alone, more alpha than beta electrons): the
+//    first n_beta orbitals doubly occupied, the next n_alpha - n_beta singly; Gaussian 03
+//    stores such a file's alpha density as its "Total SCF Density".
 //
 // The reader is a row of steps (read_fchk at the end): nuclei, shells, the counts and the
 // electrons, the choice of density, the SCF orbitals and their check against the stored SCF
@@ -718,6 +721,19 @@ bool check_against_stored_density(Reading& r, PrintedOrbitals& scf, DensityChoic
     const MatrixAgreement a = compare_orbitals(scf.set.coefficients, scf.half_units,
                                                scf.set.occupations, n.functions, p, units);
     if (a.same) return true;
+    // Gaussian 03 stores the alpha density of a restricted open shell as its "Total SCF
+    // Density" (CH3 at ROHF/STO-3G: 5 electrons there, 9 in its orbitals). Where the matrix is
+    // that, the orbitals are the density: the first n_beta doubly occupied, the others singly.
+    if (r.f.find("Beta MO coefficients") == nullptr && n.alpha != n.beta) {
+        const std::vector<double> alpha(scf.set.occupations.size(), 1.0);
+        if (compare_orbitals(scf.set.coefficients, scf.half_units, alpha, n.functions, p, units)
+                .same) {
+            r.notes.push_back("'" + scf_label +
+                              "' not used: it holds the alpha density alone, as Gaussian 03 "
+                              "writes it for a restricted open shell");
+            return true;
+        }
+    }
     char largest[32];
     std::snprintf(largest, sizeof largest, "%.3g", a.largest);
     const std::string mismatch = std::string("max |P_orbitals - P_file| = ") + largest + ")";
