@@ -158,6 +158,61 @@ TEST(FchkRead, Gaussian03RestrictedOpenShellReadsFromItsOrbitals) {
     EXPECT_NEAR(2.0 * alpha - total, 1.0, 1e-4);
 }
 
+// A periodic checkpoint (Gaussian's PBC: the count of translation vectors and the vectors, in
+// bohr, beside the atoms) says what it is. A count of 0, as molecular files carry it, reads.
+TEST(FchkRead, APeriodicCalculationIsRefusedAsSuch) {
+    const std::string good = file_text(fchk_path("water_pure_h_psi4.fchk"));
+    const std::string count_at = "Atomic numbers                             I   N=";
+    const std::string vectors_at = "Force Field";
+    const auto periodic = [&](const char* count, const char* vectors) {
+        std::string text = good;
+        if (*count) text.insert(text.find(count_at), count);
+        if (*vectors) {
+            // The vectors after the coordinates (three lines of them here).
+            const std::size_t at = text.find("Current cartesian coordinates");
+            std::size_t end = at;
+            for (int k = 0; k < 3; ++k) end = text.find('\n', end) + 1;
+            text.insert(end, vectors);
+        }
+        return text;
+    };
+    const char* two = "Number of translation vectors              I                2\n";
+    const char* six =
+        "Translation vectors                        R   N=           6\n"
+        "  9.44863062E+00  0.00000000E+00  0.00000000E+00  0.00000000E+00  9.44863062E+00\n"
+        "  0.00000000E+00\n";
+    const char* nine =
+        "Translation vectors                        R   N=           9\n"
+        "  9.44863062E+00  0.00000000E+00  0.00000000E+00  0.00000000E+00  9.44863062E+00\n"
+        "  0.00000000E+00  0.00000000E+00  0.00000000E+00  9.44863062E+00\n";
+    const std::string refused =
+        "), which this program does not treat: it reads the wavefunctions of molecules";
+    const struct {
+        const char* what;
+        std::string text;
+        std::string message;  // "": reads
+    } cases[] = {
+        {"count and vectors", periodic(two, six),
+         "pbc.fchk: a periodic calculation (2 translation vectors" + refused},
+        {"vectors alone", periodic("", nine),
+         "pbc.fchk: a periodic calculation (3 translation vectors" + refused},
+        {"a molecule's count of 0",
+         periodic("Number of translation vectors              I                0\n",
+                  "Translation vectors                        R   N=           0\n"),
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(c.text, good);
+        try {
+            wfn::read_wavefunction(c.text, "pbc.fchk");
+            EXPECT_EQ(c.message, "");
+        } catch (const wfn::FormatError& e) {
+            EXPECT_EQ(std::string(e.what()), c.message);
+        }
+    }
+}
+
 // Orbitals of NBasis coefficients, NIndep of them: dropping the last three (virtual) orbitals
 // and saying so must leave the density as it was.
 TEST(FchkRead, FewerIndependentFunctionsThanBasisFunctions) {

@@ -32,6 +32,8 @@
 //  - a restricted open shell (alpha orbitals alone, more alpha than beta electrons): the
 //    first n_beta orbitals doubly occupied, the next n_alpha - n_beta singly; Gaussian 03
 //    stores such a file's alpha density as its "Total SCF Density".
+//  - a periodic calculation ("Number of translation vectors" above 0, "Translation vectors")
+//    is refused: its orbitals are those of a cell of a lattice, not of a molecule.
 //
 // The reader is a row of steps (read_fchk at the end): nuclei, shells, the counts and the
 // electrons, the choice of density, the SCF orbitals and their check against the stored SCF
@@ -520,6 +522,21 @@ struct Reading {
 
 const std::string scf_label = "Total SCF Density";
 
+// A periodic calculation (Gaussian's PBC: translation vectors of a lattice, and orbitals that
+// are crystal orbitals of its cell) is no molecule's wavefunction: refused before anything of
+// it is read.
+void refuse_periodic(const Reading& r) {
+    const FchkFile& f = r.f;
+    long long vectors = f.integer("Number of translation vectors").value_or(0);
+    if (vectors == 0 && f.find("Translation vectors") != nullptr)
+        vectors = static_cast<long long>(f.reals("Translation vectors").size() / 3);
+    if (vectors <= 0) return;
+    throw FormatError(r.name + ": a periodic calculation (" + std::to_string(vectors) +
+                      " translation vector" + (vectors == 1 ? "" : "s") +
+                      "), which this program does not treat: it reads the wavefunctions of "
+                      "molecules");
+}
+
 // Nuclei: atomic numbers, coordinates, the charges of ECP and ghost atoms.
 void read_nuclei(Reading& r, Wavefunction& w) {
     const FchkFile& f = r.f;
@@ -900,6 +917,7 @@ Wavefunction read_fchk(std::string_view text, const std::string& name, const Rea
                       : f.find("Pure Switching") != nullptr
                           ? "formatted checkpoint written by Q-Chem"
                           : "formatted checkpoint");
+    refuse_periodic(r);
     read_nuclei(r, w);
     const FchkBasis b = read_shells(r, w.nuclei.size());
     const Sizes n = read_sizes(r, b, text.size(), w);

@@ -1,7 +1,8 @@
 // .wfx reader: the tagged text format (<Tag> values </Tag>) of AIM wavefunctions. Read are the
 // nuclei, the primitives (centres, AIM types 1..56, exponents), the extra density function
 // (EDF) of effective core potentials and the orbitals' occupations and primitive coefficients,
-// which carry all normalisation as in .wfn. Every other section is skipped, whatever its name;
+// which carry all normalisation as in .wfn. A periodic file (<Number of Translation Vectors>
+// above 0) is refused. Every other section is skipped, whatever its name;
 // tags and values may share a line; lines starting with '#' are comments.
 #include <cstddef>
 #include <optional>
@@ -245,7 +246,7 @@ Section<T>* find_section(const TagSection<T> (&table)[N], std::string_view key) 
 // The sections as the file gives them, before any is checked against another.
 struct WfxSections {
     std::string title;
-    Section<int> nuclei_count, primitive_count, orbital_count, edf_count;
+    Section<int> nuclei_count, primitive_count, orbital_count, edf_count, translation_count;
     Section<int> atomic_numbers, centres, types, edf_centres, edf_types;
     Section<double> charges, coordinates, exponents, occupations, edf_exponents, edf_coefficients;
     Section<std::string_view> names, spin_words;
@@ -266,6 +267,7 @@ bool read_listed_section(TagReader& r, std::string_view tag, std::string_view ke
         {"number of edf primitives", &s.edf_count},
         {"edf primitive centers", &s.edf_centres},
         {"edf primitive types", &s.edf_types},
+        {"number of translation vectors", &s.translation_count},
     };
     const TagSection<double> real_sections[] = {
         {"nuclear charges", &s.charges},
@@ -338,6 +340,14 @@ struct Counts {
 };
 
 Counts read_counts(const std::string& name, const WfxSections& s) {
+    // A periodic wavefunction's orbitals are those of a cell of a lattice, not of a molecule.
+    if (const int vectors =
+            count_of(name, s.translation_count, "Number of Translation Vectors", false);
+        vectors > 0)
+        throw FormatError(name + ": a periodic calculation (" + std::to_string(vectors) +
+                          " translation vector" + (vectors == 1 ? "" : "s") +
+                          "), which this program does not treat: it reads the wavefunctions of "
+                          "molecules");
     const int nnuc = count_of(name, s.nuclei_count, "Number of Nuclei", true);
     const int nprim = count_of(name, s.primitive_count, "Number of Primitives", true);
     const int norb = count_of(name, s.orbital_count, "Number of Occupied Molecular Orbitals", true);
