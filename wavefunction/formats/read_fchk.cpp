@@ -522,21 +522,6 @@ struct Reading {
 
 const std::string scf_label = "Total SCF Density";
 
-// A periodic calculation (Gaussian's PBC: translation vectors of a lattice, and orbitals that
-// are crystal orbitals of its cell) is no molecule's wavefunction: refused before anything of
-// it is read.
-void refuse_periodic(const Reading& r) {
-    const FchkFile& f = r.f;
-    long long vectors = f.integer("Number of translation vectors").value_or(0);
-    if (vectors == 0 && f.find("Translation vectors") != nullptr)
-        vectors = static_cast<long long>(f.reals("Translation vectors").size() / 3);
-    if (vectors <= 0) return;
-    throw FormatError(r.name + ": a periodic calculation (" + std::to_string(vectors) +
-                      " translation vector" + (vectors == 1 ? "" : "s") +
-                      "), which this program does not treat: it reads the wavefunctions of "
-                      "molecules");
-}
-
 // Nuclei: atomic numbers, coordinates, the charges of ECP and ghost atoms.
 void read_nuclei(Reading& r, Wavefunction& w) {
     const FchkFile& f = r.f;
@@ -896,6 +881,21 @@ OrbitalSet density_orbitals(Reading& r, PrintedOrbitals& scf, bool orbitals_fit,
         throw FormatError(r.name + ": expected a density matrix that fits the file");
     r.notes.push_back("natural orbitals of the " + d.kind + " density");
     return set;
+}
+
+// A periodic calculation (Gaussian's PBC: translation vectors of a lattice, and orbitals that
+// are crystal orbitals of its cell) is no molecule's wavefunction: refused before anything of
+// it is read.
+void refuse_periodic(const Reading& r) {
+    const FchkFile& f = r.f;
+    long long vectors = f.integer("Number of translation vectors").value_or(0);
+    if (vectors == 0 && f.find("Translation vectors") != nullptr)
+        vectors = static_cast<long long>(f.reals("Translation vectors").size() / 3);
+    if (vectors <= 0) return;
+    throw FormatError(r.name + ": a periodic calculation (" + std::to_string(vectors) +
+                      " translation vector" + (vectors == 1 ? "" : "s") +
+                      "), which this program does not treat: it reads the wavefunctions of "
+                      "molecules");
 }
 
 }  // namespace
