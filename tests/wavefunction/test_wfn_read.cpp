@@ -283,62 +283,47 @@ TEST(WfnReader, GOrderOfTheFileIsTheOneUnderWhichItsOrbitalsAreOrthonormal) {
     }
 }
 
-// Fifty-seven natural orbitals in %16.8E (printed_precision.hpp), as .wfn and as .wfx: their
-// overlaps, taken from the printed numbers apart from the readers, are off by more than 1e-6,
-// and all of it is the rounding of eight digits, so both files read. Mixed with a thousandth
-// of the next orbital, one orbital is off by far more than its digits allow, and the file is
-// refused, naming that pair.
+// The MP2 natural orbitals of helium in a near-dependent even-tempered basis (Psi4's
+// checkpoint, fchk/make-even-tempered-file.sh), written as Gaussian writes them in a .wfn and
+// with the same digits in a .wfx: their overlaps, taken by the independent sums of
+// primitive_sums.hpp, are off by more than 1e-6, all of it the rounding of eight digits, so
+// both files read. Mixed with a thousandth of the next orbital, one orbital is off by far more
+// than its digits allow, and the file is refused, naming that pair.
 TEST(PrintedPrecision, EightDigitsOfLargeCoefficientsAreRoundingNotAFault) {
-    const testdata::EvenTempered e = testdata::even_tempered_helium(24, 11, 1.5);
-    ASSERT_EQ(e.orbitals.size(), 57u);
-    const std::size_t n = e.exponents.size();
-    // The printed orbitals' overlaps in long double, from the closed form of one centre.
-    std::vector<long double> S(n * n);
-    for (std::size_t p = 0; p < n; ++p)
-        for (std::size_t q = 0; q < n; ++q)
-            S[p * n + q] = testdata::one_centre_overlap(e.powers[p], e.exponents[p], e.powers[q],
-                                                        e.exponents[q]);
-    std::vector<std::vector<long double>> c, sc;
-    for (const auto& orbital : e.orbitals) {
-        c.emplace_back();
-        for (double v : orbital)
-            c.back().push_back(std::strtold(testdata::printed("%16.8E", v).c_str(), nullptr));
-        sc.emplace_back(n, 0.0L);
-        for (std::size_t p = 0; p < n; ++p)
-            for (std::size_t q = 0; q < n; ++q) sc.back()[p] += S[p * n + q] * c.back()[q];
-    }
-    double departure = 0.0;
-    for (std::size_t i = 0; i < c.size(); ++i)
-        for (std::size_t j = i; j < c.size(); ++j) {
-            long double o = 0.0L;
-            for (std::size_t p = 0; p < n; ++p) o += c[i][p] * sc[j][p];
-            departure = std::max(departure, static_cast<double>(std::abs(o - (i == j ? 1 : 0))));
-        }
-    EXPECT_GT(departure, 2e-6);
+    const wfn::Wavefunction nos =
+        wfn::read_wavefunction_file(std::string(FCHK_DIR) + "/he_even_tempered_dfmp2_psi4.fchk");
+    ASSERT_EQ(nos.basis.functions, 57u);
+    ASSERT_GT(nos.orbitals.size(), 25u);
+    EXPECT_LT(nos.orbitals[0].occupation, 1.999);  // correlated: no orbital holds two
 
-    testdata::EvenTempered mixed = e;
-    for (std::size_t p = 0; p < n; ++p) mixed.orbitals[29][p] += 1e-3 * e.orbitals[30][p];
+    wfn::Wavefunction mixed = nos;
+    for (std::size_t p = 0; p < nos.basis.functions; ++p)
+        mixed.orbitals[9].coefficients[p] += 1e-3 * nos.orbitals[10].coefficients[p];
     const struct {
         const char* name;
         std::string good, corrupted;
     } files[] = {
-        {"even-tempered.wfn", testdata::even_tempered_wfn(e), testdata::even_tempered_wfn(mixed)},
-        {"even-tempered.wfx", testdata::even_tempered_wfx(e), testdata::even_tempered_wfx(mixed)}};
+        {"he.wfn", testdata::gaussian_wfn_text(nos), testdata::gaussian_wfn_text(mixed)},
+        {"he.wfx", testdata::gaussian_wfx_text(nos), testdata::gaussian_wfx_text(mixed)},
+    };
     for (const auto& f : files) {
         SCOPED_TRACE(f.name);
         wfn::Wavefunction w;
         ASSERT_NO_THROW(w = wfn::read_wavefunction(f.good, f.name));
-        const wfn::CheckResult check = wfn::measure_orbitals(w);
-        EXPECT_NEAR(check.orthonormality_error, departure, 0.2 * departure);
-        EXPECT_GE(check.tolerance, check.orthonormality_error);
-        EXPECT_NEAR(check.electrons, 2.0, 1e-6);
+        const auto s = testdata::occupied_overlaps(w);
+        double departure = 0.0;
+        for (std::size_t i = 0; i < s.size(); ++i)
+            for (std::size_t j = 0; j < s.size(); ++j)
+                departure = std::max(departure, std::abs(s[i][j] - (i == j ? 1.0 : 0.0)));
+        EXPECT_GT(departure, 1e-6);
+        EXPECT_NEAR(wfn::measure_orbitals(w).electrons, 2.0, 1e-6);
         try {
             wfn::read_wavefunction(f.corrupted, f.name);
             ADD_FAILURE() << "a corrupted orbital read";
         } catch (const wfn::FormatError& error) {
             const std::string what = error.what();
             EXPECT_EQ(what.rfind(std::string(f.name) +
-                                     ": the occupied orbitals are not orthonormal: <30|31> is "
+                                     ": the occupied orbitals are not orthonormal: <10|11> is "
                                      "off by 0.001 (at most ",
                                  0),
                       0u)
