@@ -35,7 +35,8 @@ struct Orbital {
     Spin spin = Spin::both;
     // How far the rounding of the coefficients as the file prints them may move an overlap
     // <i|j> of this orbital, as its share: <i|j> may be off by rounding_i + rounding_j (see
-    // the Molden reader, which sets it). 0 for coefficients printed to full precision.
+    // check/printed_rounding.hpp, which every reader sets it by). 0 for coefficients printed to
+    // full precision.
     double rounding = 0.0;
 };
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "becke_quadrature.hpp"
 #include "bondpath/topology/critical_point.hpp"
 #include "example_files.hpp"
 #include "tests/scratch_dir.hpp"
@@ -113,6 +114,103 @@ TEST(FchkRead, RestrictedOpenShellHasDoublyAndSinglyOccupiedOrbitals) {
     }
     EXPECT_NE(w.conventions.find("restricted open shell"), std::string::npos) << w.conventions;
     expect_density(w, psi4_density("water_cation_rohf_psi4.rho"), 1e-7);
+}
+
+// Gaussian 03's restricted open-shell checkpoint of CH3 (5 alpha and 4 beta electrons, the
+// alpha orbitals alone) stores the alpha density as its "Total SCF Density". Read right, the
+// first four orbitals hold two electrons and the fifth one; checked by quadrature apart from
+// the reader: the density integrates to 9 electrons, the stored matrix's density to the 5
+// alpha ones, and so the spin density 2 rho_alpha - rho to n_alpha - n_beta = 1.
+TEST(FchkRead, Gaussian03RestrictedOpenShellReadsFromItsOrbitals) {
+    if (!have_other_programs()) GTEST_SKIP() << OTHER_PROGRAMS_DIR << " is absent";
+    const std::string path = other_path("ch3_rohf_sto3g_g03.fchk");
+    const wfn::Wavefunction w = wfn::read_wavefunction_file(path);
+    ASSERT_EQ(w.orbitals.size(), 5u);
+    for (std::size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(w.orbitals[i].occupation, i < 4 ? 2.0 : 1.0);
+        EXPECT_EQ(w.orbitals[i].spin, wfn::Spin::both);
+    }
+    EXPECT_EQ(w.density_kind, "SCF");
+    EXPECT_EQ(w.conventions,
+              "formatted checkpoint; restricted open shell; 'Total SCF Density' not used: it "
+              "holds the alpha density alone, as Gaussian 03 writes it for a restricted open "
+              "shell");
+    std::vector<double> stored;
+    with_array(file_text(path), "Total SCF Density", [&](std::vector<std::string>& values) {
+        for (const std::string& v : values) stored.push_back(std::stod(v));
+    });
+    const std::size_t n = w.basis.functions;
+    ASSERT_EQ(stored.size(), n * (n + 1) / 2);
+    const wfn::OrbitalDensity field(w);
+    const std::vector<Vec3> at = wfn::centres(w);
+    double total = 0.0, alpha = 0.0;
+    testdata::becke_grid(w.nuclei, 80, 24, [&](const Vec3& x, double weight) {
+        const std::vector<double> chi = wfn::function_values(w.basis, at, x);
+        double rho_alpha = 0.0;
+        for (std::size_t i = 0, k = 0; i < n; ++i)
+            for (std::size_t j = 0; j <= i; ++j, ++k)
+                rho_alpha += (i == j ? 1.0 : 2.0) * stored[k] * chi[i] * chi[j];
+        total += weight * field.evaluate(x).rho;
+        alpha += weight * rho_alpha;
+    });
+    EXPECT_NEAR(total, 9.0, 1e-4);
+    EXPECT_NEAR(alpha, 5.0, 1e-4);
+    EXPECT_NEAR(2.0 * alpha - total, 1.0, 1e-4);
+}
+
+// A periodic checkpoint (Gaussian's PBC: the count of translation vectors and the vectors, in
+// bohr, beside the atoms) says what it is. A count of 0, as molecular files carry it, reads.
+TEST(FchkRead, APeriodicCalculationIsRefusedAsSuch) {
+    const std::string good = file_text(fchk_path("water_pure_h_psi4.fchk"));
+    const std::string count_at = "Atomic numbers                             I   N=";
+    const std::string vectors_at = "Force Field";
+    const auto periodic = [&](const char* count, const char* vectors) {
+        std::string text = good;
+        if (*count) text.insert(text.find(count_at), count);
+        if (*vectors) {
+            // The vectors after the coordinates (three lines of them here).
+            const std::size_t at = text.find("Current cartesian coordinates");
+            std::size_t end = at;
+            for (int k = 0; k < 3; ++k) end = text.find('\n', end) + 1;
+            text.insert(end, vectors);
+        }
+        return text;
+    };
+    const char* two = "Number of translation vectors              I                2\n";
+    const char* six =
+        "Translation vectors                        R   N=           6\n"
+        "  9.44863062E+00  0.00000000E+00  0.00000000E+00  0.00000000E+00  9.44863062E+00\n"
+        "  0.00000000E+00\n";
+    const char* nine =
+        "Translation vectors                        R   N=           9\n"
+        "  9.44863062E+00  0.00000000E+00  0.00000000E+00  0.00000000E+00  9.44863062E+00\n"
+        "  0.00000000E+00  0.00000000E+00  0.00000000E+00  9.44863062E+00\n";
+    const std::string refused =
+        "), which this program does not treat: it reads the wavefunctions of molecules";
+    const struct {
+        const char* what;
+        std::string text;
+        std::string message;  // "": reads
+    } cases[] = {
+        {"count and vectors", periodic(two, six),
+         "pbc.fchk: a periodic calculation (2 translation vectors" + refused},
+        {"vectors alone", periodic("", nine),
+         "pbc.fchk: a periodic calculation (3 translation vectors" + refused},
+        {"a molecule's count of 0",
+         periodic("Number of translation vectors              I                0\n",
+                  "Translation vectors                        R   N=           0\n"),
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(c.text, good);
+        try {
+            wfn::read_wavefunction(c.text, "pbc.fchk");
+            EXPECT_EQ(c.message, "");
+        } catch (const wfn::FormatError& e) {
+            EXPECT_EQ(std::string(e.what()), c.message);
+        }
+    }
 }
 
 // Orbitals of NBasis coefficients, NIndep of them: dropping the last three (virtual) orbitals

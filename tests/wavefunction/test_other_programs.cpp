@@ -89,6 +89,10 @@ const Case cases[] = {
     {"monosilicic_acid_hf_lan.fchk", 9, 40,
      "formatted checkpoint; ECP on Si1: the density there is valence-only; restricted", "O2", "H6",
      0.30, 0.40, 2, ""},
+    {"ch3_rohf_sto3g_g03.fchk", 4, 9,
+     "formatted checkpoint; restricted open shell; 'Total SCF Density' not used: it holds the "
+     "alpha density alone, as Gaussian 03 writes it for a restricted open shell",
+     "C1", "H2", 0.24, 0.29, 0, ""},
     {"water_dimer_ghost.fchk", 6, 10,
      "formatted checkpoint; ghost atoms (no nucleus): H4 O5 H6; restricted", "O2", "H1", 0.25, 0.40,
      2, ""},

@@ -9,6 +9,8 @@
 
 #include "example_files.hpp"
 #include "primitive_sums.hpp"
+#include "printed_precision.hpp"
+#include "wavefunction/check/self_check.hpp"
 #include "wavefunction/density/density.hpp"
 #include "wavefunction/formats/read.hpp"
 #include "wavefunction/formats/text_cursor.hpp"
@@ -278,5 +280,54 @@ TEST(WfnReader, GOrderOfTheFileIsTheOneUnderWhichItsOrbitalsAreOrthonormal) {
         const double phi = 0.3709489709388019 * r2 * r2 * std::exp(-r2);
         EXPECT_NEAR(a.evaluate(x).rho, 2.0 * phi * phi, 1e-12);
         EXPECT_NEAR(b.evaluate(x).rho, 2.0 * phi * phi, 1e-12);
+    }
+}
+
+// The MP2 natural orbitals of helium in a near-dependent even-tempered basis (Psi4's
+// checkpoint, fchk/make-even-tempered-file.sh), written as Gaussian writes them in a .wfn and
+// with the same digits in a .wfx: their overlaps, taken by the independent sums of
+// primitive_sums.hpp, are off by more than 1e-6, all of it the rounding of eight digits, so
+// both files read. Mixed with a thousandth of the next orbital, one orbital is off by far more
+// than its digits allow, and the file is refused, naming that pair.
+TEST(PrintedPrecision, EightDigitsOfLargeCoefficientsAreRoundingNotAFault) {
+    const wfn::Wavefunction nos =
+        wfn::read_wavefunction_file(std::string(FCHK_DIR) + "/he_even_tempered_dfmp2_psi4.fchk");
+    ASSERT_EQ(nos.basis.functions, 57u);
+    ASSERT_GT(nos.orbitals.size(), 25u);
+    EXPECT_LT(nos.orbitals[0].occupation, 1.999);  // correlated: no orbital holds two
+
+    wfn::Wavefunction mixed = nos;
+    for (std::size_t p = 0; p < nos.basis.functions; ++p)
+        mixed.orbitals[9].coefficients[p] += 1e-3 * nos.orbitals[10].coefficients[p];
+    const struct {
+        const char* name;
+        std::string good, corrupted;
+    } files[] = {
+        {"he.wfn", testdata::gaussian_wfn_text(nos), testdata::gaussian_wfn_text(mixed)},
+        {"he.wfx", testdata::gaussian_wfx_text(nos), testdata::gaussian_wfx_text(mixed)},
+    };
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.name);
+        wfn::Wavefunction w;
+        ASSERT_NO_THROW(w = wfn::read_wavefunction(f.good, f.name));
+        const auto s = testdata::occupied_overlaps(w);
+        double departure = 0.0;
+        for (std::size_t i = 0; i < s.size(); ++i)
+            for (std::size_t j = 0; j < s.size(); ++j)
+                departure = std::max(departure, std::abs(s[i][j] - (i == j ? 1.0 : 0.0)));
+        EXPECT_GT(departure, 1e-6);
+        EXPECT_NEAR(wfn::measure_orbitals(w).electrons, 2.0, 1e-6);
+        try {
+            wfn::read_wavefunction(f.corrupted, f.name);
+            ADD_FAILURE() << "a corrupted orbital read";
+        } catch (const wfn::FormatError& error) {
+            const std::string what = error.what();
+            EXPECT_EQ(what.rfind(std::string(f.name) +
+                                     ": the occupied orbitals are not orthonormal: <10|11> is "
+                                     "off by 0.001 (at most ",
+                                 0),
+                      0u)
+                << what;
+        }
     }
 }

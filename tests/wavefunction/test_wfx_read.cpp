@@ -324,6 +324,12 @@ TEST(WfxRead, BrokenFilesFailWithTheLineAndWhatWasExpected) {
          "<Molecular Orbital Primitive Coefficients>\n<MO Number>\n1\n</MO "
          "Number>\n0.3 0.5\n</Molecular Orbital Primitive Coefficients>\n",
          "", "bad.wfx: expected a <Molecular Orbital Primitive Coefficients> section"},
+        {"a periodic calculation", "<Number of Primitives>",
+         "<Number of Translation Vectors>\n2\n</Number of Translation Vectors>\n"
+         "<Translation Vectors>\n9.4 0.0 0.0 0.0 9.4 0.0\n</Translation Vectors>\n"
+         "<Number of Primitives>",
+         "bad.wfx: a periodic calculation (2 translation vectors), which this program does not "
+         "treat: it reads the wavefunctions of molecules"},
     };
     testdata::expect_failures(hand_wfx, cases, wfn::read_wfx, "bad.wfx");
 }

@@ -29,6 +29,11 @@
 //  - coordinates in bohr; MO arrays hold "Number of independent functions" orbitals of
 //    "Number of basis functions" coefficients each; density matrices are the lower triangle,
 //    row by row.
+//  - a restricted open shell (alpha orbitals alone, more alpha than beta electrons): the
+//    first n_beta orbitals doubly occupied, the next n_alpha - n_beta singly; Gaussian 03
+//    stores such a file's alpha density as its "Total SCF Density".
+//  - a periodic calculation ("Number of translation vectors" above 0, "Translation vectors")
+//    is refused: its orbitals are those of a cell of a lattice, not of a molecule.
 //
 // The reader is a row of steps (read_fchk at the end): nuclei, shells, the counts and the
 // electrons, the choice of density, the SCF orbitals and their check against the stored SCF
@@ -48,6 +53,7 @@
 #include <vector>
 
 #include "wavefunction/basis/conventions.hpp"
+#include "wavefunction/check/printed_rounding.hpp"
 #include "wavefunction/check/self_check.hpp"
 #include "wavefunction/density/core_density.hpp"
 #include "wavefunction/density/density_matrix.hpp"
@@ -377,6 +383,7 @@ struct OrbitalSet {
     std::vector<double> coefficients;  // orbital-major, `functions` each
     std::vector<double> occupations;
     std::vector<Spin> spins;
+    std::vector<double> rounding{};  // Orbital::rounding of each, where they were printed
 };
 
 // The shells under one convention.
@@ -394,6 +401,7 @@ std::vector<Orbital> orbitals_of(const OrbitalSet& set, std::size_t functions) {
         Orbital o;
         o.occupation = set.occupations[i];
         o.spin = set.spins[i];
+        if (i < set.rounding.size()) o.rounding = set.rounding[i];
         const auto first = set.coefficients.begin() + static_cast<std::ptrdiff_t>(i * functions);
         o.coefficients.assign(first, first + static_cast<std::ptrdiff_t>(functions));
         out.push_back(std::move(o));
@@ -681,6 +689,12 @@ PrintedOrbitals read_scf_orbitals(Reading& r, const Sizes& n, const FchkBasis& b
             out.set.coefficients.insert(out.set.coefficients.end(), c.begin() + at,
                                         c.begin() + end);
             out.half_units.insert(out.half_units.end(), units.begin() + at, units.begin() + end);
+            // The functions are normalised (or, with the norm of x^l for every Cartesian
+            // component, smaller): a norm of 1 bounds them.
+            CoefficientRounding rounding;
+            for (auto u = units.begin() + at; u != units.begin() + end; ++u)
+                rounding.add_unit(2.0 * *u, 1.0);
+            out.set.rounding.push_back(rounding.share(functions, FileDecimals{}));
             // Restricted open shell: the first beta orbitals doubly occupied.
             out.set.occupations.push_back(spin == Spin::both && i >= n.beta ? 1.0 : occupation);
             out.set.spins.push_back(spin);
@@ -710,6 +724,19 @@ bool check_against_stored_density(Reading& r, PrintedOrbitals& scf, DensityChoic
     const MatrixAgreement a = compare_orbitals(scf.set.coefficients, scf.half_units,
                                                scf.set.occupations, n.functions, p, units);
     if (a.same) return true;
+    // Gaussian 03 stores the alpha density of a restricted open shell as its "Total SCF
+    // Density" (CH3 at ROHF/STO-3G: 5 electrons there, 9 in its orbitals). Where the matrix is
+    // that, the orbitals are the density: the first n_beta doubly occupied, the others singly.
+    if (r.f.find("Beta MO coefficients") == nullptr && n.alpha != n.beta) {
+        const std::vector<double> alpha(scf.set.occupations.size(), 1.0);
+        if (compare_orbitals(scf.set.coefficients, scf.half_units, alpha, n.functions, p, units)
+                .same) {
+            r.notes.push_back("'" + scf_label +
+                              "' not used: it holds the alpha density alone, as Gaussian 03 "
+                              "writes it for a restricted open shell");
+            return true;
+        }
+    }
     char largest[32];
     std::snprintf(largest, sizeof largest, "%.3g", a.largest);
     const std::string mismatch = std::string("max |P_orbitals - P_file| = ") + largest + ")";
@@ -857,6 +884,21 @@ OrbitalSet density_orbitals(Reading& r, PrintedOrbitals& scf, bool orbitals_fit,
     return set;
 }
 
+// A periodic calculation (Gaussian's PBC: translation vectors of a lattice, and orbitals that
+// are crystal orbitals of its cell) is no molecule's wavefunction: refused before anything of
+// it is read.
+void refuse_periodic(const Reading& r) {
+    const FchkFile& f = r.f;
+    long long vectors = f.integer("Number of translation vectors").value_or(0);
+    if (vectors == 0 && f.find("Translation vectors") != nullptr)
+        vectors = static_cast<long long>(f.reals("Translation vectors").size() / 3);
+    if (vectors <= 0) return;
+    throw FormatError(r.name + ": a periodic calculation (" + std::to_string(vectors) +
+                      " translation vector" + (vectors == 1 ? "" : "s") +
+                      "), which this program does not treat: it reads the wavefunctions of "
+                      "molecules");
+}
+
 }  // namespace
 
 bool fchk_field_line(std::string_view line) {
@@ -876,6 +918,7 @@ Wavefunction read_fchk(std::string_view text, const std::string& name, const Rea
                       : f.find("Pure Switching") != nullptr
                           ? "formatted checkpoint written by Q-Chem"
                           : "formatted checkpoint");
+    refuse_periodic(r);
     read_nuclei(r, w);
     const FchkBasis b = read_shells(r, w.nuclei.size());
     const Sizes n = read_sizes(r, b, text.size(), w);

@@ -37,6 +37,7 @@
 #include "text/text.hpp"
 #include "text/units.hpp"
 #include "wavefunction/basis/conventions.hpp"
+#include "wavefunction/check/printed_rounding.hpp"
 #include "wavefunction/check/self_check.hpp"
 #include "wavefunction/density/core_density.hpp"
 #include "wavefunction/formats/molden_dialects.hpp"
@@ -77,18 +78,7 @@ struct ParsedOrbital {
     double occupation = 0.0;
     bool beta = false;
     std::vector<double> coefficients{};  // one per basis function
-    // Its printed coefficients: how many are written without an exponent (0.123456), and the
-    // squares of the printed units of the others (1.23456E-01) summed.
-    std::size_t fixed_point = 0;
-    double exponent_units_squared = 0.0;
-};
-
-// The most decimals among the coefficients written without an exponent: the precision of a
-// writer of fixed decimals (%.6f: 6), and of one that drops trailing zeros (%.14g) in all
-// but its round numbers.
-struct PrintedPrecision {
-    int decimals = 0;
-    bool any = false;
+    CoefficientRounding rounding{};      // of its printed coefficients (normalised functions)
 };
 
 struct Flags {
@@ -285,7 +275,7 @@ std::size_t function_total(const std::vector<GtoShell>& shells) {
 class MoReader {
   public:
     MoReader(TextCursor& in, std::size_t functions, std::size_t budget,
-             std::vector<ParsedOrbital>& orbitals, PrintedPrecision& precision)
+             std::vector<ParsedOrbital>& orbitals, FileDecimals& precision)
         : in_(in),
           functions_(functions),
           budget_(budget),
@@ -371,22 +361,14 @@ class MoReader {
         if (!index || *index < 1 || static_cast<std::size_t>(*index) > functions_) in_.fail(what_);
         if (!value) in_.fail(what_ + " and a finite coefficient");
         current_.coefficients[static_cast<std::size_t>(*index - 1)] = *value;
-        const PrintedDigits digits = printed_digits(second);
-        if (!digits.exponent_written) {
-            ++current_.fixed_point;
-            precision_.decimals = std::max(precision_.decimals, digits.decimals);
-            precision_.any = precision_.any || digits.point;
-        } else {
-            const double unit = printed_unit(digits);
-            current_.exponent_units_squared += unit * unit;
-        }
+        current_.rounding.add(second, 1.0, precision_);
         have_coeffs_ = true;
     }
 
     TextCursor& in_;
     std::size_t functions_, budget_;
     std::vector<ParsedOrbital>& orbitals_;
-    PrintedPrecision& precision_;
+    FileDecimals& precision_;
     const std::string what_;
     ParsedOrbital current_;
     bool open_ = false;         // an orbital header or coefficients seen
@@ -526,7 +508,7 @@ struct Sections {
     std::map<int, std::size_t> numbers;  // atom number of [Atoms] -> index into w.nuclei
     std::vector<int> named;              // the element each atom's symbol names (0: none)
     std::vector<CoreLine> core_lines;
-    PrintedPrecision precision;
+    FileDecimals precision;
 };
 
 // The sections this reader reads, each once, in whatever order the file has them.
@@ -603,30 +585,20 @@ ShellKinds settle_shells(std::vector<GtoShell>& shells, const std::map<int, std:
     return k;
 }
 
-// The rounding of the coefficients as printed. With c the coefficients of an orbital over
-// the N normalised basis functions (overlap matrix S) and u the units in their last printed
-// places (a writer may round or cut: each coefficient is off by less than u; one unit of the
-// file's decimals for those without an exponent, an exact zero "0" too), <i|j> is off by at
-// most |u_i^T S c_j| + |c_i^T S u_j| <= sqrt(lambda_max(S)) (|u_i| + |u_j|), since
-// c_j^T S c_j = 1; and lambda_max(S) <= N, the largest row sum of |S| for functions that
-// overlap by 1 at most. So each orbital brings sqrt(N) |u|: N x 1e-6 for N coefficients
-// printed with 6 decimals, 1e-13 N and less for the full precision of most writers. The
-// rounding of the contraction coefficients only reshapes functions that are normalised
-// afterwards.
+// The orbitals with the rounding of their coefficients as printed (check/printed_rounding.hpp:
+// the functions are normalised). The rounding of the contraction coefficients only reshapes
+// functions that are normalised afterwards.
 std::vector<Orbital> orbitals_of(std::vector<ParsedOrbital>& parsed, std::size_t functions,
-                                 const PrintedPrecision& precision) {
+                                 const FileDecimals& precision) {
     bool any_beta = false;
     for (const ParsedOrbital& o : parsed) any_beta = any_beta || o.beta;
-    const double fixed_unit = precision.any ? std::pow(10.0, -precision.decimals) : 0.0;
     std::vector<Orbital> out;
     out.reserve(parsed.size());
     for (ParsedOrbital& o : parsed) {
         Orbital orbital;
         orbital.occupation = o.occupation;
         orbital.spin = !any_beta ? Spin::both : (o.beta ? Spin::beta : Spin::alpha);
-        orbital.rounding = std::sqrt(static_cast<double>(functions) *
-                                     (static_cast<double>(o.fixed_point) * fixed_unit * fixed_unit +
-                                      o.exponent_units_squared));
+        orbital.rounding = o.rounding.share(functions, precision);
         orbital.coefficients = std::move(o.coefficients);
         out.push_back(std::move(orbital));
     }

@@ -13,8 +13,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <functional>
 
 #include "wavefunction/basis/conventions.hpp"
+#include "wavefunction/check/printed_rounding.hpp"
 #include "wavefunction/check/self_check.hpp"
 #include "wavefunction/formats/read.hpp"
 #include "wavefunction/formats/text_cursor.hpp"
@@ -92,8 +94,12 @@ std::vector<int> read_assignments(TextCursor& in, std::string_view label, std::s
     return out;
 }
 
-std::vector<double> read_reals(TextCursor& in, std::size_t want, std::size_t skip,
-                               std::string_view label, const std::string& what) {
+// Reals over as many lines as it takes; each number as printed also goes to `printed`, when
+// given, with its index.
+std::vector<double> read_reals(
+    TextCursor& in, std::size_t want, std::size_t skip, std::string_view label,
+    const std::string& what,
+    const std::function<void(std::size_t, std::string_view)>& printed = nullptr) {
     std::vector<double> out;
     out.reserve(std::min<std::size_t>(want, 4096));
     while (out.size() < want) {
@@ -108,6 +114,7 @@ std::vector<double> read_reals(TextCursor& in, std::size_t want, std::size_t ski
             if (out.size() == want) in.fail(what + ": no more than " + std::to_string(want));
             const auto v = parse_real(t);
             if (!v) in.fail(what + " (a number, found '" + std::string(t.substr(0, 24)) + "')");
+            if (printed) printed(out.size(), t);
             out.push_back(*v);
         }
     }
@@ -253,8 +260,13 @@ WfnPrimitives read_primitives(TextCursor& in, const WfnCounts& counts) {
     return out;
 }
 
-std::vector<Orbital> read_orbitals(TextCursor& in, const WfnCounts& counts) {
+// The orbitals, each with the rounding of its coefficients as printed over primitives of the
+// norms `norms` (check/printed_rounding.hpp).
+std::vector<Orbital> read_orbitals(TextCursor& in, const WfnCounts& counts,
+                                   const std::vector<double>& norms) {
     std::vector<Orbital> orbitals;
+    FileDecimals decimals;
+    std::vector<CoefficientRounding> rounding;
     for (int k = 0; k < counts.orbitals; ++k) {
         const std::string what = "orbital " + std::to_string(k + 1) + ": 'MO " +
                                  std::to_string(k + 1) + " ... OCC NO = occupation'";
@@ -264,12 +276,18 @@ std::vector<Orbital> read_orbitals(TextCursor& in, const WfnCounts& counts) {
         if (!occ) in.fail(what);
         Orbital o;
         o.occupation = *occ;
-        o.coefficients = read_reals(in, static_cast<std::size_t>(counts.primitives), 0, "",
-                                    "coefficients of orbital " + std::to_string(k + 1));
+        CoefficientRounding r;
+        o.coefficients =
+            read_reals(in, static_cast<std::size_t>(counts.primitives), 0, "",
+                       "coefficients of orbital " + std::to_string(k + 1),
+                       [&](std::size_t i, std::string_view t) { r.add(t, norms[i], decimals); });
         orbitals.push_back(std::move(o));
+        rounding.push_back(r);
     }
     const std::string_view end = in.need("END DATA");
     if (!contains(end, "END DATA")) in.fail("END DATA after the last orbital");
+    for (std::size_t k = 0; k < orbitals.size(); ++k)
+        orbitals[k].rounding = rounding[k].share(norms.size(), decimals);
     return orbitals;
 }
 
@@ -282,7 +300,9 @@ Wavefunction read_wfn(std::string_view text, const std::string& name) {
     const WfnCounts counts = read_counts(in);
     for (int i = 0; i < counts.nuclei; ++i) w.nuclei.push_back(read_nucleus(in, i));
     const WfnPrimitives p = read_primitives(in, counts);
-    w.orbitals = read_orbitals(in, counts);
+    std::vector<double> norms;
+    for (const Primitive& q : p.primitives) norms.push_back(primitive_norm(q));
+    w.orbitals = read_orbitals(in, counts, norms);
     // The basis as the file's types say; the conventions that nothing in the file says are
     // tried only where d or g types make them differ.
     w.basis = primitive_basis(p.primitives);

@@ -1,13 +1,15 @@
 // .wfx reader: the tagged text format (<Tag> values </Tag>) of AIM wavefunctions. Read are the
 // nuclei, the primitives (centres, AIM types 1..56, exponents), the extra density function
 // (EDF) of effective core potentials and the orbitals' occupations and primitive coefficients,
-// which carry all normalisation as in .wfn. Every other section is skipped, whatever its name;
+// which carry all normalisation as in .wfn. A periodic file (<Number of Translation Vectors>
+// above 0) is refused. Every other section is skipped, whatever its name;
 // tags and values may share a line; lines starting with '#' are comments.
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "wavefunction/check/printed_rounding.hpp"
 #include "wavefunction/formats/read.hpp"
 #include "wavefunction/formats/text_cursor.hpp"
 
@@ -135,7 +137,8 @@ void skip_section(TagReader& r, std::string_view tag) {
 
 struct MoBlock {
     std::vector<double> coefficients;
-    std::size_t line;  // of its <MO Number>
+    std::size_t line;                         // of its <MO Number>
+    std::vector<std::string_view> printed{};  // the coefficients as the text has them
 };
 
 void read_orbital_coefficients(TagReader& r, std::string_view tag, std::vector<MoBlock>& blocks) {
@@ -167,6 +170,7 @@ void read_orbital_coefficients(TagReader& r, std::string_view tag, std::vector<M
             if (!v)
                 r.fail(what + " (numbers, found '" + std::string(item.text.substr(0, 24)) + "')");
             block.coefficients.push_back(*v);
+            block.printed.push_back(item.text);
         }
         blocks.push_back(std::move(block));
     }
@@ -242,7 +246,7 @@ Section<T>* find_section(const TagSection<T> (&table)[N], std::string_view key) 
 // The sections as the file gives them, before any is checked against another.
 struct WfxSections {
     std::string title;
-    Section<int> nuclei_count, primitive_count, orbital_count, edf_count;
+    Section<int> nuclei_count, primitive_count, orbital_count, edf_count, translation_count;
     Section<int> atomic_numbers, centres, types, edf_centres, edf_types;
     Section<double> charges, coordinates, exponents, occupations, edf_exponents, edf_coefficients;
     Section<std::string_view> names, spin_words;
@@ -263,6 +267,7 @@ bool read_listed_section(TagReader& r, std::string_view tag, std::string_view ke
         {"number of edf primitives", &s.edf_count},
         {"edf primitive centers", &s.edf_centres},
         {"edf primitive types", &s.edf_types},
+        {"number of translation vectors", &s.translation_count},
     };
     const TagSection<double> real_sections[] = {
         {"nuclear charges", &s.charges},
@@ -335,6 +340,14 @@ struct Counts {
 };
 
 Counts read_counts(const std::string& name, const WfxSections& s) {
+    // A periodic wavefunction's orbitals are those of a cell of a lattice, not of a molecule.
+    if (const int vectors =
+            count_of(name, s.translation_count, "Number of Translation Vectors", false);
+        vectors > 0)
+        throw FormatError(name + ": a periodic calculation (" + std::to_string(vectors) +
+                          " translation vector" + (vectors == 1 ? "" : "s") +
+                          "), which this program does not treat: it reads the wavefunctions of "
+                          "molecules");
     const int nnuc = count_of(name, s.nuclei_count, "Number of Nuclei", true);
     const int nprim = count_of(name, s.primitive_count, "Number of Primitives", true);
     const int norb = count_of(name, s.orbital_count, "Number of Occupied Molecular Orbitals", true);
@@ -372,12 +385,13 @@ std::vector<Nucleus> nuclei_of(const std::string& name, const WfxSections& s, st
     return nuclei;
 }
 
-Basis basis_of(const std::string& name, const WfxSections& s, const Counts& counts) {
+std::vector<Primitive> primitives_of(const std::string& name, const WfxSections& s,
+                                     const Counts& counts) {
     const std::size_t np = counts.primitives;
     need_size(name, s.centres, "Primitive Centers", np, "<Number of Primitives>");
     need_size(name, s.types, "Primitive Types", np, "<Number of Primitives>");
     need_size(name, s.exponents, "Primitive Exponents", np, "<Number of Primitives>");
-    return primitive_basis(make_primitives(name, s.centres, s.types, s.exponents, counts.nuclei));
+    return make_primitives(name, s.centres, s.types, s.exponents, counts.nuclei);
 }
 
 // The extra density function of effective core potentials, where the file has one.
@@ -443,8 +457,15 @@ void read_net_charge(const std::string& name, const Section<double>& net_charge,
     w.net_charge = net_charge.values[0];
 }
 
+// The orbitals, each with the rounding of its coefficients as printed over the primitives
+// (check/printed_rounding.hpp).
 std::vector<Orbital> orbitals_of(const std::string& name, WfxSections& s, const Counts& counts,
-                                 const std::vector<Spin>& spins) {
+                                 const std::vector<Spin>& spins,
+                                 const std::vector<Primitive>& primitives) {
+    std::vector<double> norms;
+    for (const Primitive& p : primitives) norms.push_back(primitive_norm(p));
+    FileDecimals decimals;
+    std::vector<CoefficientRounding> rounding(counts.orbitals);
     std::vector<Orbital> orbitals;
     for (std::size_t k = 0; k < counts.orbitals; ++k) {
         const double occ = s.occupations.values[k];
@@ -457,9 +478,13 @@ std::vector<Orbital> orbitals_of(const std::string& name, WfxSections& s, const 
                     std::to_string(counts.primitives) + " coefficients for orbital " +
                         std::to_string(k + 1) + " (<Number of Primitives>), found " +
                         std::to_string(s.blocks[k].coefficients.size()));
+        for (std::size_t i = 0; i < counts.primitives; ++i)
+            rounding[k].add(s.blocks[k].printed[i], norms[i], decimals);
         orbitals.push_back(Orbital{occ, std::move(s.blocks[k].coefficients),
                                    spins.empty() ? Spin::both : spins[k]});
     }
+    for (std::size_t k = 0; k < orbitals.size(); ++k)
+        orbitals[k].rounding = rounding[k].share(counts.primitives, decimals);
     return orbitals;
 }
 
@@ -471,12 +496,13 @@ Wavefunction read_wfx(std::string_view text, const std::string& name) {
     w.title = s.title;
     const Counts counts = read_counts(name, s);
     w.nuclei = nuclei_of(name, s, counts.nuclei);
-    w.basis = basis_of(name, s, counts);
+    const std::vector<Primitive> primitives = primitives_of(name, s, counts);
+    w.basis = primitive_basis(primitives);
     read_edf(name, s, counts.nuclei, w);
     check_orbital_counts(name, s, counts.orbitals);
     const std::vector<Spin> spins = spins_of(name, s.spin_words, counts.orbitals);
     read_net_charge(name, s.net_charge, w);
-    w.orbitals = orbitals_of(name, s, counts, spins);
+    w.orbitals = orbitals_of(name, s, counts, spins, primitives);
     check_model(w, name);
     return w;
 }
