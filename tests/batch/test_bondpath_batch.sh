@@ -166,6 +166,10 @@ fi
 
 # ---- usage errors: exit 2, a message, and nothing run ----
 mkdir -p "$work/foreign" "$work/twins/a" "$work/twins/b"
+# A folder made with bondpath options, and one made so by an older bondpath (its version line).
+"$batch" --output-dir "$work/stepped" "$wavefunctions/ethene.wfn" -- --step 0.1 2>/dev/null
+cp -r "$work/stepped" "$work/older"
+sed -i '1s/.*/bondpath 0.9/' "$work/older/.batch-options"
 echo x >"$work/foreign/mine.txt"
 cp "$wavefunctions/ethene.wfn" "$work/twins/a/"
 cp "$wavefunctions/ethene.wfn" "$work/twins/b/"
@@ -185,7 +189,9 @@ an option bondpath refuses|bondpath refuses the options --step 5|"$in" -- --step
 an option of its own for bondpath|--threads is bondpath-batch's to give|"$in" -- --threads 4
 a list that is not there|no list file $work/none.list|@$work/none.list
 an output folder of other files|$work/foreign holds files that bondpath-batch did not write|--output-dir "$work/foreign" "$in"
-other bondpath options than the folder's|$work/whole was made with other bondpath options|--output-dir "$work/whole" "$in" -- --step 0.1
+other bondpath options than the folder's|bondpath-batch: $work/whole was made with no bondpath options; this run gives the bondpath options --step 0.1: give the folder's options, or another --output-dir|--output-dir "$work/whole" "$in" -- --step 0.1
+other options than the folder's others|bondpath-batch: $work/stepped was made with the bondpath options --step 0.1; this run gives the bondpath options --step 0.05 --units au: give the folder's options, or another --output-dir|--output-dir "$work/stepped" "$in" -- --step 0.05 --units au
+a folder of another bondpath|bondpath-batch: $work/older was made with the bondpath options --step 0.1 (bondpath 0.9); this run gives the bondpath options --step 0.1 ($("$bondpath" --version)): give another --output-dir|--output-dir "$work/older" "$in" -- --step 0.1
 two files with one name|two files would share the molecule name ethene.wfn|--output-dir "$work/twins-out" "$work/twins/a/ethene.wfn" "$work/twins/b/ethene.wfn"
 EOF
 "$batch" --output-dir "$work/twins-out" "$work/twins" 2>/dev/null
