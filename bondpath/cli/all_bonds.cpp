@@ -9,13 +9,14 @@
 
 #include "bondpath/cli/output_folder.hpp"
 #include "bondpath/cli/progress.hpp"
-#include "bondpath/report/report_file.hpp"
 #include "bondpath/report/energy.hpp"
 #include "bondpath/report/graph_files.hpp"
 #include "bondpath/report/graph_findings.hpp"
 #include "bondpath/report/graph_html.hpp"
 #include "bondpath/report/graph_pdb.hpp"
+#include "bondpath/report/graph_summary.hpp"
 #include "bondpath/report/graph_views.hpp"
+#include "bondpath/report/report_file.hpp"
 #include "bondpath/report/report_header.hpp"
 #include "bondpath/topology/parallel.hpp"
 
@@ -66,6 +67,24 @@ std::size_t write_bond_reports(const AllBondsRequest& request, const LoadedMolec
     return reported.size();
 }
 
+// What the run says of the molecule, as its messages say it: the density's notes, the graph's
+// findings, the bonds without a folder, the other bond points and a wrong sum.
+std::vector<std::string> molecule_notes(const LoadedMolecule& loaded, const MolecularGraph& g,
+                                        const std::vector<std::string>& run_notes) {
+    const Molecule& mol = loaded.mol;
+    std::vector<std::string> notes;
+    if (const std::string density = density_notes(loaded.w); !density.empty())
+        notes.push_back(density);
+    for (const std::string& note : graph_notes(g, mol)) notes.push_back(note);
+    notes.insert(notes.end(), run_notes.begin(), run_notes.end());
+    for (const Bond& b : g.bonds)
+        if (!b.report_problem.empty()) notes.push_back(no_report_note(mol, b));
+    for (const OtherBondPoint& o : g.other_bond_points)
+        notes.push_back("the bond point at " + where(o.cp.position) + ": " + account_of(g, mol, o));
+    if (g.poincare_hopf_sum() != 1) notes.push_back(sum_warning(g));
+    return notes;
+}
+
 // The tables and the graph's files, beside the bond folders.
 void write_graph_files(const AllBondsRequest& request, const LoadedMolecule& loaded,
                        const MolecularGraph& g, const fs::path& dir,
@@ -74,6 +93,12 @@ void write_graph_files(const AllBondsRequest& request, const LoadedMolecule& loa
     const bool crlf = request.report.crlf;
     write_text(dir / "bonds.csv", bonds_csv(g, mol, crlf));
     write_text(dir / "critical_points.csv", critical_points_csv(g, crlf));
+    const wfn::Wavefunction& w = loaded.w;
+    write_text(
+        dir / "summary.csv",
+        summary_csv(g, mol,
+                    w.density_kind + (w.density_note.empty() ? "" : " (" + w.density_note + ")"),
+                    molecule_notes(loaded, g, run_notes), crlf));
     const FlatViews views = choose_flat_views(g, mol);
     write_text(dir / "graph.dat", graph_dat(g, mol, views, request.input, crlf));
     write_text(dir / "graph.pdb", graph_pdb(g, mol, request.input, crlf));
@@ -92,7 +117,8 @@ void tell(const AllBondsRequest& request, const LoadedMolecule& loaded, const Mo
     if (!notes.empty()) out << "bondpath: density: " << notes << "\n";
     out << "bondpath: " << sum_line(g) << "\n";
     out << "bondpath: " << counted(g.bonds.size(), "bond", "bonds")
-        << ": bonds.txt, bonds.csv, critical_points.csv, graph.dat, graph.pdb, graph.html and "
+        << ": bonds.txt, bonds.csv, critical_points.csv, summary.csv, graph.dat, graph.pdb, "
+           "graph.html and "
         << counted(reported, "bond folder", "bond folders") << " in " << request.output_dir << "\n";
     for (const std::string& note : graph_notes(g, mol)) out << "bondpath: note: " << note << "\n";
     for (const std::string& note : run_notes) out << "bondpath: note: " << note << "\n";

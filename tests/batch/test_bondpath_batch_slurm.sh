@@ -56,7 +56,7 @@ check "--merge: the counts" grep -q '2 folders merged into results/all: 20 bonds
 check "the molecules named by their relative paths" grep -q '^\./data/a/ethene\.wfn,data/a/ethene\.wfn,C1-C2,' results/all/all-bonds.csv
 same_tables() { # folder, folder
   cmp -s "$1/all-bonds.csv" "$2/all-bonds.csv" && cmp -s "$1/all-critical-points.csv" "$2/all-critical-points.csv" &&
-    cmp -s "$1/failures.csv" "$2/failures.csv"
+    cmp -s "$1/molecules.csv" "$2/molecules.csv" && cmp -s "$1/failures.csv" "$2/failures.csv"
 }
 check "--merge of the two chunks: the tables of the whole list" same_tables whole results/all
 "$batch" --merge --output-dir results/all results/chunk-*/ 2>/dev/null
