@@ -2,9 +2,11 @@
 // Loads a graph.html of bondpath --all in headless Chromium, driven through the DevTools
 // protocol on a pipe (no port, no extra package), and prints what a person would see, one
 // "key value" line each: the console errors and uncaught exceptions, the counts of points and
-// paths in the page's own data and of the shapes it drew, the share of the canvas that is not
-// background, the table shown when the mouse points at the first bond point (cells joined by
-// "|"), and what the buttons change. Optionally saves a screenshot of the page as it opens.
+// paths in the page's own data and of the shapes it drew, the nuclei whose spheres the viewer
+// projects beyond its canvas and the least margin of any sphere to the canvas's edge (pixels),
+// the share of the canvas that is not background, the table shown when the mouse points at the
+// first bond point (cells joined by "|"), and what the buttons change. Optionally saves a
+// screenshot of the page as it opens.
 //   node tools/graph-page.mjs CHROMIUM PAGE [--screenshot FILE.png] [--size WxH]
 // Every wait has a bound: the whole run ends within 180 seconds, with exit status 1 if not.
 import { spawn } from "node:child_process";
@@ -136,6 +138,28 @@ try {
     for (const p of g.data.points) data[p.type] = (data[p.type] || 0) + 1;
     return { data, paths: g.data.paths.length, nuclei: g.data.nuclei.length, drawn: g.drawn };
   })()`);
+  // Where each nucleus's sphere is on the screen, by the viewer's own projection, against the
+  // canvas: its centre, and its radius from the offsets of its three axes (on the screen their
+  // squares sum to twice the radius's square). The nuclei whose sphere is not wholly on the
+  // canvas, and the least gap between a sphere and the canvas's edge (negative: beyond it).
+  const view = await evaluate(`(() => {
+    const g = window.graphPage, box = document.querySelector("#viewer canvas").getBoundingClientRect();
+    const outside = [];
+    let least = Infinity;
+    g.data.nuclei.forEach((a, i) => {
+      const c = g.screenOf(a.xyz);
+      let squares = 0;
+      for (let k = 0; k < 3; ++k) {
+        const e = g.screenOf(a.xyz.map((v, j) => v + (j === k ? g.radii[i] : 0)));
+        squares += (e.x - c.x) ** 2 + (e.y - c.y) ** 2;
+      }
+      const r = Math.sqrt(squares / 2);
+      const gap = Math.min(c.x - box.left, box.right - c.x, c.y - box.top, box.bottom - c.y) - r;
+      least = Math.min(least, gap);
+      if (!(gap >= 0)) outside.push(a.label);
+    });
+    return { outside, least, width: box.width, height: box.height };
+  })()`);
   // Pointing at the first bond point shows its values.
   const at = await evaluate(`(() => { const p = window.graphPage.data.points.find(p => p.type === "bcp");
     return p ? window.graphPage.screenOf(p.xyz) : null; })()`);
@@ -185,6 +209,9 @@ try {
   }
   lines.push(`data-paths ${counts.paths}`, `drawn-paths ${counts.drawn.paths}`);
   lines.push(`data-nuclei ${counts.nuclei}`, `drawn-nuclei ${counts.drawn.nuclei}`);
+  lines.push(`canvas-size ${view.width}x${view.height}`);
+  lines.push(`nuclei-outside ${view.outside.length}`, `nuclei-outside-names ${view.outside.join(" ")}`);
+  lines.push(`nuclei-least-margin ${Number.isFinite(view.least) ? view.least.toFixed(1) : "none"}`);
   lines.push(`canvas-drawn-fraction ${(drawn / (png.w * png.h)).toFixed(5)}`);
   lines.push(`pointed ${pointed}`);
   for (const [key, value] of Object.entries(toggled)) lines.push(`button-${key} ${value}`);

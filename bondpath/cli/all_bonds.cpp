@@ -15,6 +15,7 @@
 #include "bondpath/report/graph_html.hpp"
 #include "bondpath/report/graph_page_files.hpp"
 #include "bondpath/report/graph_pdb.hpp"
+#include "bondpath/report/graph_summary.hpp"
 #include "bondpath/report/graph_views.hpp"
 #include "bondpath/report/report_file.hpp"
 #include "bondpath/report/report_header.hpp"
@@ -67,6 +68,26 @@ std::size_t write_bond_reports(const AllBondsRequest& request, const LoadedMolec
     return reported.size();
 }
 
+// What the run says of the molecule, as its messages say it: the density's notes, the graph's
+// findings, the bonds without a folder, the other bond points, a wrong sum and the bonds whose
+// ellipticity is undefined along part of their path.
+std::vector<std::string> molecule_notes(const LoadedMolecule& loaded, const MolecularGraph& g,
+                                        const std::vector<std::string>& run_notes) {
+    const Molecule& mol = loaded.mol;
+    std::vector<std::string> notes;
+    if (const std::string density = density_notes(loaded.w); !density.empty())
+        notes.push_back(density);
+    for (const std::string& note : graph_notes(g, mol)) notes.push_back(note);
+    notes.insert(notes.end(), run_notes.begin(), run_notes.end());
+    for (const Bond& b : g.bonds)
+        if (!b.report_problem.empty()) notes.push_back(no_report_note(mol, b));
+    for (const OtherBondPoint& o : g.other_bond_points)
+        notes.push_back("the bond point at " + where(o.cp.position) + ": " + account_of(g, mol, o));
+    if (g.poincare_hopf_sum() != 1) notes.push_back(sum_warning(g));
+    if (const std::string w = lambda2_warning(g, mol); !w.empty()) notes.push_back(w);
+    return notes;
+}
+
 // The tables and the graph's files, beside the bond folders.
 void write_graph_files(const AllBondsRequest& request, const LoadedMolecule& loaded,
                        const MolecularGraph& g, const fs::path& dir,
@@ -75,6 +96,12 @@ void write_graph_files(const AllBondsRequest& request, const LoadedMolecule& loa
     const bool crlf = request.report.crlf;
     write_text(dir / "bonds.csv", bonds_csv(g, mol, crlf));
     write_text(dir / "critical_points.csv", critical_points_csv(g, crlf));
+    const wfn::Wavefunction& w = loaded.w;
+    write_text(
+        dir / "summary.csv",
+        summary_csv(g, mol,
+                    w.density_kind + (w.density_note.empty() ? "" : " (" + w.density_note + ")"),
+                    molecule_notes(loaded, g, run_notes), crlf));
     const FlatViews views = choose_flat_views(g, mol);
     write_text(dir / "graph.dat", graph_dat(g, mol, views, request.input, crlf));
     write_text(dir / "graph.pdb", graph_pdb(g, mol, request.input, crlf));
@@ -94,7 +121,7 @@ void tell(const AllBondsRequest& request, const LoadedMolecule& loaded, const Mo
     if (!notes.empty()) out << "bondpath: density: " << notes << "\n";
     out << "bondpath: " << sum_line(g) << "\n";
     out << "bondpath: " << counted(g.bonds.size(), "bond", "bonds")
-        << ": bonds.txt, bonds.csv, critical_points.csv, graph.dat, "
+        << ": bonds.txt, bonds.csv, critical_points.csv, summary.csv, graph.dat, "
         << (graph_page_built() ? "graph.pdb, graph.html and " : "graph.pdb and ")
         << counted(reported, "bond folder", "bond folders") << " in " << request.output_dir << "\n";
     if (!graph_page_built())

@@ -15,8 +15,11 @@ namespace bondpath {
 // The files an --all run (and the tools that work on its folder) put at the top of the folder.
 // A new file of --all's goes here too, or the next run into the folder refuses it as foreign.
 inline constexpr std::string_view all_run_files[] = {
-    "bonds.txt", "bonds.csv",  "critical_points.csv", "graph.dat",
-    "graph.pdb", "graph.html", "graph.png",           "graph.svg",  // bondprofile-plot --graph
+    // clang-format off
+    "bonds.txt", "bonds.csv", "critical_points.csv", "summary.csv",
+    "graph.dat", "graph.pdb", "graph.html",
+    "graph.png", "graph.svg",  // bondprofile-plot --graph
+    // clang-format on
 };
 
 // The folder inside the output folder where a run writes everything first; its contents move

@@ -11,9 +11,9 @@
 
 #include "bondpath/cli/all_bonds.hpp"
 #include "bondpath/cli/progress.hpp"
-#include "bondpath/report/report_file.hpp"
 #include "bondpath/report/energy.hpp"
 #include "bondpath/report/graph_findings.hpp"
+#include "bondpath/report/report_file.hpp"
 #include "bondpath/report/report_header.hpp"
 #include "bondpath/report/report_writer.hpp"
 #include "bondpath/topology/critical_point.hpp"
@@ -101,8 +101,9 @@ OptionsToCheck add_options(CLI::App& app, Request& r) {
         "this CSV file (energy.csv in every bond folder of --all)");
     app.add_flag("--all", r.all,
                  "instead of ATOM1 ATOM2: every critical point and bond of the molecule, with\n"
-                 "bonds.txt, bonds.csv, critical_points.csv, graph.dat, graph.pdb (for\n"
-                 "molecular viewers), graph.html (the graph in 3D, in a browser) and a folder\n"
+                 "bonds.txt, bonds.csv, critical_points.csv, summary.csv (the molecule's\n"
+                 "counts, sum and notes in one row), graph.dat, graph.pdb (for molecular\n"
+                 "viewers), graph.html (the graph in 3D, in a browser) and a folder\n"
                  "with the report and energy densities of each bond (A-B/qx_pro.out,\n"
                  "A-B/energy.csv) in the output folder");
     o.output_dir = app.add_option(

@@ -544,7 +544,7 @@ class GraphBuilder {
             if (nuclear_[i]) {
                 index_of_node[i] = g.maxima.size();
                 g.maxima.push_back({*nuclear_[i], i, {}});
-            } else {
+            } else if (!mol_.atoms[i].ghost) {  // a ghost atom has no nucleus to miss
                 g.atoms_without_maximum.push_back(i);
             }
         }

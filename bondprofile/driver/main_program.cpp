@@ -21,21 +21,13 @@
 
 namespace bondprofile {
 
-void MAIN(Data& d, const std::optional<platform::ReferenceAnswers>& given) {
-    d.NPOINT = 0;
-    d.NATOM = 0;
-    d.NPROF = 0;
-    d.UNITLN = UNITLN_ABSENT;
-    d.AUNITS = AUNITS_ATOMIC;
+namespace {
 
-    // A folder of that name opens on some systems but can never be read.
-    std::error_code ignored;
-    std::FILE* file = std::filesystem::is_directory("qx_pro.out", ignored)
-                          ? nullptr
-                          : std::fopen("qx_pro.out", "rb");
-    if (file == nullptr) EXIT("Cannot open QX_PRO.OUT");
-    // The table is written last: a folder without one holds no complete run.
-    withdraw_profile_table();
+// The exit status of a usage error, as the command line's own.
+constexpr int usage_error_status = 2;
+
+// The six passes over the report, then what the points give: nothing is written.
+void read_and_derive(std::FILE* file, Data& d) {
     {
         LineSource report(file);
         read_title_pass(report, d);
@@ -49,13 +41,52 @@ void MAIN(Data& d, const std::optional<platform::ReferenceAnswers>& given) {
     }
     derive_point_profile(d, d);
     send_saved_points_message(d);
-
     normalise_units(d);
-    if (d.UNITLN == UNITLN_PRESENT) WRCOORDS(d);
-    preset_reference_vector(d);
-    send_profile_summary(d);
+}
 
-    MEANPL(d, d.REFVEC, d.REVERSE, given);
+}  // namespace
+
+void MAIN(Data& d, const std::optional<platform::ReferenceAnswers>& given) {
+    d.NPOINT = 0;
+    d.NATOM = 0;
+    d.NPROF = 0;
+    d.UNITLN = UNITLN_ABSENT;
+    d.AUNITS = AUNITS_ATOMIC;
+
+    // A folder of that name opens on some systems but can never be read.
+    std::error_code ignored;
+    std::FILE* file = std::filesystem::is_directory("qx_pro.out", ignored)
+                          ? nullptr
+                          : std::fopen("qx_pro.out", "rb");
+    if (file == nullptr) EXIT("Cannot open QX_PRO.OUT");
+    // The table is written last: a folder without one holds no complete run. Reference atoms
+    // from the command line that give no reference are a usage error, which touches no file:
+    // they are checked against the report's atoms before the table goes and before the first
+    // file is written. A run that stops for any other reason leaves no table, as a run that
+    // asks for them does.
+    if (!given) {
+        withdraw_profile_table();
+        read_and_derive(file, d);
+        if (d.UNITLN == UNITLN_PRESENT) WRCOORDS(d);
+        preset_reference_vector(d);
+        send_profile_summary(d);
+        MEANPL(d, d.REFVEC, d.REVERSE);
+    } else {
+        try {
+            read_and_derive(file, d);
+            preset_reference_vector(d);
+            send_profile_summary(d);
+            MEANPL(d, d.REFVEC, d.REVERSE, given);
+        } catch (const RunFailed& failure) {
+            if (failure.status() != usage_error_status) withdraw_profile_table();
+            throw;
+        } catch (...) {
+            withdraw_profile_table();
+            throw;
+        }
+        withdraw_profile_table();
+        if (d.UNITLN == UNITLN_PRESENT) WRCOORDS(d);
+    }
     compute_angle_profile(d);
     order_points(d);
 

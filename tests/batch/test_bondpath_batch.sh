@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # bondpath-batch on a folder of six wavefunction files, one of them broken: the tables hold
-# every molecule's own rows and nothing else, the broken file is listed as failed, a second run
+# every molecule's own rows and nothing else, molecules.csv each molecule's counts and notes as
+# its own run says them, the broken file is listed as failed, a second run
 # starts bondpath only for what failed, a run interrupted by a signal leaves no half folder and,
 # resumed, gives the same tables; a run past the time limit fails as "timed out"; usage errors.
 # bondpath runs behind a shim that logs each file it is started on and, when asked, interrupts
@@ -68,7 +69,7 @@ expected_table() { # run folder, table of a molecule
 }
 same_tables() { # folder, folder
   cmp -s "$1/all-bonds.csv" "$2/all-bonds.csv" && cmp -s "$1/all-critical-points.csv" "$2/all-critical-points.csv" &&
-    cmp -s "$1/failures.csv" "$2/failures.csv"
+    cmp -s "$1/molecules.csv" "$2/molecules.csv" && cmp -s "$1/failures.csv" "$2/failures.csv"
 }
 calls() { sort "$work/calls" 2>/dev/null | tr '\n' ' '; }
 
@@ -152,6 +153,55 @@ check "past the time limit: exit 1" test $? = 1
 check "past the time limit: \"timed out\"" grep -qx "$work/slow/ethyne.wfn,,timed out" "$work/slow-out/failures.csv"
 check "past the time limit: the other file done" test -s "$work/slow-out/molecules/ethene.wfn/bonds.csv"
 
+# ---- molecules.csv: each molecule's counts, sum, density and notes, as its own run says them ----
+# Files whose runs have something to say where the other programs' files are at hand: a non-
+# nuclear maximum (ethyne), a core added (Si), a nucleus without a maximum (CuH's proton), ghost
+# atoms, which are no nuclei (the water dimer's second molecule).
+mkdir "$work/noted"
+cp "$wavefunctions/ethyne.wfn" "$wavefunctions/ethene.wfn" "$work/noted/"
+for f in monosilicic_acid_hf_lan.fchk psi4_cuh_cc_pvqz_pure.molden water_dimer_ghost.fchk; do
+  [ ! -f "$others/$f" ] || cp "$others/$f" "$work/noted/"
+done
+"$batch" --jobs 2 --output-dir "$work/noted-out" "$work/noted" 2>/dev/null
+check "molecules.csv: exit 0" test $? = 0
+csv_quoted() { if [[ $1 == *[,\"]* ]]; then printf '"%s"' "${1//\"/\"\"}"; else printf '%s' "$1"; fi; }
+# The row from what a direct --all run of the file prints and from its files: the counts line,
+# the Poincare-Hopf line, the density line and notes, the warning; the nuclei of graph.pdb that
+# are no ghosts (element X); the density that its bond reports name.
+expected_row() { # file, name
+  local dir=$work/direct-${2//\//-} out counts notes='' line density
+  out=$("$bondpath" "$1" --all --output-dir "$dir" 2>&1)
+  counts=$(grep -m1 -E ': [0-9]+ maxim' <<<"$out" | sed -E 's/.*: ([0-9]+ maxim)/\1/' | grep -oE '[0-9]+' | tr '\n' ' ')
+  read -r n _ nna b bonds r c <<<"$counts"
+  while IFS= read -r line; do
+    case $line in
+      'bondpath: density: '* | 'bondpath: note: '* | 'bondpath: WARNING'*)
+        line=${line#bondpath: }
+        line=${line#density: }
+        line=${line#note: }
+        notes+=${notes:+; }$line ;;
+    esac
+  done <<<"$out"
+  density=$(grep -h -m1 '^ Density    : ' "$dir"/*/qx_pro.out 2>/dev/null | head -n 1 | sed 's/^ Density    : //')
+  printf '%s,%s,%s,%s,%s,%s,%s,%s,%s,%s,%s,%s\n' "$(csv_quoted "$1")" "$(csv_quoted "$2")" \
+    "$(awk 'substr($0, 18, 3) == "NUC" && substr($0, 77, 2) != " X"' "$dir/graph.pdb" | wc -l)" "$n" "$nna" "$b" "$bonds" "$r" "$c" \
+    "$(grep -m1 -oE 'Poincare-Hopf: .* = -?[0-9]+$' <<<"$out" | grep -oE -- '-?[0-9]+$')" \
+    "$(csv_quoted "${density:-SCF}")" "$(csv_quoted "$notes")"
+}
+{
+  echo file,molecule,atoms,maxima,non_nuclear_maxima,bond_points,bonds,rings,cages,poincare_hopf_sum,density,notes
+  for f in "$work"/noted/*; do expected_row "$f" "${f##*/}"; done
+} >"$work/noted-expected.csv"
+check "molecules.csv: one row per molecule, as its own run says it" cmp -s "$work/noted-expected.csv" "$work/noted-out/molecules.csv"
+[ ! -f "$others/monosilicic_acid_hf_lan.fchk" ] ||
+  check "molecules.csv: the core added at silicon" grep -q ',SCF,"core added at Si1 (10 electrons); WARNING: lambda2 >= 0 along part of the bond path of O2-H6' "$work/noted-out/molecules.csv"
+[ ! -f "$others/water_dimer_ghost.fchk" ] ||
+  check "molecules.csv: the ghost dimer has three atoms, and no note of its ghosts" grep -q '^[^,]*,water_dimer_ghost.fchk,3,3,0,2,2,0,0,1,SCF,"WARNING: lambda2 >= 0 along part of the bond path of H1-O2 (5 of 30 points) and O2-H3 (5 of 30 points): [^;]*"$' "$work/noted-out/molecules.csv"
+check "molecules.csv: ethyne's non-nuclear maximum counted and noted" \
+  grep -q '^[^,]*,ethyne.wfn,4,5,1,4,2,0,0,1,SCF,"NNA1, a non-nuclear maximum at' "$work/noted-out/molecules.csv"
+check "molecules.csv of the whole folder: the five finished molecules" \
+  test "$(tail -n +2 "$work/whole/molecules.csv" | wc -l)" = 5
+
 # ---- --energy: the energy columns, or a clear refusal from a bondpath without them ----
 "$batch" --energy --output-dir "$work/energy" "$wavefunctions/ethene.wfn" >/dev/null 2>"$work/energy.err"
 status=$?
@@ -166,6 +216,10 @@ fi
 
 # ---- usage errors: exit 2, a message, and nothing run ----
 mkdir -p "$work/foreign" "$work/twins/a" "$work/twins/b"
+# A folder made with bondpath options, and one made so by an older bondpath (its version line).
+"$batch" --output-dir "$work/stepped" "$wavefunctions/ethene.wfn" -- --step 0.1 2>/dev/null
+cp -r "$work/stepped" "$work/older"
+sed -i '1s/.*/bondpath 0.9/' "$work/older/.batch-options"
 echo x >"$work/foreign/mine.txt"
 cp "$wavefunctions/ethene.wfn" "$work/twins/a/"
 cp "$wavefunctions/ethene.wfn" "$work/twins/b/"
@@ -185,7 +239,9 @@ an option bondpath refuses|bondpath refuses the options --step 5|"$in" -- --step
 an option of its own for bondpath|--threads is bondpath-batch's to give|"$in" -- --threads 4
 a list that is not there|no list file $work/none.list|@$work/none.list
 an output folder of other files|$work/foreign holds files that bondpath-batch did not write|--output-dir "$work/foreign" "$in"
-other bondpath options than the folder's|$work/whole was made with other bondpath options|--output-dir "$work/whole" "$in" -- --step 0.1
+other bondpath options than the folder's|bondpath-batch: $work/whole was made with no bondpath options; this run gives the bondpath options --step 0.1: give the folder's options, or another --output-dir|--output-dir "$work/whole" "$in" -- --step 0.1
+other options than the folder's others|bondpath-batch: $work/stepped was made with the bondpath options --step 0.1; this run gives the bondpath options --step 0.05 --units au: give the folder's options, or another --output-dir|--output-dir "$work/stepped" "$in" -- --step 0.05 --units au
+a folder of another bondpath|bondpath-batch: $work/older was made with the bondpath options --step 0.1 (bondpath 0.9); this run gives the bondpath options --step 0.1 ($("$bondpath" --version)): give another --output-dir|--output-dir "$work/older" "$in" -- --step 0.1
 two files with one name|two files would share the molecule name ethene.wfn|--output-dir "$work/twins-out" "$work/twins/a/ethene.wfn" "$work/twins/b/ethene.wfn"
 EOF
 "$batch" --output-dir "$work/twins-out" "$work/twins" 2>/dev/null

@@ -56,7 +56,7 @@ check "--merge: the counts" grep -q '2 folders merged into results/all: 20 bonds
 check "the molecules named by their relative paths" grep -q '^\./data/a/ethene\.wfn,data/a/ethene\.wfn,C1-C2,' results/all/all-bonds.csv
 same_tables() { # folder, folder
   cmp -s "$1/all-bonds.csv" "$2/all-bonds.csv" && cmp -s "$1/all-critical-points.csv" "$2/all-critical-points.csv" &&
-    cmp -s "$1/failures.csv" "$2/failures.csv"
+    cmp -s "$1/molecules.csv" "$2/molecules.csv" && cmp -s "$1/failures.csv" "$2/failures.csv"
 }
 check "--merge of the two chunks: the tables of the whole list" same_tables whole results/all
 "$batch" --merge --output-dir results/all results/chunk-*/ 2>/dev/null
@@ -75,7 +75,7 @@ done <<EOF
 a folder named twice|2|a folder is named twice|--output-dir m1 results/chunk-0000 results/chunk-0000/
 a molecule in two folders|1|data/a/ethene.wfn is in whole/all-bonds.csv and in results/chunk-0000/all-bonds.csv|--output-dir results/all whole results/chunk-0000
 no finished run|1|unfinished holds no finished bondpath-batch run|--output-dir m3 unfinished
-other bondpath options|1|other-step and whole were made with other bondpath options|--output-dir m4 whole other-step
+other bondpath options|1|bondpath-batch: other-step and whole were made with other bondpath options or another bondpath: other-step with the bondpath options --step 0.1, whole with no bondpath options|--output-dir m4 whole other-step
 the output among the inputs|2|the output folder whole is one of the folders to merge|--output-dir whole whole
 EOF
 check "a refused merge leaves the earlier tables as they were" same_tables whole results/all

@@ -363,8 +363,9 @@ TEST(AllBonds, TheFilesDoNotDependOnTheNumberOfThreads) {
                                 dir.file(std::string("t") + threads)})
                       .status,
                   0);
-    for (const char* name : {"bonds.txt", "bonds.csv", "critical_points.csv", "graph.dat",
-                             "graph.pdb", "graph.html", "C1-C2/qx_pro.out", "C3-H9/qx_pro.out"})
+    for (const char* name :
+         {"bonds.txt", "bonds.csv", "critical_points.csv", "summary.csv", "graph.dat", "graph.pdb",
+          "graph.html", "C1-C2/qx_pro.out", "C3-H9/qx_pro.out"})
         EXPECT_TRUE(testdata::file_text(dir.file(std::string("t1/") + name)) ==
                     testdata::file_text(dir.file(std::string("t3/") + name)))
             << name;

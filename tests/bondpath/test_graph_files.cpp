@@ -312,7 +312,7 @@ TEST(AllBondsFolder, ARunThatFailsLeavesTheFolderAsItWas) {
             names.insert(e.path().filename().string());
         EXPECT_EQ(names, (std::set<std::string>{"C1-H3", "C1-H4", "C1-O2", "bonds.csv", "bonds.txt",
                                                 "critical_points.csv", "graph.dat", "graph.html",
-                                                "graph.pdb"}));
+                                                "graph.pdb", "summary.csv"}));
     }
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "output/coords.hpp"
 #include "output/data_files.hpp"
 #include "output/profile_table.hpp"
 #include "tests/pseudo_terminal.hpp"
@@ -166,12 +167,16 @@ TEST(NativeOptions, Table) {
          "bondprofile: unexpected argument '.': one FOLDER only" + usage,
          false},
     };
+    const std::string earlier = "from an earlier run";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
         ScratchDir folder;
         folder.write("qx_pro.out", example(c.report));
-        for (const char* picture : PROFILE_PICTURE_FILE_NAMES)
-            folder.write(picture, "drawn from an earlier report");
+        // The files of an earlier run of this folder, and that run's pictures.
+        folder.write(PROFILE_TABLE_FILE_NAME, earlier);
+        folder.write(COORDS_FILE_NAME, earlier);
+        for (const char* picture : PROFILE_PICTURE_FILE_NAMES) folder.write(picture, earlier);
+        const std::vector<std::string> before = folder.names();
         // Nothing may be asked: the input is a valid answer that would show if it were read.
         const Finished r = run(folder, c.args, "C1 C2 C3\ny\n");
         EXPECT_EQ(r.status, c.status);
@@ -181,13 +186,21 @@ TEST(NativeOptions, Table) {
         } else {
             EXPECT_EQ(after_bcp_line(r.host), c.tail);
         }
-        EXPECT_EQ(folder.exists(PROFILE_TABLE_FILE_NAME), c.table);
-        EXPECT_EQ(folder.exists("dplot_el.dat"), c.table);
-        // A run that reads the report takes the earlier pictures away with the table.
-        for (const char* picture : PROFILE_PICTURE_FILE_NAMES)
-            EXPECT_EQ(folder.exists(picture), c.tail.empty()) << picture;
         if (c.table) {
+            EXPECT_NE(folder.read(PROFILE_TABLE_FILE_NAME), earlier);
+            EXPECT_TRUE(folder.exists("dplot_el.dat"));
             EXPECT_NE(folder.read("dplot_prof.grf").find(c.legend), std::string::npos);
+            // A run that reads the report takes the earlier pictures away with the table.
+            for (const char* picture : PROFILE_PICTURE_FILE_NAMES)
+                EXPECT_FALSE(folder.exists(picture)) << picture;
+        } else {
+            // A usage error, in the arguments or in the names of --ref, touches no file: the
+            // folder holds what it held, as it was (no .part either).
+            std::vector<std::string> after = folder.names();
+            std::erase_if(after, [](const std::string& name) { return name[0] == '.'; });
+            EXPECT_EQ(after, before);
+            for (const std::string& name : before)
+                EXPECT_TRUE(name == "qx_pro.out" || folder.read(name) == earlier) << name;
         }
     }
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # cmake --install into a temporary prefix, then the installed programs on an example, as a
 # user would run them: bondpath on ethene's wavefunction, bondprofile on its report,
-# bondprofile-plot on the result; and the manual pages and the README where they belong.
+# bondprofile-plot on the result, bondprofile-all and bondpath-batch on the molecule; and the
+# manual pages and the README where they belong.
 # Usage: test_install.sh BUILD_DIR SOURCE_DIR
 set -u
 build=$(realpath "$1") source=$(realpath "$2")
@@ -12,10 +13,10 @@ trap 'rm -rf "$work"' EXIT
 
 prefix=$work/prefix
 check "cmake --install" cmake --install "$build" --prefix "$prefix"
-for f in bin/bondprofile bin/bondpath bin/bondprofile-plot bin/bondpath-batch share/doc/bondprofile/examples/bondpath-batch-slurm; do
+for f in bin/bondprofile bin/bondpath bin/bondprofile-plot bin/bondprofile-all bin/bondpath-batch share/doc/bondprofile/examples/bondpath-batch-slurm; do
   check "$f is executable" test -x "$prefix/$f"
 done
-for page in bondprofile bondpath bondprofile-plot bondpath-batch; do
+for page in bondprofile bondpath bondprofile-plot bondprofile-all bondpath-batch; do
   check "manual page $page.1" grep -q "^\.TH \"\?${page^^}" "$prefix/share/man/man1/$page.1"
 done
 check "README installed" cmp -s "$source/README.md" "$prefix/share/doc/bondprofile/README.md"
@@ -36,6 +37,10 @@ check "installed bondprofile-plot draws" test -s profile.png
 "$prefix/bin/bondpath" "$source/examples/wavefunctions/ethene.wfn" --all --output-dir all >/dev/null 2>&1
 check "installed bondpath --all writes graph.html with 3Dmol.js inside" \
   grep -q '3Dmol.js .* (npm package 3dmol)' all/graph.html
+# The scripts find the programs installed beside them, whatever the PATH holds.
+env -u BONDPROFILE PATH=/usr/bin:/bin "$prefix/bin/bondprofile-all" all >all.txt 2>&1
+check "installed bondprofile-all profiles every bond with the bondprofile beside it" \
+  test "$(grep -c '^C[0-9]-[CH][0-9]' all.txt)" = 5 -a -s all/C1-C2/profile.csv -a -s all/C1-C2/profile.png
 env -u BONDPATH "$prefix/bin/bondpath-batch" --output-dir batch "$source/examples/wavefunctions/ethene.wfn" 2>/dev/null
 check "installed bondpath-batch runs the bondpath beside it" test "$(wc -l <batch/all-bonds.csv)" = 6
 check "installed bondprofile --version" test "$("$prefix/bin/bondprofile" --version)" = "bondprofile $(sed -n 's/^project(bondprofile VERSION \([0-9.]*\).*/\1/p' "$source/CMakeLists.txt")"

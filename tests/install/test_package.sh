@@ -19,9 +19,10 @@ if [ "$kind" = DEB ]; then
   check "package name" grep -qx 'Package: bondprofile' "$work/fields"
   check "recommends gnuplot" grep -q '^Recommends: gnuplot-nox' "$work/fields"
   check "recommends GNU parallel, which bondpath-batch runs" grep -q '^Recommends: .*parallel' "$work/fields"
-  for f in ./usr/bin/bondprofile ./usr/bin/bondpath ./usr/bin/bondprofile-plot ./usr/bin/bondpath-batch \
-           ./usr/share/man/man1/bondprofile.1 ./usr/share/man/man1/bondpath.1 \
-           ./usr/share/man/man1/bondprofile-plot.1 ./usr/share/man/man1/bondpath-batch.1 \
+  for f in ./usr/bin/bondprofile ./usr/bin/bondpath ./usr/bin/bondprofile-plot ./usr/bin/bondprofile-all \
+           ./usr/bin/bondpath-batch ./usr/share/man/man1/bondprofile.1 ./usr/share/man/man1/bondpath.1 \
+           ./usr/share/man/man1/bondprofile-plot.1 ./usr/share/man/man1/bondprofile-all.1 \
+           ./usr/share/man/man1/bondpath-batch.1 \
            ./usr/share/doc/bondprofile/README.md ./usr/share/doc/bondprofile/3Dmol-licences.txt \
            ./usr/share/doc/bondprofile/examples/bondpath-batch-slurm; do
     check "holds $f" grep -qxF "$f" "$work/list"

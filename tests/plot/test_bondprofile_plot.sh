@@ -168,7 +168,9 @@ run_profile "$work/cancelled" 'C1 C2 H3 H4 H5 H6\nn\n'
 refused "cancelled last run" "the last run of bondprofile in $work/cancelled did not finish: profile.csv is missing" "$work/cancelled"
 run_profile "$work/bad-ref" 'C1 C2 H3 H4 H5 H6\nn\n'
 (cd "$work/bad-ref" && "$bondprofile" --ref X9 >/dev/null 2>&1)
-refused "last run refused its --ref" "in $work/bad-ref did not finish" "$work/bad-ref"
+# A refused --ref is a usage error, which leaves the earlier run's files as they were.
+"$plot" --output "$work/bad-ref-drawn" "$work/bad-ref" >/dev/null 2>&1
+check "last run refused its --ref: the earlier run drawn" test $? = 0 -a -s "$work/bad-ref-drawn.png"
 run_profile "$work/old-table" 'C1 C2 H3 H4 H5 H6\nn\n'
 touch -d "@$(($(date +%s) + 5))" "$work/old-table/dplot_phi.dat"  # a run that stopped later
 refused "data file newer than the table" "$work/old-table/dplot_phi.dat is newer than profile.csv" "$work/old-table"

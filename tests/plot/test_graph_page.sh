@@ -2,7 +2,8 @@
 # graph.html of bondpath --all in a real browser (Debian's chromium, headless, through
 # tools/graph-page.mjs): no console errors, a canvas with something drawn on it, the page's
 # own data and drawing holding every point of critical_points.csv and one path per bond point,
-# the values of bonds.csv shown when pointing at a bond point, and the buttons at work.
+# every nucleus in view as the page opens, the values of bonds.csv shown when pointing at a
+# bond point, and the buttons at work.
 # Exit status 77 (skipped) where chromium or node is missing.
 # Usage: test_graph_page.sh BONDPATH TOOLS_DIR WAVEFUNCTIONS_DIR [CHROMIUM]
 set -u
@@ -20,14 +21,19 @@ trap 'rm -rf "$work"' EXIT
 value() { sed -n "s/^$1 //p" "$2"; }
 
 # Benzene (a ring point), the water dimer (a dashed hydrogen bond), ethyne (a non-nuclear
-# maximum and two bond points that join no two nuclei). The three pages load in three browsers
-# at once: software WebGL keeps a browser busy for half a minute a page, on one core or two.
-molecules=(benzene water-dimer ethyne)
+# maximum and two bond points that join no two nuclei), and ibuprofen, 12 Angstrom long, whose
+# page opened with a hydrogen beyond the bottom of a 1200 x 900 window. The pages load in four
+# browsers at once: software WebGL keeps a browser busy for half a minute a page, on one core
+# or two.
+molecules=(benzene water-dimer ethyne ibuprofen)
+declare -A file_of=([ibuprofen]=$(cd "$(dirname "$0")/../wavefunction/psi4" && pwd)/ibuprofen-sto3g.molden)
+declare -A size_of=([ibuprofen]=1200x900)
 for molecule in "${molecules[@]}"; do
   dir=$work/$molecule
-  "$bondpath" "$wavefunctions/$molecule.wfn" --all --output-dir "$dir" >/dev/null 2>&1
+  "$bondpath" "${file_of[$molecule]:-$wavefunctions/$molecule.wfn}" --all --output-dir "$dir" >/dev/null 2>&1
   check "$molecule: graph.html written" test -s "$dir/graph.html"
-  (node "$tools/graph-page.mjs" "$chromium" "$dir/graph.html" >"$dir/page.txt" 2>"$dir/page.err"
+  (node "$tools/graph-page.mjs" "$chromium" "$dir/graph.html" --size "${size_of[$molecule]:-900x700}" \
+     >"$dir/page.txt" 2>"$dir/page.err"
    echo $? >"$dir/page.status") &
 done
 wait
@@ -49,6 +55,12 @@ for molecule in "${molecules[@]}"; do
   check "$molecule: one path per bond point in the data" test "$(value data-paths "$dir/page.txt")" = "$paths"
   check "$molecule: every path drawn" test "$(value drawn-paths "$dir/page.txt")" = "$paths"
   check "$molecule: every nucleus drawn" test "$(value drawn-nuclei "$dir/page.txt")" = "$(value data-nuclei "$dir/page.txt")"
+  # As it opens, every nucleus is in view: its sphere, as the viewer projects it, on the canvas.
+  check "$molecule: the canvas is ${size_of[$molecule]:-900x700}" test "$(value canvas-size "$dir/page.txt")" = "${size_of[$molecule]:-900x700}"
+  check "$molecule: every nucleus on the canvas (beyond it: $(value nuclei-outside-names "$dir/page.txt"))" \
+    test "$(value nuclei-outside "$dir/page.txt")" = 0
+  check "$molecule: and none within 10 pixels of its edge ($(value nuclei-least-margin "$dir/page.txt"))" \
+    awk -v m="$(value nuclei-least-margin "$dir/page.txt")" 'BEGIN { exit !(m >= 10) }'
   # Pointing at the first bond point shows the first row of bonds.csv: its atoms and rho.
   IFS=, read -r _ atom1 atom2 _ _ _ _ _ _ _ rho _ < <(sed -n 2p "$dir/bonds.csv")
   pointed=$(value pointed "$dir/page.txt")

@@ -265,3 +265,35 @@ TEST(OtherPrograms, NamingAGhostAtomIsAnError) {
     EXPECT_NE(err.str().find("O5 in " + path + " is a ghost atom"), std::string::npos) << err.str();
     EXPECT_FALSE(fs::exists("never-written.out"));
 }
+
+// The note of a nucleus without a maximum of the density is about nuclei: a ghost atom has
+// none (the file's nuclear charge 0), so it gets no note, while CuH's proton, a nucleus inside
+// the copper's core density, does.
+TEST(OtherPrograms, OnlyNucleiAreNotedForWantingAMaximum) {
+    struct Case {
+        const char* file;
+        std::vector<std::string> noted;  // the atoms of the notes, in order
+    } cases[] = {{"water_dimer_ghost.fchk", {}}, {"psi4_cuh_cc_pvqz_pure.molden", {"H2"}}};
+    const std::string note = "no maximum of the density is found at the nucleus of ";
+    for (const Case& c : cases) {
+        const std::string path = other_program_file(c.file);
+        if (!fs::exists(path)) GTEST_SKIP() << "no " << path;
+        SCOPED_TRACE(c.file);
+        const ScratchDir scratch;
+        std::ostringstream out, err;
+        ASSERT_EQ(bondpath::run_bondpath({path, "--all", "--output-dir", "graph"}, out, err), 0)
+            << err.str();
+        // The atoms noted in a text, in order.
+        const auto noted = [&note](const std::string& text) {
+            std::vector<std::string> atoms;
+            std::istringstream lines(text);
+            for (std::string line; std::getline(lines, line);)
+                if (const std::size_t at = line.find(note); at != std::string::npos)
+                    atoms.push_back(
+                        line.substr(at + note.size(), line.find(';') - at - note.size()));
+            return atoms;
+        };
+        EXPECT_EQ(noted(out.str() + err.str()), c.noted) << err.str();
+        EXPECT_EQ(noted(scratch.read("graph/bonds.txt")), c.noted);
+    }
+}
