@@ -36,15 +36,45 @@ double contact_reach(int z1, int z2) {
 }
 
 // Beyond that reach a pair is still seeded where the density between them does not vanish
-// and no third nucleus stands between them: no other nucleus lies nearer their midpoint than
-// they do (the pairs of the Gabriel graph), and the density there is at least density_floor.
+// and no third atom stands between them: no other nucleus lies nearer their midpoint than
+// they do (the pairs of the Gabriel graph), or, within twice that reach, the density along the
+// line between them falls to one minimum and rises again, as it does across a contact, with no
+// third atom's density rising in between; and the density at their midpoint is at least
+// density_floor.
+constexpr int contact_profile_points = 16;
 bool density_contact(const DensityField& field, const Molecule& mol, std::size_t i, std::size_t j) {
-    const Vec3 mid = 0.5 * (mol.atoms[i].position + mol.atoms[j].position);
-    const double half = 0.5 * distance(mol.atoms[i].position, mol.atoms[j].position);
-    for (std::size_t k = 0; k < mol.atoms.size(); ++k)
+    const Vec3& pa = mol.atoms[i].position;
+    const Vec3& pb = mol.atoms[j].position;
+    const Vec3 mid = 0.5 * (pa + pb);
+    const double half = 0.5 * distance(pa, pb);
+    bool gabriel = true;
+    for (std::size_t k = 0; k < mol.atoms.size() && gabriel; ++k)
         if (k != i && k != j && !mol.atoms[k].ghost && distance(mol.atoms[k].position, mid) < half)
-            return false;
-    return field.evaluate_gradient(mid).rho >= density_floor;
+            gabriel = false;
+    if (!gabriel &&
+        2.0 * half > 2.0 * contact_reach(mol.atoms[i].atomic_number, mol.atoms[j].atomic_number))
+        return false;
+    if (!(field.evaluate_gradient(mid).rho >= density_floor)) return false;
+    if (gabriel) return true;
+    // Falling, then rising: a sign of the slope that turns from - to + once.
+    int turns = 0;
+    double previous = field.evaluate_gradient(pa).rho;
+    bool falling = true;
+    for (int k = 1; k <= contact_profile_points; ++k) {
+        const double rho =
+            field
+                .evaluate_gradient(pa +
+                                   (static_cast<double>(k) / contact_profile_points) * (pb - pa))
+                .rho;
+        const bool now_falling = rho < previous;
+        if (now_falling != falling) {
+            if (now_falling) return false;  // rising, then falling: a third atom's density
+            ++turns;
+            falling = false;
+        }
+        previous = rho;
+    }
+    return turns == 1;
 }
 
 // Two converged searches of one point agree to about 1e-9 bohr; distinct critical points of a
@@ -263,16 +293,29 @@ class GraphBuilder {
     MolecularGraph build() {
         std::vector<Seed> seeds;
         for (const Atom& atom : mol_.atoms) seeds.push_back({atom.position, 0.5});
+        std::vector<std::pair<std::size_t, std::size_t>> pairs, further;
         for (std::size_t i = 0; i < mol_.atoms.size(); ++i)
             for (std::size_t j = i + 1; j < mol_.atoms.size(); ++j) {
                 const Atom& p = mol_.atoms[i];
                 const Atom& q = mol_.atoms[j];
-                const double d = distance(p.position, q.position);
-                if (d <= contact_reach(p.atomic_number, q.atomic_number) ||
-                    (within_radius(0.5 * (p.position + q.position)) &&
-                     density_contact(field_, mol_, i, j)))
-                    seeds.push_back({0.5 * (p.position + q.position), 0.5 * d + 1.5, i, j});
+                if (distance(p.position, q.position) <=
+                    contact_reach(p.atomic_number, q.atomic_number))
+                    pairs.emplace_back(i, j);
+                else if (within_radius(0.5 * (p.position + q.position)))
+                    further.emplace_back(i, j);
             }
+        std::vector<char> in_contact(further.size(), 0);
+        parallel_for(further.size(), options_.threads, [&](std::size_t k) {
+            in_contact[k] = density_contact(field_, mol_, further[k].first, further[k].second);
+        });
+        for (std::size_t k = 0; k < further.size(); ++k)
+            if (in_contact[k]) pairs.push_back(further[k]);
+        std::sort(pairs.begin(), pairs.end());
+        for (const auto& [i, j] : pairs) {
+            const Vec3& p = mol_.atoms[i].position;
+            const Vec3& q = mol_.atoms[j].position;
+            seeds.push_back({0.5 * (p + q), 0.5 * distance(p, q) + 1.5, i, j});
+        }
         search(seeds);
         // Rings close where the graph has cycles and cages where rings meet; a missing point
         // shows in the Poincare-Hopf sum, and then a denser net of seeds follows, and if the
@@ -314,6 +357,7 @@ class GraphBuilder {
     // than at its six neighbours (near a critical point it falls to zero; elsewhere its norm
     // has no minimum on a net this fine). The density's gradient alone is evaluated there.
     std::vector<Seed> net_seeds() const {
+        if (mol_.atoms.empty()) return {};
         Vec3 low{}, high{};
         for (int k = 0; k < 3; ++k) {
             low[k] = high[k] = mol_.atoms.front().position[k];
