@@ -321,11 +321,11 @@ class GraphBuilder {
         // shows in the Poincare-Hopf sum, and then a denser net of seeds follows, and if the
         // sum is still not 1, a search of all the space where the density does not vanish.
         bool dense_done = options_.radius > 0.0;
-        bool net_done = dense_done;
+        bool net_done = dense_done && !options_.net_always;
         for (int round = 0; round < 8; ++round) {
             std::vector<Seed> more = ring_and_cage_seeds();
             if (more.empty()) {
-                if (sum() == 1 || (dense_done && net_done)) break;
+                if ((sum() == 1 && !options_.net_always) || (dense_done && net_done)) break;
                 if (!dense_done) {
                     more = dense_seeds();
                     dense_done = true;

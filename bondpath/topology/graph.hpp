@@ -112,6 +112,9 @@ struct GraphOptions {
     // net when the sum is not 1 (it need not be, for a part of a molecule). 0: everywhere.
     Vec3 centre{};
     double radius = 0.0;
+    // The denser seeds and the net over the whole molecule whatever the sum: a search of all
+    // the space where the density is above density_floor, to check the seeded one (slow).
+    bool net_always = false;
     // Where the search says how far it has got (progress.hpp); nullptr: nowhere.
     Progress* progress = nullptr;
 };
