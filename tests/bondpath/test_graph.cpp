@@ -556,8 +556,35 @@ TEST(MolecularGraph, TheSearchFollowsTheDensityBetweenFragments) {
     EXPECT_NEAR(report_value(two.out, "rho ="), at.rho, 5e-7);
 }
 
+// Every critical point of a graph: its kind (0 to 3, the positive curvatures) and position.
+std::vector<std::pair<int, wfn::Vec3>> critical_points_of(const MolecularGraph& g) {
+    std::vector<std::pair<int, wfn::Vec3>> out;
+    for (const bondpath::Maximum& m : g.maxima) out.emplace_back(0, m.cp.position);
+    for (const Bond& b : g.bonds) out.emplace_back(1, b.bcp.position);
+    for (const bondpath::OtherBondPoint& o : g.other_bond_points)
+        out.emplace_back(1, o.cp.position);
+    for (const bondpath::CriticalPoint& r : g.rings) out.emplace_back(2, r.position);
+    for (const bondpath::CriticalPoint& c : g.cages) out.emplace_back(3, c.position);
+    return out;
+}
+
 // The seeded search against a search of all the space where the density is above the floor
 // (the net, run whatever the sum): both find the same critical points, and nothing more.
+void expect_the_net_adds_nothing(const wfn::DensityField& field, const bondpath::Molecule& mol) {
+    bondpath::GraphOptions everywhere;
+    everywhere.net_always = true;
+    const auto seeded = critical_points_of(bondpath::find_molecular_graph(field, mol, {}));
+    const auto netted = critical_points_of(bondpath::find_molecular_graph(field, mol, everywhere));
+    EXPECT_EQ(netted.size(), seeded.size());
+    for (const auto& [kind, x] : netted) {
+        const bool known = std::any_of(seeded.begin(), seeded.end(), [&](const auto& p) {
+            return p.first == kind && wfn::distance(p.second, x) < 1e-6;
+        });
+        EXPECT_TRUE(known) << "kind " << kind << " at " << bondpath::where(x);
+    }
+}
+
+// The seeded search finds what a net over all the space finds, in files of every kind of point.
 TEST(MolecularGraph, TheNetOverTheWholeMoleculeFindsNothingTheSeedsMissed) {
     const std::string files[] = {
         testdata::example_path("benzene.wfn"),
@@ -568,38 +595,19 @@ TEST(MolecularGraph, TheNetOverTheWholeMoleculeFindsNothingTheSeedsMissed) {
         std::string(GRAPH_FILES_DIR) + "/psi4/water-dimer-anion.fchk",
         std::string(PSI4_DIR) + "/azirine-stretched.fchk",
     };
-    const auto points = [](const MolecularGraph& g) {
-        std::vector<std::pair<int, wfn::Vec3>> out;
-        for (const bondpath::Maximum& m : g.maxima) out.emplace_back(0, m.cp.position);
-        for (const Bond& b : g.bonds) out.emplace_back(1, b.bcp.position);
-        for (const bondpath::OtherBondPoint& o : g.other_bond_points)
-            out.emplace_back(1, o.cp.position);
-        for (const bondpath::CriticalPoint& r : g.rings) out.emplace_back(2, r.position);
-        for (const bondpath::CriticalPoint& c : g.cages) out.emplace_back(3, c.position);
-        return out;
-    };
     for (const std::string& file : files) {
         SCOPED_TRACE(file);
         const wfn::Wavefunction w = wfn::read_wavefunction_file(file);
         const wfn::OrbitalDensity field(w);
         const bondpath::Molecule mol = bondpath::molecule_of(w);
-        bondpath::GraphOptions everywhere;
-        everywhere.net_always = true;
-        const auto seeded = points(bondpath::find_molecular_graph(field, mol, {}));
-        const auto netted = points(bondpath::find_molecular_graph(field, mol, everywhere));
-        EXPECT_EQ(netted.size(), seeded.size());
-        for (const auto& [kind, x] : netted) {
-            const bool known = std::any_of(seeded.begin(), seeded.end(), [&](const auto& p) {
-                return p.first == kind && wfn::distance(p.second, x) < 1e-6;
-            });
-            EXPECT_TRUE(known) << "kind " << kind << " at " << bondpath::where(x);
-        }
+        expect_the_net_adds_nothing(field, mol);
     }
 }
 
-// Cholesterol from xtb (GFN2, its Molden file made here from the committed geometry, Open
-// Babel's, as tools/make-bench-molecules.sh makes it; 1 MB): a sum of 1, every bond point a
-// bond, no non-nuclear maximum.
+// Cholesterol from xtb (GFN2, its Molden file made here, 1 MB, from the committed geometry:
+// Open Babel's, as tools/make-bench-molecules.sh makes it, optimised by xtb): rings of H...H
+// contacts that meet in a cage point, a sum of 1, every bond point a bond, and nothing that a
+// net over the whole molecule adds.
 TEST(MolecularGraph, CholesterolFromXtbHasACompleteGraph) {
     if (std::system("xtb --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xtb";
     ScratchDir dir;
@@ -616,6 +624,8 @@ TEST(MolecularGraph, CholesterolFromXtbHasACompleteGraph) {
     EXPECT_EQ(g.poincare_hopf_sum(), 1);
     EXPECT_TRUE(g.other_bond_points.empty());
     EXPECT_EQ(g.non_nuclear_maxima(), 0u);
+    EXPECT_FALSE(g.cages.empty());
+    expect_the_net_adds_nothing(field, l.mol);
 }
 
 // A search that misses a point says so in its table, twice, where nobody can overlook it.
