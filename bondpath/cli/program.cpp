@@ -284,10 +284,13 @@ int run_request(const Request& r, const LoadedMolecule& l, const wfn::OrbitalDen
         try {
             write(nullptr);
         } catch (const NoBondPath& e) {
-            // The search from the midpoint settles nothing: the molecular graph near the two
-            // atoms does, with their bond, or with what lies between them instead.
-            if (e.settled()) throw;
+            // The search from the midpoint finds no bond path: it settles nothing, or it lands
+            // on a point of another kind or on a path to other atoms, while their bond critical
+            // point may lie close by (a ring point beside it, with nearly its density). The
+            // molecular graph near the two atoms tells, as --all does: their bond, or what lies
+            // between them instead.
             const GraphBetween near = graph_between(field, l.mol, bond.a, bond.b, r.step);
+            if (!near.bond && e.settled()) throw;
             if (!near.bond)
                 throw std::runtime_error("no bond path between " + a + " and " + b + ": " +
                                          between_account(near, l.mol, bond.a, bond.b));
@@ -297,8 +300,9 @@ int run_request(const Request& r, const LoadedMolecule& l, const wfn::OrbitalDen
                                      as_found ? found.forward : found.back};
             write(&traced);
             note = "bondpath: note: the search from the midpoint of " + a + " and " + b +
-                   " settles nothing; the molecular graph near them has their bond critical "
-                   "point\n";
+                   (e.settled() ? " finds no bond path (" + std::string(e.what()) + ")"
+                                : std::string(" settles nothing")) +
+                   "; the molecular graph near them has their bond critical point\n";
         }
         out << note
             << summary_line(l, bond, summary,

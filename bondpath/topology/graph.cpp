@@ -35,6 +35,48 @@ double contact_reach(int z1, int z2) {
     return (vdw_radius_angstrom(z1) + vdw_radius_angstrom(z2)) / angstrom_per_bohr + contact_margin;
 }
 
+// Beyond that reach a pair is still seeded where the density between them does not vanish
+// and no third atom stands between them: no other nucleus lies nearer their midpoint than
+// they do (the pairs of the Gabriel graph), or, within twice that reach, the density along the
+// line between them falls to one minimum and rises again, as it does across a contact, with no
+// third atom's density rising in between; and the density at their midpoint is at least
+// density_floor.
+constexpr int contact_profile_points = 16;
+bool density_contact(const DensityField& field, const Molecule& mol, std::size_t i, std::size_t j) {
+    const Vec3& pa = mol.atoms[i].position;
+    const Vec3& pb = mol.atoms[j].position;
+    const Vec3 mid = 0.5 * (pa + pb);
+    const double half = 0.5 * distance(pa, pb);
+    bool gabriel = true;
+    for (std::size_t k = 0; k < mol.atoms.size() && gabriel; ++k)
+        if (k != i && k != j && !mol.atoms[k].ghost && distance(mol.atoms[k].position, mid) < half)
+            gabriel = false;
+    if (!gabriel &&
+        2.0 * half > 2.0 * contact_reach(mol.atoms[i].atomic_number, mol.atoms[j].atomic_number))
+        return false;
+    if (!(field.evaluate_gradient(mid).rho >= density_floor)) return false;
+    if (gabriel) return true;
+    // Falling, then rising: a sign of the slope that turns from - to + once.
+    int turns = 0;
+    double previous = field.evaluate_gradient(pa).rho;
+    bool falling = true;
+    for (int k = 1; k <= contact_profile_points; ++k) {
+        const double rho =
+            field
+                .evaluate_gradient(pa +
+                                   (static_cast<double>(k) / contact_profile_points) * (pb - pa))
+                .rho;
+        const bool now_falling = rho < previous;
+        if (now_falling != falling) {
+            if (now_falling) return false;  // rising, then falling: a third atom's density
+            ++turns;
+            falling = false;
+        }
+        previous = rho;
+    }
+    return turns == 1;
+}
+
 // Two converged searches of one point agree to about 1e-9 bohr; distinct critical points of a
 // molecule lie far further apart.
 constexpr double merge_distance = 1e-4;
@@ -45,6 +87,12 @@ constexpr double max_newton_step = 0.25;
 constexpr int max_newton_steps = 100;
 constexpr std::size_t max_ring_size = 12;
 constexpr std::size_t max_seeds_per_round = 20000;
+// The net of the search of what is left over: at most this many points an atom (and in all),
+// none closer than the least spacing, over the nuclei's box and this margin.
+constexpr std::size_t max_net_points_per_atom = 2000;
+constexpr std::size_t max_net_points = 200000;
+constexpr double least_net_spacing = 0.35;  // bohr
+constexpr double net_margin = 3.0;          // bohr
 
 // The limits of the graph's search from a seed toward the nearest critical point of any
 // kind: steps in the Hessian's eigenvector frame, clipped to 0.25 bohr, at most 100 of them,
@@ -188,21 +236,27 @@ BondAttempt attempt_bond(const DensityField& field, const Molecule& mol, std::si
     bond.a = a;
     bond.b = b;
     bond.bcp = searched;
+    // Where the search from the midpoint gives no bond path of a and b (it settles nothing,
+    // finds a point of another kind, or a bond point whose paths reach other atoms), the
+    // two-atom call takes the graph's point (graph_between), and so does this row.
     try {
         const CriticalPoint alone = judged_bond_point(
             field, mol, a, b, between != nullptr ? *between : search_between(field, mol, a, b));
-        if (distance(alone.position, searched.position) <= 1e-6)
+        if (distance(alone.position, searched.position) <= 1e-6) {
             bond.bcp = alone;
-        else
+        } else {
+            // A second bond point whose paths also reach a and b: the two-atom call reports
+            // that one, so this row cannot be its report.
+            const auto ignore = [](const PathPoint&) {};
+            trace_bond_path(field, mol, alone, a, b, a, spacing, ignore);
+            trace_bond_path(field, mol, alone, a, b, b, spacing, ignore);
             bond.report_problem = "the search between " + mol.atoms[a].label + " and " +
                                   mol.atoms[b].label +
                                   " alone, from their midpoint, finds another bond critical "
                                   "point, at " +
                                   where(alone.position);
-    } catch (const NoBondPath& e) {
-        // Where the search from the midpoint settles nothing, the two-atom call takes this
-        // point too (graph_between).
-        if (e.settled()) bond.report_problem = e.what();
+        }
+    } catch (const NoBondPath&) {
     }
     try {
         trace_bond_path(field, mol, bond.bcp, a, b, a, spacing,
@@ -235,24 +289,46 @@ class GraphBuilder {
     MolecularGraph build() {
         std::vector<Seed> seeds;
         for (const Atom& atom : mol_.atoms) seeds.push_back({atom.position, 0.5});
+        std::vector<std::pair<std::size_t, std::size_t>> pairs, further;
         for (std::size_t i = 0; i < mol_.atoms.size(); ++i)
             for (std::size_t j = i + 1; j < mol_.atoms.size(); ++j) {
                 const Atom& p = mol_.atoms[i];
                 const Atom& q = mol_.atoms[j];
-                const double d = distance(p.position, q.position);
-                if (d <= contact_reach(p.atomic_number, q.atomic_number))
-                    seeds.push_back({0.5 * (p.position + q.position), 0.5 * d + 1.5, i, j});
+                if (distance(p.position, q.position) <=
+                    contact_reach(p.atomic_number, q.atomic_number))
+                    pairs.emplace_back(i, j);
+                else if (within_radius(0.5 * (p.position + q.position)))
+                    further.emplace_back(i, j);
             }
+        std::vector<char> in_contact(further.size(), 0);
+        parallel_for(further.size(), options_.threads, [&](std::size_t k) {
+            in_contact[k] = density_contact(field_, mol_, further[k].first, further[k].second);
+        });
+        for (std::size_t k = 0; k < further.size(); ++k)
+            if (in_contact[k]) pairs.push_back(further[k]);
+        std::sort(pairs.begin(), pairs.end());
+        for (const auto& [i, j] : pairs) {
+            const Vec3& p = mol_.atoms[i].position;
+            const Vec3& q = mol_.atoms[j].position;
+            seeds.push_back({0.5 * (p + q), 0.5 * distance(p, q) + 1.5, i, j});
+        }
         search(seeds);
         // Rings close where the graph has cycles and cages where rings meet; a missing point
-        // shows in the Poincare-Hopf sum, and then a denser net of seeds follows.
+        // shows in the Poincare-Hopf sum, and then a denser net of seeds follows, and if the
+        // sum is still not 1, a search of all the space where the density does not vanish.
         bool dense_done = options_.radius > 0.0;
-        for (int round = 0; round < 4; ++round) {
+        bool net_done = dense_done && !options_.net_always;
+        for (int round = 0; round < 8; ++round) {
             std::vector<Seed> more = ring_and_cage_seeds();
             if (more.empty()) {
-                if (dense_done || sum() == 1) break;
-                more = dense_seeds();
-                dense_done = true;
+                if ((sum() == 1 && !options_.net_always) || (dense_done && net_done)) break;
+                if (!dense_done) {
+                    more = dense_seeds();
+                    dense_done = true;
+                } else {
+                    more = net_seeds();
+                    net_done = true;
+                }
             }
             search(more);
         }
@@ -266,6 +342,78 @@ class GraphBuilder {
                             static_cast<long>(non_nuclear_.size());
         return static_cast<long>(maxima) - static_cast<long>(bond_points_.size()) +
                static_cast<long>(rings_.size()) - static_cast<long>(cages_.size());
+    }
+
+    bool within_radius(const Vec3& x) const {
+        return options_.radius <= 0.0 || distance(x, options_.centre) <= options_.radius;
+    }
+
+    // The search of what is left over: a net of points over the nuclei's box and a margin,
+    // where the density is at least density_floor, each a seed where the gradient is smaller
+    // than at its six neighbours (near a critical point it falls to zero; elsewhere its norm
+    // has no minimum on a net this fine). The density's gradient alone is evaluated there.
+    std::vector<Seed> net_seeds() const {
+        if (mol_.atoms.empty()) return {};
+        Vec3 low{}, high{};
+        for (int k = 0; k < 3; ++k) {
+            low[k] = high[k] = mol_.atoms.front().position[k];
+            for (const Atom& atom : mol_.atoms) {
+                low[k] = std::min(low[k], atom.position[k]);
+                high[k] = std::max(high[k], atom.position[k]);
+            }
+            low[k] -= net_margin;
+            high[k] += net_margin;
+        }
+        const double volume = (high[0] - low[0]) * (high[1] - low[1]) * (high[2] - low[2]);
+        const std::size_t points =
+            std::min(max_net_points, max_net_points_per_atom * mol_.atoms.size());
+        double h = std::max(least_net_spacing, std::cbrt(volume / static_cast<double>(points)));
+        std::size_t n[3];
+        const auto count = [&] {
+            for (int k = 0; k < 3; ++k)
+                n[k] = static_cast<std::size_t>(std::floor((high[k] - low[k]) / h)) + 1;
+            return static_cast<double>(n[0]) * static_cast<double>(n[1]) *
+                   static_cast<double>(n[2]);
+        };
+        // A long thin box has more points than its volume says: a wider spacing, until they
+        // are few enough.
+        for (int widen = 0; widen < 400 && count() > static_cast<double>(points); ++widen)
+            h *= 1.05;
+        if (count() > static_cast<double>(points)) return {};
+        const auto point = [&](std::size_t i, std::size_t j, std::size_t k) {
+            return Vec3{low[0] + h * static_cast<double>(i), low[1] + h * static_cast<double>(j),
+                        low[2] + h * static_cast<double>(k)};
+        };
+        // |grad rho|^2 at every point, infinity where the density is below the floor.
+        std::vector<double> g2(n[0] * n[1] * n[2]);
+        const auto at = [&](std::size_t i, std::size_t j, std::size_t k) {
+            return (i * n[1] + j) * n[2] + k;
+        };
+        Progress* progress = options_.progress;
+        if (progress != nullptr) progress->begin("critical points, net", n[0], false);
+        parallel_for(n[0], options_.threads, [&](std::size_t i) {
+            for (std::size_t j = 0; j < n[1]; ++j)
+                for (std::size_t k = 0; k < n[2]; ++k) {
+                    const DensityPoint p = field_.evaluate_gradient(point(i, j, k));
+                    g2[at(i, j, k)] = p.rho >= density_floor
+                                          ? dot(p.gradient, p.gradient)
+                                          : std::numeric_limits<double>::infinity();
+                }
+            if (progress != nullptr) progress->advance();
+        });
+        std::vector<Seed> out;
+        for (std::size_t i = 1; i + 1 < n[0]; ++i)
+            for (std::size_t j = 1; j + 1 < n[1]; ++j)
+                for (std::size_t k = 1; k + 1 < n[2]; ++k) {
+                    const double v = g2[at(i, j, k)];
+                    if (!std::isfinite(v)) continue;
+                    if (v < g2[at(i - 1, j, k)] && v <= g2[at(i + 1, j, k)] &&
+                        v < g2[at(i, j - 1, k)] && v <= g2[at(i, j + 1, k)] &&
+                        v < g2[at(i, j, k - 1)] && v <= g2[at(i, j, k + 1)])
+                        out.push_back({point(i, j, k), 2.0 * h + 0.5});
+                }
+        if (out.size() > max_seeds_per_round) out.resize(max_seeds_per_round);
+        return out;
     }
 
     std::size_t node_count() const { return mol_.atoms.size() + non_nuclear_.size(); }
@@ -660,7 +808,7 @@ GraphBetween graph_between(const DensityField& field, const Molecule& mol, std::
     GraphBetween out;
     out.apart = distance(pa, pb);
     out.reach = contact_reach(mol.atoms[a].atomic_number, mol.atoms[b].atomic_number);
-    if (out.apart > out.reach) {
+    if (out.apart > out.reach && !density_contact(field, mol, a, b)) {
         out.finding = Finding::beyond_reach;
         return out;
     }

@@ -1,9 +1,11 @@
 // The molecular graph of a density: its critical points of all four kinds and the bond paths
 // between nuclei. Newton-Raphson runs from seeds (the nuclei, the midpoints of atom pairs close
-// enough for hydrogen bonds and weak contacts, the centroids of the rings of the graph and of
-// pairs of rings), duplicates merge, and the two gradient paths of every bond critical point
-// are followed up to the maxima where they end. A seeded search finds what its seeds lead to
-// and no more: the Poincare-Hopf sum n - b + r - c (1 for a molecule) says when it missed one.
+// enough for hydrogen bonds and weak contacts or facing each other across density that does
+// not vanish, the centroids of the rings of the graph and of pairs of rings), duplicates
+// merge, and the two gradient paths of every bond critical point are followed up to the maxima
+// where they end. A seeded search finds what its seeds lead to and no more: the Poincare-Hopf
+// sum n - b + r - c (1 for a molecule) says when it missed one, and then a net over the whole
+// molecule seeds what is left over. A sum of 1 is necessary, not sufficient.
 #pragma once
 
 #include <cstddef>
@@ -18,6 +20,11 @@
 namespace bondpath {
 
 class Progress;
+
+// The density (e/bohr^3) below which the search seeds nothing: pairs of atoms beyond the
+// reach of their van der Waals radii are seeded where the density between them is at least
+// this, and so is the net that searches what is left over when the sum is not 1.
+inline constexpr double density_floor = 1e-4;
 
 inline constexpr std::size_t no_index = std::numeric_limits<std::size_t>::max();
 
@@ -105,6 +112,9 @@ struct GraphOptions {
     // net when the sum is not 1 (it need not be, for a part of a molecule). 0: everywhere.
     Vec3 centre{};
     double radius = 0.0;
+    // The denser seeds and the net over the whole molecule whatever the sum: a search of all
+    // the space where the density is above density_floor, to check the seeded one (slow).
+    bool net_always = false;
     // Where the search says how far it has got (progress.hpp); nullptr: nowhere.
     Progress* progress = nullptr;
 };
@@ -113,15 +123,17 @@ struct GraphOptions {
 MolecularGraph find_molecular_graph(const DensityField& field, const Molecule& mol,
                                     const GraphOptions& options);
 
-// For a two-atom call whose search from the midpoint settles nothing (a NoBondPath that is
-// not settled): the molecular graph near atoms a and b, seeded within half their distance
-// and 4 bohr of their midpoint. Either their bond, as --all finds it (its paths traced with
-// `spacing`), or what lies between them instead (a non-nuclear maximum, a ring or a cage
-// point, another bond's path, or nothing) and what each of them is bonded to.
+// For a two-atom call whose search from the midpoint gives no bond path (a NoBondPath): the
+// molecular graph near atoms a and b, seeded within half their distance and 4 bohr of their
+// midpoint. Either their bond, as --all finds it (its paths traced with `spacing`), or what
+// lies between them instead (a non-nuclear maximum, a ring or a cage point, another bond's
+// path, or nothing) and what each of them is bonded to. Atoms beyond the reach of their van
+// der Waals radii are searched only where --all seeds them: across density that does not
+// vanish, with no third nucleus between them.
 struct GraphBetween {
     enum class Finding {
         bond,                 // their bond
-        beyond_reach,         // `apart` exceeds `reach`: no search was made
+        beyond_reach,         // `apart` exceeds `reach`, no density contact: no search made
         non_nuclear_maximum,  // at `at`
         ring,                 // a ring point at `at`
         cage,                 // a cage point at `at`

@@ -263,17 +263,20 @@ double report_value(const std::string& report, const std::string& key) {
     return at == std::string::npos ? 0.0 : std::strtod(report.c_str() + at + key.size(), nullptr);
 }
 
-TEST(AllBonds, EveryRowAndReportEqualsTheTwoAtomCall) {
+// bondpath --all on `file`: its Poincare-Hopf line ends in `sum`, it has `bonds` bonds, it
+// warns as `err` says, and the report and energy table in each bond's folder are those of the
+// two-atom call of that bond.
+void expect_rows_equal_two_atom_calls(const std::string& file, const std::string& sum,
+                                      std::size_t bonds, const std::string& err) {
     ScratchDir dir;
-    const std::string file = testdata::example_path("water-dimer.wfn");
     const Outcome all = run_bondpath({file, "--all", "--output-dir", dir.file("bonds")});
     ASSERT_EQ(all.status, 0) << all.err;
-    EXPECT_EQ(all.err, "");
-    EXPECT_NE(all.out.find("Poincare-Hopf: n - b + r - c = 6 - 5 + 0 - 0 = 1"), std::string::npos)
-        << all.out;
+    EXPECT_EQ(all.err, err);
+    EXPECT_NE(all.out.find("Poincare-Hopf: n - b + r - c = " + sum), std::string::npos) << all.out;
+    EXPECT_EQ(all.out.find("no report folder"), std::string::npos) << all.out;
     const std::vector<std::string> rows =
         lines_of(testdata::file_text(dir.file("bonds/bonds.csv")));
-    ASSERT_EQ(rows.size(), 6u);
+    ASSERT_EQ(rows.size(), bonds + 1);
     const std::vector<std::string> header = fields_of(rows[0]);
     const auto column = [&](const char* name) { return testdata::column_of(header, name); };
     for (std::size_t r = 1; r < rows.size(); ++r) {
@@ -316,6 +319,63 @@ TEST(AllBonds, EveryRowAndReportEqualsTheTwoAtomCall) {
         EXPECT_NEAR(number(f[column("gbl_angstrom")]), gbl * 0.529177249, 1e-8);
         EXPECT_NEAR(number(f[column("bpl_excess")]), (number(f[column("bpl_bohr")]) - gbl) / gbl,
                     1e-6);
+    }
+}
+
+// Ethylene glycol with O-C-C-O frozen at 40 degrees: the O1-O4 bcp lies 0.35 bohr from the
+// ring point, and the search from the midpoint of O1 and O4 lands on the ring point; the
+// two-atom call takes the graph's bcp, and --all writes that bond's folder.
+TEST(AllBonds, EveryRowAndReportEqualsTheTwoAtomCall) {
+    const struct {
+        std::string file;
+        const char* sum;
+        std::size_t bonds;
+        std::string err;
+    } cases[] = {
+        {testdata::example_path("water-dimer.wfn"), "6 - 5 + 0 - 0 = 1", 5, ""},
+        // The O1-O4 path of the hydrogen bond crosses a stretch where lambda2 >= 0.
+        {std::string(GRAPH_FILES_DIR) + "/psi4/ethylene-glycol-40.fchk", "10 - 10 + 1 - 0 = 1", 10,
+         "bondpath: WARNING: lambda2 >= 0 along part of the bond path of O1-O4 (8 of 104 points): "
+         "the ellipticity has no meaning there (profile.csv leaves it empty), and H* and H of "
+         "this bond are undefined (bonds.txt says so, bonds.csv leaves them empty)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        expect_rows_equal_two_atom_calls(c.file, c.sum, c.bonds, c.err);
+    }
+}
+
+TEST(AllBonds, TheTwoAtomCallTakesTheGraphsBondWhereItsSearchFindsARingPoint) {
+    ScratchDir dir;
+    const std::string file = std::string(GRAPH_FILES_DIR) + "/psi4/ethylene-glycol-40.fchk";
+    const Outcome two = run_bondpath({file, "O1", "O4", "--output", dir.file("q.out")});
+    ASSERT_EQ(two.status, 0) << two.err;
+    EXPECT_NE(two.out.find("bondpath: note: the search from the midpoint of O1 and O4 finds no "
+                           "bond path (no bond path between O1 and O4: a ring critical point "
+                           "(3,+1) lies between them, at "),
+              std::string::npos)
+        << two.out;
+    // The graph's bcp: a (3,-1) point beside the ring point, with nearly its density.
+    const wfn::Wavefunction w = wfn::read_wavefunction_file(file);
+    const wfn::OrbitalDensity field(w);
+    const bondpath::Molecule mol = bondpath::molecule_of(w);
+    const MolecularGraph g = bondpath::find_molecular_graph(field, mol, {});
+    const auto oo = std::find_if(g.bonds.begin(), g.bonds.end(),
+                                 [](const Bond& b) { return b.a == 0 && b.b == 3; });
+    ASSERT_NE(oo, g.bonds.end());
+    ASSERT_EQ(g.rings.size(), 1u);
+    EXPECT_LT(wfn::distance(oo->bcp.position, g.rings[0].position), 0.5);
+    EXPECT_NEAR(oo->bcp.property.rho, g.rings[0].property.rho, 5e-4);
+    EXPECT_LT(wfn::norm(field.evaluate(oo->bcp.position).gradient), 1e-9);
+    EXPECT_NEAR(oo->bcp.property.rho, 0.019798, 1e-6);
+    EXPECT_NEAR(report_value(two.out, "rho ="), oo->bcp.property.rho, 5e-7);
+    const std::string at = "bcp at (";
+    std::istringstream xyz(two.out.substr(two.out.find(at) + at.size()));
+    for (int k = 0; k < 3; ++k) {
+        double v = 0.0;
+        char comma = 0;
+        xyz >> v >> comma;
+        EXPECT_NEAR(v, oo->bcp.position[k], 5e-7);
     }
 }
 
@@ -503,6 +563,114 @@ TEST(MolecularGraph, PathsThatEndAtNoNucleusLeaveTheBondUnconfirmed) {
     EXPECT_NE(both.find("B2"), std::string::npos);
     EXPECT_EQ(g.non_nuclear_maxima(), 1u);
     EXPECT_EQ(g.poincare_hopf_sum(), 1);
+}
+
+// Where the density between two fragments is low but does not vanish, the pairs across it are
+// seeded too. The anion (H2O)2-: two waters whose oxygens are 10 bohr apart, far beyond their
+// van der Waals radii, the excess electron between them. Its bond point lies at the centre of
+// the oxygens, by the symmetry of the geometry (the two waters turned 90 degrees about the
+// O-O axis against each other), and joins them: the sum is 1 with it, 2 without.
+TEST(MolecularGraph, TheSearchFollowsTheDensityBetweenFragments) {
+    const std::string file = std::string(GRAPH_FILES_DIR) + "/psi4/water-dimer-anion.fchk";
+    const wfn::Wavefunction w = wfn::read_wavefunction_file(file);
+    const wfn::OrbitalDensity field(w);
+    const bondpath::Molecule mol = bondpath::molecule_of(w);
+    const MolecularGraph g = bondpath::find_molecular_graph(field, mol, {});
+    EXPECT_EQ(bond_names(g, mol),
+              (std::set<std::string>{"O1-H2", "O1-H3", "O1-O4", "O4-H5", "O4-H6"}));
+    EXPECT_EQ(g.maxima.size(), 6u);
+    EXPECT_TRUE(g.other_bond_points.empty());
+    EXPECT_EQ(g.poincare_hopf_sum(), 1);
+    const wfn::Vec3& o1 = mol.atoms[0].position;
+    const wfn::Vec3& o4 = mol.atoms[3].position;
+    EXPECT_NEAR(wfn::distance(o1, o4), 10.0, 1e-5);
+    const auto oo = std::find_if(g.bonds.begin(), g.bonds.end(),
+                                 [](const Bond& b) { return b.a == 0 && b.b == 3; });
+    ASSERT_NE(oo, g.bonds.end());
+    EXPECT_LT(wfn::distance(oo->bcp.position, 0.5 * (o1 + o4)), 1e-6);
+    // A critical point, not a flat stretch: the gradient vanishes there and the density is
+    // well above the floor.
+    const wfn::DensityPoint at = field.evaluate(oo->bcp.position);
+    EXPECT_LT(wfn::norm(at.gradient), 1e-10);
+    EXPECT_GT(at.rho, 10.0 * bondpath::density_floor);
+    EXPECT_TRUE(oo->report_problem.empty()) << oo->report_problem;
+    // The two-atom call finds the same bond.
+    ScratchDir dir;
+    const Outcome two = run_bondpath({file, "O1", "O4", "--output", dir.file("q.out")});
+    EXPECT_EQ(two.status, 0) << two.err;
+    EXPECT_NEAR(report_value(two.out, "rho ="), at.rho, 5e-7);
+}
+
+// Every critical point of a graph: its kind (0 to 3, the positive curvatures) and position.
+std::vector<std::pair<int, wfn::Vec3>> critical_points_of(const MolecularGraph& g) {
+    std::vector<std::pair<int, wfn::Vec3>> out;
+    for (const bondpath::Maximum& m : g.maxima) out.emplace_back(0, m.cp.position);
+    for (const Bond& b : g.bonds) out.emplace_back(1, b.bcp.position);
+    for (const bondpath::OtherBondPoint& o : g.other_bond_points)
+        out.emplace_back(1, o.cp.position);
+    for (const bondpath::CriticalPoint& r : g.rings) out.emplace_back(2, r.position);
+    for (const bondpath::CriticalPoint& c : g.cages) out.emplace_back(3, c.position);
+    return out;
+}
+
+// The seeded search against a search of all the space where the density is above the floor
+// (the net, run whatever the sum): both find the same critical points, and nothing more.
+void expect_the_net_adds_nothing(const wfn::DensityField& field, const bondpath::Molecule& mol) {
+    bondpath::GraphOptions everywhere;
+    everywhere.net_always = true;
+    const auto seeded = critical_points_of(bondpath::find_molecular_graph(field, mol, {}));
+    const auto netted = critical_points_of(bondpath::find_molecular_graph(field, mol, everywhere));
+    EXPECT_EQ(netted.size(), seeded.size());
+    for (const auto& [kind, x] : netted) {
+        const bool known = std::any_of(seeded.begin(), seeded.end(), [&](const auto& p) {
+            return p.first == kind && wfn::distance(p.second, x) < 1e-6;
+        });
+        EXPECT_TRUE(known) << "kind " << kind << " at " << bondpath::where(x);
+    }
+}
+
+// The seeded search finds what a net over all the space finds, in files of every kind of point.
+TEST(MolecularGraph, TheNetOverTheWholeMoleculeFindsNothingTheSeedsMissed) {
+    const std::string files[] = {
+        testdata::example_path("benzene.wfn"),
+        testdata::example_path("cyclopropane.wfn"),
+        testdata::example_path("water-dimer.wfn"),
+        testdata::example_path("ethyne.wfn"),
+        std::string(GRAPH_FILES_DIR) + "/psi4/ethylene-glycol-40.fchk",
+        std::string(GRAPH_FILES_DIR) + "/psi4/water-dimer-anion.fchk",
+        std::string(PSI4_DIR) + "/azirine-stretched.fchk",
+    };
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        const wfn::Wavefunction w = wfn::read_wavefunction_file(file);
+        const wfn::OrbitalDensity field(w);
+        const bondpath::Molecule mol = bondpath::molecule_of(w);
+        expect_the_net_adds_nothing(field, mol);
+    }
+}
+
+// Cholesterol from xtb (GFN2, its Molden file made here, 1 MB, from the committed geometry:
+// Open Babel's, as tools/make-bench-molecules.sh makes it, optimised by xtb): rings of H...H
+// contacts that meet in a cage point, a sum of 1, every bond point a bond, and nothing that a
+// net over the whole molecule adds.
+TEST(MolecularGraph, CholesterolFromXtbHasACompleteGraph) {
+    if (std::system("xtb --version >/dev/null 2>&1") != 0) GTEST_SKIP() << "no xtb";
+    ScratchDir dir;
+    dir.write("cholesterol.xyz",
+              testdata::file_text(std::string(GRAPH_FILES_DIR) + "/xtb/cholesterol.xyz"));
+    ASSERT_EQ(std::system(("cd '" + dir.path().string() +
+                           "' && OMP_NUM_THREADS=1 xtb cholesterol.xyz --molden >xtb.log 2>&1")
+                              .c_str()),
+              0);
+    const bondpath::LoadedMolecule l =
+        bondpath::load_molecule((dir.path() / "molden.input").string(), "");
+    const wfn::OrbitalDensity field(l.w);
+    const MolecularGraph g = bondpath::find_molecular_graph(field, l.mol, {});
+    EXPECT_EQ(g.poincare_hopf_sum(), 1);
+    EXPECT_TRUE(g.other_bond_points.empty());
+    EXPECT_EQ(g.non_nuclear_maxima(), 0u);
+    EXPECT_FALSE(g.cages.empty());
+    expect_the_net_adds_nothing(field, l.mol);
 }
 
 // A search that misses a point says so in its table, twice, where nobody can overlook it.
