@@ -11,9 +11,9 @@
 
 #include "bondpath/cli/all_bonds.hpp"
 #include "bondpath/cli/progress.hpp"
-#include "bondpath/report/report_file.hpp"
 #include "bondpath/report/energy.hpp"
 #include "bondpath/report/graph_findings.hpp"
+#include "bondpath/report/report_file.hpp"
 #include "bondpath/report/report_header.hpp"
 #include "bondpath/report/report_writer.hpp"
 #include "bondpath/topology/critical_point.hpp"
@@ -255,7 +255,7 @@ int run_request(const Request& r, const LoadedMolecule& l, const wfn::OrbitalDen
         request.report = options;
         request.threads = r.threads;
         request.force = r.force;
-        Progress progress(&err, terminal_columns);
+        TerminalProgress progress(&err, terminal_columns);
         return run_all_bonds(request, l, density, field, out, err, &progress);
     }
 
