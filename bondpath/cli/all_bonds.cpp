@@ -40,7 +40,8 @@ void write_text(const fs::path& path, const std::string& text) {
 // each in its folder A-B in `dir`. Returns how many were written.
 std::size_t write_bond_reports(const AllBondsRequest& request, const LoadedMolecule& loaded,
                                const wfn::OrbitalDensity& density, const DensityField& field,
-                               const MolecularGraph& g, const fs::path& dir, Progress* progress) {
+                               const MolecularGraph& g, const fs::path& dir,
+                               TerminalProgress* progress) {
     // Named references, not a structured binding: the bond lambda below captures them,
     // which clang 14 does not allow for bindings.
     const wfn::Wavefunction& w = loaded.w;
@@ -144,7 +145,7 @@ void tell(const AllBondsRequest& request, const LoadedMolecule& loaded, const Mo
 
 int run_all_bonds(const AllBondsRequest& request, const LoadedMolecule& loaded,
                   const wfn::OrbitalDensity& density, const DensityField& field, std::ostream& out,
-                  std::ostream& err, Progress* progress) {
+                  std::ostream& err, TerminalProgress* progress) {
     const auto done_drawing = [&] {
         if (progress != nullptr) progress->clear();
     };

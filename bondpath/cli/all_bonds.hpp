@@ -10,6 +10,8 @@
 #include <ostream>
 #include <string>
 
+#include "bondpath/cli/load.hpp"
+#include "bondpath/cli/progress.hpp"
 #include "bondpath/report/report_writer.hpp"
 #include "bondpath/topology/graph.hpp"
 #include "wavefunction/density/density.hpp"
@@ -34,6 +36,6 @@ struct AllBondsRequest {
 // line is cleared before the run's own messages.
 int run_all_bonds(const AllBondsRequest& request, const LoadedMolecule& loaded,
                   const wfn::OrbitalDensity& density, const DensityField& field, std::ostream& out,
-                  std::ostream& err, Progress* progress = nullptr);
+                  std::ostream& err, TerminalProgress* progress = nullptr);
 
 }  // namespace bondpath

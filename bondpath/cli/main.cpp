@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "bondpath/cli/program.hpp"
-#include "platform/terminal.hpp"
+#include "terminal/terminal.hpp"
 
 int main(int argc, char** argv) {
     return bondpath::run_bondpath(std::vector<std::string>(argv + 1, argv + argc), std::cout,

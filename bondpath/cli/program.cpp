@@ -256,7 +256,7 @@ int run_request(const Request& r, const LoadedMolecule& l, const wfn::OrbitalDen
         request.report = options;
         request.threads = r.threads;
         request.force = r.force;
-        Progress progress(&err, terminal_columns);
+        TerminalProgress progress(&err, terminal_columns);
         return run_all_bonds(request, l, density, field, out, err, &progress);
     }
 

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bondpath/cli/load.hpp"
 #include "bondpath/topology/molecule.hpp"
 #include "wavefunction/density/density.hpp"
 

@@ -5,7 +5,7 @@
 
 namespace bondpath {
 
-Progress::Progress(std::ostream* terminal, int columns)
+TerminalProgress::TerminalProgress(std::ostream* terminal, int columns)
     : terminal_(columns > 1 ? terminal : nullptr),
       columns_(columns > 1 ? static_cast<std::size_t>(columns - 1) : 0) {}
 
@@ -14,7 +14,7 @@ std::string time_left_text(double seconds) {
     return std::to_string(static_cast<long>(std::ceil(seconds / 60.0))) + " min";
 }
 
-void Progress::begin(const std::string& what, std::size_t total, bool time_left) {
+void TerminalProgress::begin(const std::string& what, std::size_t total, bool time_left) {
     if (terminal_ == nullptr) return;
     std::lock_guard<std::mutex> lock(mutex_);
     what_ = what;
@@ -25,7 +25,7 @@ void Progress::begin(const std::string& what, std::size_t total, bool time_left)
     draw(0, true);
 }
 
-void Progress::advance() {
+void TerminalProgress::advance() {
     if (terminal_ == nullptr) return;
     const std::size_t done = ++done_;
     // A step that finds the line being drawn leaves it: the next one shows its count.
@@ -35,7 +35,7 @@ void Progress::advance() {
     draw(done, done >= total_);
 }
 
-void Progress::draw(std::size_t done, bool force) {
+void TerminalProgress::draw(std::size_t done, bool force) {
     const auto now = std::chrono::steady_clock::now();
     if (!force && now - drawn_ < std::chrono::milliseconds(100)) return;
     drawn_ = now;
@@ -54,7 +54,7 @@ void Progress::draw(std::size_t done, bool force) {
     shown_ = width;
 }
 
-void Progress::clear() {
+void TerminalProgress::clear() {
     if (terminal_ == nullptr || shown_ == 0) return;
     std::lock_guard<std::mutex> lock(mutex_);
     *terminal_ << '\r' << std::string(shown_, ' ') << '\r' << std::flush;

@@ -12,21 +12,23 @@
 #include <ostream>
 #include <string>
 
+#include "bondpath/topology/progress.hpp"
+
 namespace bondpath {
 
-class Progress {
+class TerminalProgress : public Progress {
   public:
     // `terminal`: where to draw, `columns` wide; nullptr or 0 columns: nothing is drawn.
-    Progress(std::ostream* terminal, int columns);
-    ~Progress() { clear(); }
-    Progress(const Progress&) = delete;
-    Progress& operator=(const Progress&) = delete;
+    TerminalProgress(std::ostream* terminal, int columns);
+    ~TerminalProgress() override { clear(); }
+    TerminalProgress(const TerminalProgress&) = delete;
+    TerminalProgress& operator=(const TerminalProgress&) = delete;
 
     // A stage of `total` steps, named as the line shows it ("critical points", "bonds
     // traced"); with `time_left`, the time the rest will take at the pace so far.
-    void begin(const std::string& what, std::size_t total, bool time_left);
+    void begin(const std::string& what, std::size_t total, bool time_left) override;
     // One more step done; from any thread.
-    void advance();
+    void advance() override;
     // Takes the line off the terminal, before the run's own messages.
     void clear();
 

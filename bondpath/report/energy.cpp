@@ -1,5 +1,5 @@
-// Energy densities from G and the Laplacian, and energy.csv streamed row by row beside the
-// report, as the report writer hands over its points.
+// energy.csv streamed row by row beside the report, as the report writer hands over its
+// points.
 #include "bondpath/report/energy.hpp"
 
 #include <charconv>
@@ -19,23 +19,6 @@ void put_shortest(std::string& out, T value) {
 }
 
 }  // namespace
-
-EnergyDensities energy_densities(const DensityPoint& p) {
-    const double laplacian = p.hessian[0][0] + p.hessian[1][1] + p.hessian[2][2];
-    EnergyDensities e;
-    e.g = p.kinetic;
-    e.v = 0.25 * laplacian - 2.0 * e.g;
-    e.h = e.g + e.v;
-    e.abs_v_over_g = e.g > 0.0 ? std::abs(e.v) / e.g : std::numeric_limits<double>::quiet_NaN();
-    return e;
-}
-
-const char* interaction_class(double rho, double laplacian, double g, double v) {
-    if (!(g > 0.0) || !std::isfinite(g + v + laplacian + rho)) return "unknown";
-    if (laplacian < 0.0) return "shared";
-    if (g + v < 0.0) return rho >= polar_shared_min_rho ? "shared, polar" : "intermediate";
-    return "closed shell";
-}
 
 EnergyTable::EnergyTable(bool crlf, const ReportSink& sink)
     : end_(crlf ? "\r\n" : "\n"), sink_(sink) {

@@ -10,7 +10,7 @@
 #include "bondpath/report/report_writer.hpp"
 #include "bondpath/topology/molecule.hpp"
 #include "wavefunction/density/density.hpp"
-#include "wavefunction/model.hpp"
+#include "wavefunction/model/model.hpp"
 
 namespace bondpath {
 

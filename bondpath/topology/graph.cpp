@@ -13,7 +13,7 @@
 #include <set>
 #include <stdexcept>
 
-#include "bondpath/cli/progress.hpp"
+#include "bondpath/topology/progress.hpp"
 #include "bondpath/topology/parallel.hpp"
 #include "bondpath/topology/path_lengths.hpp"
 #include "text/units.hpp"

@@ -6,9 +6,7 @@
 
 #include <string>
 
-#include "bondpath/report/report_writer.hpp"
-#include "wavefunction/density/core_density.hpp"
-#include "wavefunction/formats/read.hpp"
+#include "text/units.hpp"
 
 namespace bondpath {
 
@@ -18,22 +16,12 @@ Molecule molecule_of(const wfn::Wavefunction& w) {
         const wfn::Nucleus& n = w.nuclei[i];
         const std::string symbol = n.symbol.empty() ? "X" : n.symbol;
         Atom atom{symbol + std::to_string(i + 1), n.atomic_number, standard_mass(n.atomic_number),
-                  covalent_radius_angstrom(n.atomic_number) / angstrom_per_bohr, n.position};
+                  covalent_radius_angstrom(n.atomic_number) / text::units::angstrom_per_bohr,
+                  n.position};
         atom.ghost = n.charge == 0.0;
         mol.atoms.push_back(std::move(atom));
     }
     return mol;
-}
-
-LoadedMolecule load_molecule(const std::string& input, const std::string& density) {
-    return prepare_molecule(wfn::read_wavefunction_file(input, wfn::ReadOptions{density}));
-}
-
-LoadedMolecule prepare_molecule(wfn::Wavefunction w) {
-    LoadedMolecule l{std::move(w), {}};
-    wfn::add_core_densities(l.w);
-    l.mol = molecule_of(l.w);
-    return l;
 }
 
 std::size_t nearest_atom(const Molecule& mol, const Vec3& x) {

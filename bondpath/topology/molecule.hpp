@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "wavefunction/density/density.hpp"
-#include "wavefunction/model.hpp"
+#include "wavefunction/model/model.hpp"
 #include "wavefunction/vec3.hpp"
 
 namespace bondpath {
@@ -44,17 +44,6 @@ inline constexpr double nuclear_attractor_radius = 0.5;
 // The atom whose own maximum a maximum of the density at `x` is: the nearest nucleus, when
 // within nuclear_attractor_radius; mol.atoms.size() when none.
 std::size_t atom_of_maximum(const Molecule& mol, const Vec3& x);
-
-// A wavefunction file read and checked (wfn::read_wavefunction_file, the density chosen as
-// by --density; empty: the file's most correlated), its valence-only atoms given model cores,
-// and its atoms as the report names them. Throws wfn::FormatError.
-struct LoadedMolecule {
-    wfn::Wavefunction w;
-    Molecule mol;
-};
-LoadedMolecule load_molecule(const std::string& input, const std::string& density);
-// The same for a wavefunction read and checked already (a file's text read from memory).
-LoadedMolecule prepare_molecule(wfn::Wavefunction w);
 
 // The atom nearest to x (the first of equals); mol.atoms.size() when there are none.
 std::size_t nearest_atom(const Molecule& mol, const Vec3& x);

@@ -17,4 +17,19 @@ namespace text {
 // is an exponent here.
 std::optional<double> parse_real(std::string_view s);
 
+// How a real that parse_real reads was printed: the digits after its point, and its exponent
+// where it has one (E, D or Fortran's bare sign).
+struct PrintedDigits {
+    int decimals = 0;
+    bool point = false;
+    bool exponent_written = false;
+    int exponent = 0;
+};
+PrintedDigits printed_digits(std::string_view token);
+// One unit in the last printed place of such a real: 1e-6 for "0.123456", 1e-15 for
+// "-.14088313098110E-01" and for "1.4088313098110D-02"; 0 for an integer ("0", "12"), which
+// is exact.
+double printed_unit(std::string_view token);
+double printed_unit(const PrintedDigits& digits);
+
 }  // namespace text

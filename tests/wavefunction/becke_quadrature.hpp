@@ -10,7 +10,7 @@
 #include <numbers>
 #include <vector>
 
-#include "wavefunction/model.hpp"
+#include "wavefunction/model/model.hpp"
 
 namespace testdata {
 

@@ -21,11 +21,15 @@
 #include <numbers>
 #include <string_view>
 
+#include "text/numbers.hpp"
 #include "wavefunction/basis/cartesian.hpp"
 #include "wavefunction/basis/shells.hpp"
-#include "wavefunction/formats/text_cursor.hpp"
 
 namespace wfn {
+
+using text::printed_digits;
+using text::printed_unit;
+using text::PrintedDigits;
 
 // The most decimals among a file's coefficients written without an exponent: the precision of
 // a writer of fixed decimals (%.6f: 6), and of one that drops trailing zeros (%.14g) in all but

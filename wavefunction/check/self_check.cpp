@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "wavefunction/density/core_density.hpp"
-#include "wavefunction/formats/read.hpp"
+#include "wavefunction/format_error.hpp"
 
 namespace wfn {
 

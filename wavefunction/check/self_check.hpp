@@ -11,13 +11,11 @@
 #include <utility>
 #include <vector>
 
-#include "wavefunction/basis/conventions.hpp"
-#include "wavefunction/model.hpp"
+#include "wavefunction/check/conventions.hpp"
+#include "wavefunction/density/core_density.hpp"
+#include "wavefunction/model/model.hpp"
 
 namespace wfn {
-
-// Largest difference between the electrons held and the electrons expected.
-constexpr double electron_tolerance = 1e-3;
 
 struct CheckResult {
     // |<i|j> - delta_ij| within a spin set where it is largest against its pair_tolerance,

@@ -14,8 +14,7 @@
 
 #include "text/units.hpp"
 #include "wavefunction/basis/cartesian.hpp"
-#include "wavefunction/check/self_check.hpp"
-#include "wavefunction/formats/read.hpp"
+#include "wavefunction/format_error.hpp"
 
 namespace wfn {
 

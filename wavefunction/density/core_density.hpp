@@ -10,9 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "wavefunction/model.hpp"
+#include "wavefunction/model/model.hpp"
 
 namespace wfn {
+
+// Largest difference between the electrons held and the electrons expected.
+constexpr double electron_tolerance = 1e-3;
 
 // The core electrons that a valence-only density of element z may lack (0 for H and He).
 // `valence`: the shells below the valence shell, which tight binding (xtb) and large-core

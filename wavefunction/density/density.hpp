@@ -39,7 +39,7 @@
 #include <span>
 #include <vector>
 
-#include "wavefunction/model.hpp"
+#include "wavefunction/model/model.hpp"
 #include "wavefunction/vec3.hpp"
 
 namespace wfn {

@@ -6,18 +6,13 @@
 // expected there; nothing is read past the first error.
 #pragma once
 
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
-#include "wavefunction/model.hpp"
+#include "wavefunction/format_error.hpp"
+#include "wavefunction/model/model.hpp"
 
 namespace wfn {
-
-class FormatError : public std::runtime_error {
-  public:
-    using std::runtime_error::runtime_error;
-};
 
 enum class Format { wfn, wfx, molden, fchk, unknown };
 
@@ -53,10 +48,5 @@ Wavefunction read_wavefunction_file(const std::string& path, const ReadOptions& 
 // The same for a file's text already in memory; `name` is the file name the messages show.
 Wavefunction read_wavefunction(std::string_view text, const std::string& name,
                                const ReadOptions& options = {});
-
-// Checks what every reader promises of its result: counts agree, every number is finite,
-// exponents positive, centres in range, occupations within 0..2, at least one nucleus and one
-// occupied orbital. Throws FormatError naming the file.
-void check_model(const Wavefunction& w, const std::string& name);
 
 }  // namespace wfn

@@ -52,7 +52,7 @@
 #include <string>
 #include <vector>
 
-#include "wavefunction/basis/conventions.hpp"
+#include "wavefunction/check/conventions.hpp"
 #include "wavefunction/check/printed_rounding.hpp"
 #include "wavefunction/check/self_check.hpp"
 #include "wavefunction/density/core_density.hpp"

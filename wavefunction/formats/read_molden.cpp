@@ -36,7 +36,7 @@
 
 #include "text/text.hpp"
 #include "text/units.hpp"
-#include "wavefunction/basis/conventions.hpp"
+#include "wavefunction/check/conventions.hpp"
 #include "wavefunction/check/printed_rounding.hpp"
 #include "wavefunction/check/self_check.hpp"
 #include "wavefunction/density/core_density.hpp"

@@ -15,7 +15,7 @@
 #include <cstddef>
 #include <functional>
 
-#include "wavefunction/basis/conventions.hpp"
+#include "wavefunction/check/conventions.hpp"
 #include "wavefunction/check/printed_rounding.hpp"
 #include "wavefunction/check/self_check.hpp"
 #include "wavefunction/formats/read.hpp"

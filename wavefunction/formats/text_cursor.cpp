@@ -19,42 +19,6 @@ std::optional<int> parse_int(std::string_view token) {
     return value;
 }
 
-PrintedDigits printed_digits(std::string_view token) {
-    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
-    PrintedDigits p;
-    std::size_t i = 0;
-    if (i < token.size() && (token[i] == '+' || token[i] == '-')) ++i;
-    while (i < token.size() && digit(token[i])) ++i;
-    p.point = i < token.size() && token[i] == '.';
-    if (p.point)
-        for (++i; i < token.size() && digit(token[i]); ++i) ++p.decimals;
-    if (i < token.size()) {
-        p.exponent_written = true;
-        if (token[i] != '+' && token[i] != '-') ++i;  // E or D; a bare sign starts the exponent
-        const bool negative = i < token.size() && token[i] == '-';
-        if (i < token.size() && (token[i] == '+' || token[i] == '-')) ++i;
-        for (; i < token.size() && digit(token[i]) && p.exponent < 10000; ++i)
-            p.exponent = 10 * p.exponent + (token[i] - '0');
-        if (negative) p.exponent = -p.exponent;
-    }
-    return p;
-}
-
-double printed_unit(std::string_view token) { return printed_unit(printed_digits(token)); }
-
-double printed_unit(const PrintedDigits& p) {
-    if (!p.point && !p.exponent_written) return 0.0;
-    // Powers of ten from a table: this runs once for every coefficient of a file.
-    constexpr int lowest = -400, highest = 400;
-    static const std::vector<double> powers = [] {
-        std::vector<double> v;
-        for (int k = lowest; k <= highest; ++k) v.push_back(std::pow(10.0, k));
-        return v;
-    }();
-    const int k = std::clamp(p.exponent - p.decimals, lowest, highest);
-    return powers[static_cast<std::size_t>(k - lowest)];
-}
-
 std::vector<std::string_view> split_tokens(std::string_view text, bool commas) {
     std::vector<std::string_view> out;
     std::size_t i = 0;

@@ -12,7 +12,8 @@
 
 #include "text/numbers.hpp"
 #include "text/text.hpp"
-#include "wavefunction/formats/read.hpp"
+#include "wavefunction/format_error.hpp"
+#include "wavefunction/model/model.hpp"
 
 namespace wfn {
 
@@ -23,20 +24,10 @@ using text::parse_real;
 // Integer of at most 9 digits (with an optional sign); the whole token must be digits.
 std::optional<int> parse_int(std::string_view token);
 
-// How a real that parse_real reads was printed: the digits after its point, and its exponent
-// where it has one (E, D or Fortran's bare sign).
-struct PrintedDigits {
-    int decimals = 0;
-    bool point = false;
-    bool exponent_written = false;
-    int exponent = 0;
-};
-PrintedDigits printed_digits(std::string_view token);
-// One unit in the last printed place of such a real: 1e-6 for "0.123456", 1e-15 for
-// "-.14088313098110E-01" and for "1.4088313098110D-02"; 0 for an integer ("0", "12"), which
-// is exact.
-double printed_unit(std::string_view token);
-double printed_unit(const PrintedDigits& digits);
+// How a real was printed (text/numbers.hpp): its digits and the unit in its last place.
+using text::printed_digits;
+using text::printed_unit;
+using text::PrintedDigits;
 
 // Tokens separated by blanks, tabs or (when `commas`) commas.
 std::vector<std::string_view> split_tokens(std::string_view text, bool commas = false);

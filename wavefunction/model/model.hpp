@@ -81,6 +81,11 @@ struct Wavefunction {
     std::optional<int> implied_charge;
 };
 
+// Checks what every reader promises of its result: counts agree, every number is finite,
+// exponents positive, centres in range, occupations within 0..2, at least one nucleus and one
+// occupied orbital. Throws FormatError naming the file.
+void check_model(const Wavefunction& w, const std::string& name);
+
 // The positions of the nuclei, which the basis's shells refer to by number.
 std::vector<Vec3> centres(const Wavefunction& w);
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "wavefunction/basis/overlap.hpp"
-#include "wavefunction/model.hpp"
+#include "wavefunction/model/model.hpp"
 
 namespace wfn {
 

@@ -1,6 +1,6 @@
 // The console programs' one question to the system: is standard error a terminal, and how
 // wide is it. bondpath draws its progress line only there. Exactly one implementation is
-// linked: posix/terminal.cpp or win32/terminal.cpp.
+// linked, beside this header: posix/terminal.cpp or win32/terminal.cpp.
 #pragma once
 
 namespace platform {

@@ -1,5 +1,5 @@
 // The trial of conventions: overlaps of the occupied orbitals under each candidate basis.
-#include "wavefunction/basis/conventions.hpp"
+#include "wavefunction/check/conventions.hpp"
 
 #include <cmath>
 

@@ -1,5 +1,5 @@
 // Standard error's terminal on POSIX systems: isatty and the window size.
-#include "platform/terminal.hpp"
+#include "terminal/terminal.hpp"
 
 #include <sys/ioctl.h>
 #include <unistd.h>

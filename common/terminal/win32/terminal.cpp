@@ -1,5 +1,5 @@
 // Standard error's console on Windows: a console handle and its buffer's width.
-#include "platform/terminal.hpp"
+#include "terminal/terminal.hpp"
 
 #include <windows.h>
 

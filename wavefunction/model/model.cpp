@@ -1,9 +1,10 @@
 // The model's consistency check (the element table: elements.cpp).
+#include "wavefunction/model/model.hpp"
+
 #include <cmath>
 #include <cstddef>
 
-#include "wavefunction/formats/read.hpp"
-#include "wavefunction/formats/text_cursor.hpp"
+#include "wavefunction/format_error.hpp"
 
 namespace wfn {
 

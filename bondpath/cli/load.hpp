@@ -1,0 +1,23 @@
+// The molecule a run works on: its wavefunction file read and checked, valence-only atoms given
+// model cores, and its atoms as the report names them.
+#pragma once
+
+#include <string>
+
+#include "bondpath/topology/molecule.hpp"
+#include "wavefunction/model/model.hpp"
+
+namespace bondpath {
+
+// A wavefunction file read and checked (wfn::read_wavefunction_file, the density chosen as
+// by --density; empty: the file's most correlated), its valence-only atoms given model cores,
+// and its atoms as the report names them. Throws wfn::FormatError.
+struct LoadedMolecule {
+    wfn::Wavefunction w;
+    Molecule mol;
+};
+LoadedMolecule load_molecule(const std::string& input, const std::string& density);
+// The same for a wavefunction read and checked already (a file's text read from memory).
+LoadedMolecule prepare_molecule(wfn::Wavefunction w);
+
+}  // namespace bondpath
