@@ -621,9 +621,10 @@ void expect_the_net_adds_nothing(const wfn::DensityField& field, const bondpath:
     const auto seeded = critical_points_of(bondpath::find_molecular_graph(field, mol, {}));
     const auto netted = critical_points_of(bondpath::find_molecular_graph(field, mol, everywhere));
     EXPECT_EQ(netted.size(), seeded.size());
-    for (const auto& [kind, x] : netted) {
-        const bool known = std::any_of(seeded.begin(), seeded.end(), [&](const auto& p) {
-            return p.first == kind && wfn::distance(p.second, x) < 1e-6;
+    for (const auto& point : netted) {
+        const auto& [kind, x] = point;
+        const bool known = std::any_of(seeded.begin(), seeded.end(), [&point](const auto& p) {
+            return p.first == point.first && wfn::distance(p.second, point.second) < 1e-6;
         });
         EXPECT_TRUE(known) << "kind " << kind << " at " << bondpath::where(x);
     }

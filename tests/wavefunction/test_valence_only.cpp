@@ -156,7 +156,7 @@ TEST(ValenceOnly, TheReportAndTheSummarySayAnEcpAtomWasReadAsItsElement) {
                            "atomic number), core added at I2 (28 electrons); "),
               std::string::npos)
         << one.out;
-    const std::string report = testdata::file_text("qx_pro.out");
+    const std::string report = testdata::written_text("qx_pro.out");
     EXPECT_NE(report.find("\n Element    : I2 read as I (the file writes its ECP charge, 25, as "
                           "its atomic number); the reasons are on the \"Read as\" line\n"),
               std::string::npos)
