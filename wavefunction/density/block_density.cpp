@@ -132,6 +132,20 @@ struct BlockEvaluation {
     // component j of function f at point k into chi[f * ldchi + j * stride + k]. The same
     // screening per point and primitive as the single-point engine, so each point gets
     // contributions from the same primitives; a primitive screened out at a point adds zero.
+    // C = A^T B (product_at_b), counted and timed for the bench. A function of its own, inlined
+    // as the product is: a lambda would be compiled once, for the baseline, and called from
+    // both codes (as g++ 12 did in a larger batch of the unity build, at 3 % of the peak).
+    [[gnu::always_inline]] static inline void multiply(std::size_t K, std::size_t R, std::size_t P,
+                                                       const double* A, std::size_t lda,
+                                                       const double* B, std::size_t ldb,
+                                                       double* C) {
+        const auto start = std::chrono::steady_clock::now();
+        product_at_b(K, R, P, A, lda, B, ldb, C, P);
+        stats_.multiply_adds += static_cast<std::uint64_t>(K) * R * P;
+        stats_.product_seconds +=
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+
     // order 0: values; 1: and gradients; 2: and Hessians.
     template <int order>
     [[gnu::always_inline]] static inline void group_values(const OrbitalDensity& field,
@@ -296,14 +310,6 @@ struct BlockEvaluation {
         const std::size_t functions = rounded_up(std::max<std::size_t>(near_functions, 1), 4);
         const std::size_t stride = rounded_up(n, 8);  // points, padded
         const std::size_t ldchi = width * stride;
-        const auto multiply = [&](std::size_t K, std::size_t R, std::size_t P, const double* A,
-                                  std::size_t lda, const double* B, std::size_t ldb, double* C) {
-            const auto start = std::chrono::steady_clock::now();
-            product_at_b(K, R, P, A, lda, B, ldb, C, P);
-            stats_.multiply_adds += static_cast<std::uint64_t>(K) * R * P;
-            stats_.product_seconds +=
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        };
 
         // The near functions at every point, and their coefficients as two matrices. The
         // padding columns of the points are zero, and stay so: group_values writes columns
