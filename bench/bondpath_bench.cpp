@@ -300,8 +300,9 @@ int block_figures(const std::string& file) {
 
     const double hz = clock_hz();
     const bool avx2 = wfn::block_code() == wfn::BlockCode::avx2;
-    // Two 256-bit FMA pipes (four doubles, a multiply-add each) with AVX2; two 128-bit pipes of
-    // separate multiplies and adds (a multiply-add a cycle each) on the baseline.
+    // The peak taken: two 256-bit FMA pipes (four doubles, a multiply-add each) with AVX2; for
+    // the baseline, one 128-bit multiply and one 128-bit add a cycle (two multiply-adds), the
+    // least an x86-64 core issues (cores with two of each reach twice that).
     const double peak = hz * (avx2 ? 8.0 : 2.0);
     std::printf("\n%s: %zu atoms, %zu functions, %zu occupied orbitals; grid %zu points\n",
                 file.c_str(), w.nuclei.size(), w.basis.functions, field.orbital_count(),
@@ -332,8 +333,8 @@ int block_figures(const std::string& file) {
         for (const auto& [name, d] : {std::pair{"rho", D::none}, std::pair{"gradient", D::first},
                                       std::pair{"hessian", D::second}}) {
             const BlockRate r = block_rate(field, grid, grid_blocks, d, 1);
-            std::printf("  %-9s %12.3e points/s, products at %.0f%% of the baseline's peak\n", name,
-                        r.points_per_second, 100.0 * r.products_per_second / (2.0 * hz));
+            std::printf("  %-9s %12.3e points/s, products at %.0f%% of 2 multiply-adds a cycle\n",
+                        name, r.points_per_second, 100.0 * r.products_per_second / (2.0 * hz));
         }
         wfn::use_block_code(wfn::BlockCode::avx2);
     }

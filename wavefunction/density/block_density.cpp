@@ -29,26 +29,40 @@ namespace {
 
 // The matrix product out = A^T B of the block evaluator: A is K x R (row stride lda), B is
 // K x P (row stride ldb), out is R x P (row stride ldo), all row-major; R a multiple of 4 and P
-// of 8. Each tile of 4 x 8 results stays in registers over the whole sum (eight vectors of four,
-// two rows of B and one broadcast element of A at a time), so each multiply-add reads a third of
-// a number from memory; a strip of B (8 columns) is reused for every tile of its columns.
-// The body is compiled twice: for the x86-64 baseline every machine has, and with AVX2 and
-// FMA where the processor has them (chosen once, at run time): the portable build runs at the
-// speed of the machine it runs on.
-using Vector4 = double __attribute__((vector_size(32)));
+// of 2 W. Each tile of 4 x 2W results stays in registers over the whole sum (eight vectors of W
+// doubles, two of them a row of B and one broadcast element of A at a time), so each
+// multiply-add reads a third of a number from memory; a strip of B is reused for every tile of
+// its columns. The body is compiled twice: for the x86-64 baseline every machine has (W = 2,
+// its 128-bit registers), and with AVX2 and FMA where the processor has them (W = 4; chosen once,
+// at run time): the portable build runs at the speed of the machine it runs on.
+// (The vector types by their width: a vector_size that depends on a template parameter is
+// dropped silently by g++ 12 in an alias, leaving a plain double.)
+template <int W>
+struct VectorOf;
+template <>
+struct VectorOf<2> {
+    using type = double __attribute__((vector_size(16)));
+};
+template <>
+struct VectorOf<4> {
+    using type = double __attribute__((vector_size(32)));
+};
 
+template <int W>
 [[gnu::always_inline]] inline void product_at_b(std::size_t K, std::size_t R, std::size_t P,
                                                 const double* A, std::size_t lda, const double* B,
                                                 std::size_t ldb, double* out, std::size_t ldo) {
-    for (std::size_t p = 0; p < P; p += 8)
+    using Vector = typename VectorOf<W>::type;
+    static_assert(sizeof(Vector) == 8 * W);
+    for (std::size_t p = 0; p < P; p += 2 * W)
         for (std::size_t r = 0; r < R; r += 4) {
-            Vector4 c00{}, c01{}, c10{}, c11{}, c20{}, c21{}, c30{}, c31{};
+            Vector c00{}, c01{}, c10{}, c11{}, c20{}, c21{}, c30{}, c31{};
             const double* a = A + r;
             const double* b = B + p;
             for (std::size_t k = 0; k < K; ++k, a += lda, b += ldb) {
-                Vector4 b0, b1;
+                Vector b0, b1;
                 std::memcpy(&b0, b, sizeof b0);
-                std::memcpy(&b1, b + 4, sizeof b1);
+                std::memcpy(&b1, b + W, sizeof b1);
                 const double a0 = a[0], a1 = a[1], a2 = a[2], a3 = a[3];
                 c00 += a0 * b0;
                 c01 += a0 * b1;
@@ -61,13 +75,13 @@ using Vector4 = double __attribute__((vector_size(32)));
             }
             double* o = out + r * ldo + p;
             std::memcpy(o, &c00, sizeof c00);
-            std::memcpy(o + 4, &c01, sizeof c01);
+            std::memcpy(o + W, &c01, sizeof c01);
             std::memcpy(o + ldo, &c10, sizeof c10);
-            std::memcpy(o + ldo + 4, &c11, sizeof c11);
+            std::memcpy(o + ldo + W, &c11, sizeof c11);
             std::memcpy(o + 2 * ldo, &c20, sizeof c20);
-            std::memcpy(o + 2 * ldo + 4, &c21, sizeof c21);
+            std::memcpy(o + 2 * ldo + W, &c21, sizeof c21);
             std::memcpy(o + 3 * ldo, &c30, sizeof c30);
-            std::memcpy(o + 3 * ldo + 4, &c31, sizeof c31);
+            std::memcpy(o + 3 * ldo + W, &c31, sizeof c31);
         }
 }
 
@@ -135,12 +149,13 @@ struct BlockEvaluation {
     // C = A^T B (product_at_b), counted and timed for the bench. A function of its own, inlined
     // as the product is: a lambda would be compiled once, for the baseline, and called from
     // both codes (as g++ 12 did in a larger batch of the unity build, at 3 % of the peak).
+    template <int W>
     [[gnu::always_inline]] static inline void multiply(std::size_t K, std::size_t R, std::size_t P,
                                                        const double* A, std::size_t lda,
                                                        const double* B, std::size_t ldb,
                                                        double* C) {
         const auto start = std::chrono::steady_clock::now();
-        product_at_b(K, R, P, A, lda, B, ldb, C, P);
+        product_at_b<W>(K, R, P, A, lda, B, ldb, C, P);
         stats_.multiply_adds += static_cast<std::uint64_t>(K) * R * P;
         stats_.product_seconds +=
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -267,6 +282,8 @@ struct BlockEvaluation {
         }
     }
 
+    // W: the doubles of the code's vectors (product_at_b).
+    template <int W>
     [[gnu::always_inline]] static inline void run(const OrbitalDensity& field,
                                                   std::span<const Vec3> points,
                                                   std::span<const std::size_t> index,
@@ -347,12 +364,12 @@ struct BlockEvaluation {
 
         // X = C^T chi: the orbitals at every point; grad X likewise.
         s.x.assign(orbitals * stride, 0.0);
-        multiply(near_functions, orbitals, stride, s.c.data(), orbitals, s.chi.data(), ldchi,
-                 s.x.data());
+        multiply<W>(near_functions, orbitals, stride, s.c.data(), orbitals, s.chi.data(), ldchi,
+                    s.x.data());
         if (orbital_gradients) {
             s.dx.assign(orbitals * 3 * stride, 0.0);
-            multiply(near_functions, orbitals, 3 * stride, s.c.data(), orbitals,
-                     s.chi.data() + stride, ldchi, s.dx.data());
+            multiply<W>(near_functions, orbitals, 3 * stride, s.c.data(), orbitals,
+                        s.chi.data() + stride, ldchi, s.dx.data());
         }
         // Y = n X, then G = C Y: each near function's share of the density's derivatives.
         const std::vector<double>& occupation = field.occupations_;
@@ -362,8 +379,8 @@ struct BlockEvaluation {
             for (std::size_t k = 0; k < n; ++k)
                 s.y[i * stride + k] = occupation[i] * s.x[i * stride + k];
             s.g.assign(functions * stride, 0.0);
-            multiply(orbitals, functions, stride, s.c_t.data(), functions, s.y.data(), stride,
-                     s.g.data());
+            multiply<W>(orbitals, functions, stride, s.c_t.data(), functions, s.y.data(), stride,
+                        s.g.data());
         }
 
         // The sums per point, over the orbitals and over the near functions, each a loop over
@@ -442,7 +459,7 @@ namespace {
 void block_baseline(const OrbitalDensity& field, std::span<const Vec3> points,
                     std::span<const std::size_t> index, Derivatives derivatives,
                     const BlockOutput& out) {
-    BlockEvaluation::run(field, points, index, derivatives, out);
+    BlockEvaluation::run<2>(field, points, index, derivatives, out);
 }
 
 #if defined(__x86_64__)
@@ -450,7 +467,7 @@ void block_baseline(const OrbitalDensity& field, std::span<const Vec3> points,
                                             std::span<const Vec3> points,
                                             std::span<const std::size_t> index,
                                             Derivatives derivatives, const BlockOutput& out) {
-    BlockEvaluation::run(field, points, index, derivatives, out);
+    BlockEvaluation::run<4>(field, points, index, derivatives, out);
 }
 #endif
 
