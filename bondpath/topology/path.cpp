@@ -97,7 +97,7 @@ void end_at_maximum(const DensityField& field, const Molecule& mol, std::size_t 
         throw NoBondPath(failure + toward + " stalls at " + where(at) +
                          ", a critical point of the density that is not a maximum");
     if (m.atom == target) return;
-    if (m.atom < mol.atoms.size())
+    if (m.atom != no_index)
         throw NoBondPath(failure + toward + " ends at " + mol.atoms[m.atom].label +
                          " (at its maximum of the density, " +
                          bohr(distance(at, mol.atoms[m.atom].position)) + " from its nucleus)");
@@ -112,7 +112,7 @@ void end_at_maximum(const DensityField& field, const Molecule& mol, std::size_t 
 std::size_t arrived_at_nucleus(const Molecule& mol, const Vec3& x) {
     for (std::size_t i = 0; i < mol.atoms.size(); ++i)
         if (distance(x, mol.atoms[i].position) < path_end_distance) return i;
-    return mol.atoms.size();
+    return no_index;
 }
 
 SettledMaximum settle_at_maximum(const DensityField& field, const Molecule& mol, const Vec3& x,
@@ -120,7 +120,7 @@ SettledMaximum settle_at_maximum(const DensityField& field, const Molecule& mol,
     SettledMaximum m;
     m.search = newton_search(field, x, limits);
     m.found = m.search.converged && m.search.kind == CriticalKind::maximum;
-    m.atom = m.found ? atom_of_maximum(mol, m.search.position) : mol.atoms.size();
+    m.atom = m.found ? atom_of_maximum(mol, m.search.position) : no_index;
     return m;
 }
 
@@ -188,7 +188,7 @@ std::size_t trace_bond_path(const DensityField& field, const Molecule& mol,
             const double factor = error > 0.0 ? 0.9 * std::pow(tolerance / error, 0.2) : 5.0;
             h = std::clamp(try_h * std::clamp(factor, 0.2, 5.0), 1e-9, step);
         }
-        if (const std::size_t i = arrived_at_nucleus(mol, x); i < mol.atoms.size() && i != target)
+        if (const std::size_t i = arrived_at_nucleus(mol, x); i != no_index && i != target)
             throw NoBondPath(tracer.failure +
                              "the gradient path from their critical point toward " + goal.label +
                              " ends at " + mol.atoms[i].label);

@@ -27,17 +27,17 @@ struct PathPoint {
     DensityPoint property;  // density, gradient, Hessian and G there
 };
 
-// The nucleus that a path at `x` has arrived at: within path_end_distance of it;
-// mol.atoms.size() when none.
+// The nucleus that a path at `x` has arrived at: within path_end_distance of it; no_index
+// when none.
 std::size_t arrived_at_nucleus(const Molecule& mol, const Vec3& x);
 
 // Where a path that has stopped making headway near `x` ends: the search from `x` within
 // `limits` (anchored at x by the caller), whether it found a maximum, and whose own maximum
-// that is (atom_of_maximum: mol.atoms.size() for a non-nuclear one).
+// that is (atom_of_maximum: no_index for a non-nuclear one).
 struct SettledMaximum {
     NewtonResult search;
     bool found = false;  // converged to a maximum (3,-3)
-    std::size_t atom = 0;
+    std::size_t atom = no_index;
 };
 SettledMaximum settle_at_maximum(const DensityField& field, const Molecule& mol, const Vec3& x,
                                  const NewtonLimits& limits);

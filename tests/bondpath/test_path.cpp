@@ -120,6 +120,48 @@ TEST(PathTracer, EndsAtAMaximumNearItsNucleusAndSaysWhereAnyOtherMaximumIs) {
     }
 }
 
+// Every lookup of an atom says "none" with one value, no_index, as the molecular graph stores
+// it: a maximum too far from any nucleus to be its own, a point that no path has brought to a
+// nucleus, a molecule without atoms, and a settled search that found no maximum or a
+// non-nuclear one. An index that is merely out of range (the atom count) would pass for an
+// atom of a larger molecule.
+TEST(AtomLookups, NoAtomIsNoIndexEverywhere) {
+    const Molecule mol = two_atoms();
+    const Molecule none;
+    const Vec3 far{0.0, 4.0, 0.0};
+    const Vec3 near_b{0.0, 0.3, 1.5};
+    struct Case {
+        const char* what;
+        std::size_t got, expected;
+    } cases[] = {
+        {"maximum 4 bohr off the axis", bondpath::atom_of_maximum(mol, far), bondpath::no_index},
+        {"maximum 0.3 bohr from B2", bondpath::atom_of_maximum(mol, near_b), 1},
+        {"maximum of a molecule without atoms", bondpath::atom_of_maximum(none, far),
+         bondpath::no_index},
+        {"nearest atom of a molecule without atoms", bondpath::nearest_atom(none, far),
+         bondpath::no_index},
+        {"nearest atom", bondpath::nearest_atom(mol, far), 0},
+        {"path 4 bohr from both nuclei", bondpath::arrived_at_nucleus(mol, far),
+         bondpath::no_index},
+        {"path at B2", bondpath::arrived_at_nucleus(mol, {0.0, 0.05, 1.5}), 1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.got, c.expected) << c.what;
+
+    // A blob far from both nuclei: its maximum is found and belongs to no atom; a search from
+    // between the nuclei of two blobs settles on their saddle, no maximum, and no atom.
+    const Blobs apart({{{0.0, 6.0, 0.0}, 2.0, 1.0}});
+    const bondpath::SettledMaximum lone = bondpath::settle_at_maximum(
+        apart, mol, {0.0, 5.8, 0.0}, bondpath::bond_point_limits(0.05, {0.0, 5.8, 0.0}, 1.0));
+    EXPECT_TRUE(lone.found);
+    EXPECT_EQ(lone.atom, bondpath::no_index);
+    const Blobs pair({{{0.0, 0.0, -1.5}, 2.0, 1.0}, {{0.0, 0.0, 1.5}, 2.0, 1.0}});
+    const bondpath::SettledMaximum saddle = bondpath::settle_at_maximum(
+        pair, mol, {0.0, 0.0, 0.01}, bondpath::bond_point_limits(0.05, {0.0, 0.0, 0.01}, 1.0));
+    EXPECT_FALSE(saddle.found);
+    EXPECT_EQ(saddle.atom, bondpath::no_index);
+    EXPECT_EQ(bondpath::SettledMaximum{}.atom, bondpath::no_index);
+}
+
 // Psi4's own files (examples/same-calculation) whose hydrogen has its maximum of the density
 // some tenths of a bohr off the nucleus: the path toward it stops there at once. It took 70000
 // evaluations while it crept on at the maximum until the bound of its steps.
