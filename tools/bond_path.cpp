@@ -43,11 +43,20 @@ ReportSummary write_report(const Molecule& mol, const ReportOptions& options,
     text.header = {" Job        : " + mol.name + ", bond " + bond + ", back and forward profiles",
                    " Molecule   : " + mol.name + " (" + mol.formula + "), " + mol.orientation};
     text.program = "make_report";
-    return bondpath::write_report(PromoleculeField(mol), atoms, options, text, sink);
+    const bondpath::TracedPaths paths = bondpath::trace_bond(
+        PromoleculeField(mol), atoms, options.first_atom, options.second_atom, options.spacing);
+    return bondpath::write_report(atoms, options, text, sink, paths);
 }
 
 double spacing_for_points(const Molecule& mol, std::size_t a, std::size_t b, long long points) {
-    return bondpath::spacing_for_points(PromoleculeField(mol), report_molecule(mol), a, b, points);
+    if (points < 10) throw std::invalid_argument("a report needs at least 10 points");
+    const CriticalPoint bcp = find_bond_critical_point(mol, a, b);
+    // Each profile has about (path length / spacing) points: one for the bcp, one per step,
+    // less the part of a step left short of the nucleus. The paths are close to their chords.
+    const double length = distance(bcp.position, mol.atoms[a].position) +
+                          distance(bcp.position, mol.atoms[b].position) -
+                          2.0 * bondpath::path_end_distance;
+    return length / static_cast<double>(points);
 }
 
 }  // namespace bpgen

@@ -38,7 +38,7 @@ double contact_reach(int z1, int z2) {
 
 // How far from an atom a non-nuclear maximum may be for a bond point to be sought between
 // them. The maximum has no element and so no radius of its own: it is given the atom's, as if
-// a second atom of that element stood there (the first form of this test read 2 r_vdW(atom)).
+// a second atom of that element stood there: the reach is 2 r_vdW(atom) and the margin.
 // Such maxima lie between bonded nuclei (Li2, a C-C triple bond in a small basis), within half
 // a bond of the atoms they join, well inside that reach.
 double non_nuclear_reach(int z) { return contact_reach(z, z); }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <stdexcept>
 #include <string>
 
 namespace bondpath {
@@ -207,6 +208,26 @@ std::size_t trace_bond_path(const DensityField& field, const Molecule& mol,
         ++count;
         previous = x;
     }
+}
+
+void check_bond_request(const Molecule& mol, std::size_t a, std::size_t b, double spacing) {
+    if (a >= mol.atoms.size() || b >= mol.atoms.size())
+        throw std::invalid_argument("the bond names an atom that the molecule does not have");
+    if (a == b) throw std::invalid_argument("a bond needs two different atoms");
+    if (!spacing_in_range(spacing))
+        throw std::invalid_argument("the point spacing must lie between 1e-8 and 0.2 bohr");
+}
+
+TracedPaths trace_bond(const DensityField& field, const Molecule& mol, std::size_t a, std::size_t b,
+                       double spacing) {
+    check_bond_request(mol, a, b, spacing);
+    TracedPaths out;
+    out.bcp = find_bond_critical_point(field, mol, a, b);
+    trace_bond_path(field, mol, out.bcp, a, b, a, spacing,
+                    [&](const PathPoint& p) { out.back.push_back(p); });
+    trace_bond_path(field, mol, out.bcp, a, b, b, spacing,
+                    [&](const PathPoint& p) { out.forward.push_back(p); });
+    return out;
 }
 
 }  // namespace bondpath

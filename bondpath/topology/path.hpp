@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "bondpath/topology/critical_point.hpp"
 
@@ -57,5 +58,22 @@ using PathVisitor = std::function<void(const PathPoint&)>;
 std::size_t trace_bond_path(const DensityField& field, const Molecule& mol,
                             const CriticalPoint& bcp, std::size_t a, std::size_t b,
                             std::size_t target, double step, const PathVisitor& visit);
+
+// A bond's critical point and its two paths as trace_bond_path gives them, each from the bcp
+// outward (back: toward the first atom, forward: toward the second): what its report shows.
+struct TracedPaths {
+    CriticalPoint bcp;
+    std::vector<PathPoint> back, forward;
+};
+
+// Throws std::invalid_argument unless a and b are two different atoms of the molecule and
+// the spacing lies between min_spacing and max_spacing.
+void check_bond_request(const Molecule& mol, std::size_t a, std::size_t b, double spacing);
+
+// The bcp of atoms a and b as find_bond_critical_point finds it and its paths toward a and
+// toward b with points `spacing` bohr apart. Throws as check_bond_request does, and
+// NoBondPath.
+TracedPaths trace_bond(const DensityField& field, const Molecule& mol, std::size_t a, std::size_t b,
+                       double spacing);
 
 }  // namespace bondpath

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -160,6 +161,51 @@ TEST(AtomLookups, NoAtomIsNoIndexEverywhere) {
     EXPECT_FALSE(saddle.found);
     EXPECT_EQ(saddle.atom, bondpath::no_index);
     EXPECT_EQ(bondpath::SettledMaximum{}.atom, bondpath::no_index);
+}
+
+// What a report is written from, found before the writer sees it: the bcp of two equal
+// blobs lies at their midpoint, and by symmetry both paths run along the axis, a point every
+// spacing from the bcp, each ending within 0.1 bohr plus a step of its nucleus. A request that
+// no report can be made of is refused before the density is evaluated even once.
+TEST(TraceBond, GivesTheBcpAndBothPathsOrRefusesTheRequestUnevaluated) {
+    const Blobs blobs({{{0.0, 0.0, -1.5}, 2.0, 1.0}, {{0.0, 0.0, 1.5}, 2.0, 1.0}});
+    const Molecule mol = two_atoms();
+    const double h = 0.05;
+    const bondpath::TracedPaths t = bondpath::trace_bond(blobs, mol, 0, 1, h);
+    EXPECT_LT(wfn::norm(t.bcp.position), 1e-9);
+    for (const auto* path : {&t.back, &t.forward}) {
+        const double sign = path == &t.back ? -1.0 : 1.0;
+        ASSERT_GT(path->size(), 10u);
+        for (std::size_t k = 0; k < path->size(); ++k) {
+            const Vec3 expected{0.0, 0.0, sign * h * static_cast<double>(k)};
+            EXPECT_LT(wfn::distance((*path)[k].position, expected), 1e-8) << k;
+            EXPECT_NEAR((*path)[k].arc, h * static_cast<double>(k), 1e-8) << k;
+        }
+        const double to_nucleus = 1.5 - std::abs(path->back().position[2]);
+        EXPECT_GE(to_nucleus, bondpath::path_end_distance - 1e-9);
+        EXPECT_LE(to_nucleus, bondpath::path_end_distance + h + 1e-9);
+    }
+
+    const bondpath::CountedField unevaluated(blobs, 0);
+    struct Case {
+        std::size_t a, b;
+        double spacing;
+        const char* error;
+    } cases[] = {
+        {0, 0, h, "a bond needs two different atoms"},
+        {0, 2, h, "the bond names an atom that the molecule does not have"},
+        {0, 1, 0.0, "the point spacing must lie between 1e-8 and 0.2 bohr"},
+        {0, 1, 0.5, "the point spacing must lie between 1e-8 and 0.2 bohr"},
+    };
+    for (const Case& c : cases) {
+        try {
+            bondpath::trace_bond(unevaluated, mol, c.a, c.b, c.spacing);
+            ADD_FAILURE() << "no error: " << c.error;
+        } catch (const std::invalid_argument& e) {
+            EXPECT_EQ(std::string(e.what()), c.error);
+        }
+        EXPECT_EQ(unevaluated.count(), 0u) << c.error;
+    }
 }
 
 // Psi4's own files (examples/same-calculation) whose hydrogen has its maximum of the density
