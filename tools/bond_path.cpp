@@ -43,9 +43,21 @@ ReportSummary write_report(const Molecule& mol, const ReportOptions& options,
     text.header = {" Job        : " + mol.name + ", bond " + bond + ", back and forward profiles",
                    " Molecule   : " + mol.name + " (" + mol.formula + "), " + mol.orientation};
     text.program = "make_report";
-    const bondpath::TracedPaths paths = bondpath::trace_bond(
-        PromoleculeField(mol), atoms, options.first_atom, options.second_atom, options.spacing);
-    return bondpath::write_report(atoms, options, text, sink, paths);
+    // The paths are traced as the report is written: a report of millions of points is never
+    // held whole.
+    bondpath::check_bond_request(atoms, options.first_atom, options.second_atom, options.spacing);
+    const PromoleculeField field(mol);
+    const CriticalPoint bcp =
+        bondpath::find_bond_critical_point(field, atoms, options.first_atom, options.second_atom);
+    const auto traced = [&](std::size_t target) {
+        return [&, target](const bondpath::PathVisitor& visit) {
+            return bondpath::trace_bond_path(field, atoms, bcp, options.first_atom,
+                                             options.second_atom, target, options.spacing, visit);
+        };
+    };
+    return bondpath::write_report(
+        atoms, options, text, sink,
+        bondpath::ReportPaths{bcp, traced(options.first_atom), traced(options.second_atom)});
 }
 
 double spacing_for_points(const Molecule& mol, std::size_t a, std::size_t b, long long points) {

@@ -61,7 +61,7 @@ int coordinate_decimals(double printed_spacing) {
 class ReportWriter {
   public:
     ReportWriter(const Molecule& mol, const ReportOptions& options, const ReportText& text,
-                 const ReportSink& sink, const TracedPaths& paths,
+                 const ReportSink& sink, const ReportPaths& paths,
                  const ReportPointVisitor& each_point)
         : paths_(paths),
           each_point_(each_point),
@@ -332,9 +332,7 @@ class ReportWriter {
             last = point.position;
             last_arc = point.arc;
         };
-        const std::vector<PathPoint>& points = forward ? paths_.forward : paths_.back;
-        for (const PathPoint& point : points) visit(point);
-        const std::size_t n = points.size();
+        const std::size_t n = (forward ? paths_.forward : paths_.back)(visit);
         where_ = std::string("the end of the ") + (forward ? "forward" : "back") + " profile";
         buf_ += forward ? "   end of forward profile:" : "   end of back profile:";
         put_int(buf_, static_cast<long long>(n), 9);
@@ -355,7 +353,7 @@ class ReportWriter {
         line(" Normal termination of " + text_.program);
     }
 
-    const TracedPaths& paths_;
+    const ReportPaths& paths_;
     const ReportPointVisitor& each_point_;
 
     const Molecule& mol_;
@@ -388,10 +386,23 @@ std::string neutral_text(std::string_view line) {
 }
 
 ReportSummary write_report(const Molecule& mol, const ReportOptions& options,
-                           const ReportText& text, const ReportSink& sink, const TracedPaths& paths,
+                           const ReportText& text, const ReportSink& sink, const ReportPaths& paths,
                            const ReportPointVisitor& each_point) {
     check_bond_request(mol, options.first_atom, options.second_atom, options.spacing);
     return ReportWriter(mol, options, text, sink, paths, each_point).write();
+}
+
+ReportSummary write_report(const Molecule& mol, const ReportOptions& options,
+                           const ReportText& text, const ReportSink& sink, const TracedPaths& paths,
+                           const ReportPointVisitor& each_point) {
+    const auto held = [](const std::vector<PathPoint>& points) {
+        return [&points](const PathVisitor& visit) {
+            for (const PathPoint& point : points) visit(point);
+            return points.size();
+        };
+    };
+    return write_report(mol, options, text, sink,
+                        ReportPaths{paths.bcp, held(paths.back), held(paths.forward)}, each_point);
 }
 
 }  // namespace bondpath

@@ -66,9 +66,26 @@ using text::units::bohr5_in_angstrom5;
 using ReportPointVisitor =
     std::function<void(const CriticalPoint& bcp, const PathPoint& point, bool forward)>;
 
+// The points of one profile, from the bcp outward, handed in order to `visit`; returns how
+// many. The writer asks for each profile once, the back one first.
+using ProfilePoints = std::function<std::size_t(const PathVisitor& visit)>;
+
+// What a bond's report is written from, as its caller gives it: the bcp and its two profiles
+// (back: toward the first atom), held in memory or traced as they are written (a caller of
+// trace_bond_path), so that a report of millions of points need not be held whole.
+struct ReportPaths {
+    CriticalPoint bcp;
+    ProfilePoints back, forward;
+};
+
 // Writes the report of the bond options.first_atom-options.second_atom from its bcp and its
-// paths (`paths.back` toward the first atom), traced with options.spacing; throws
-// std::invalid_argument for bad options. `each_point`, when given, sees every point.
+// paths, traced with options.spacing; throws std::invalid_argument for bad options before it
+// asks for any point, and whatever the profiles throw. `each_point`, when given, sees every
+// point.
+ReportSummary write_report(const Molecule& mol, const ReportOptions& options,
+                           const ReportText& text, const ReportSink& sink, const ReportPaths& paths,
+                           const ReportPointVisitor& each_point = {});
+// The same from paths held in memory.
 ReportSummary write_report(const Molecule& mol, const ReportOptions& options,
                            const ReportText& text, const ReportSink& sink, const TracedPaths& paths,
                            const ReportPointVisitor& each_point = {});
