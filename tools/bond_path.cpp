@@ -43,11 +43,32 @@ ReportSummary write_report(const Molecule& mol, const ReportOptions& options,
     text.header = {" Job        : " + mol.name + ", bond " + bond + ", back and forward profiles",
                    " Molecule   : " + mol.name + " (" + mol.formula + "), " + mol.orientation};
     text.program = "make_report";
-    return bondpath::write_report(PromoleculeField(mol), atoms, options, text, sink);
+    // The paths are traced as the report is written: a report of millions of points is never
+    // held whole.
+    bondpath::check_bond_request(atoms, options.first_atom, options.second_atom, options.spacing);
+    const PromoleculeField field(mol);
+    const CriticalPoint bcp =
+        bondpath::find_bond_critical_point(field, atoms, options.first_atom, options.second_atom);
+    const auto traced = [&](std::size_t target) {
+        return [&, target](const bondpath::PathVisitor& visit) {
+            return bondpath::trace_bond_path(field, atoms, bcp, options.first_atom,
+                                             options.second_atom, target, options.spacing, visit);
+        };
+    };
+    return bondpath::write_report(
+        atoms, options, text, sink,
+        bondpath::ReportPaths{bcp, traced(options.first_atom), traced(options.second_atom)});
 }
 
 double spacing_for_points(const Molecule& mol, std::size_t a, std::size_t b, long long points) {
-    return bondpath::spacing_for_points(PromoleculeField(mol), report_molecule(mol), a, b, points);
+    if (points < 10) throw std::invalid_argument("a report needs at least 10 points");
+    const CriticalPoint bcp = find_bond_critical_point(mol, a, b);
+    // Each profile has about (path length / spacing) points: one for the bcp, one per step,
+    // less the part of a step left short of the nucleus. The paths are close to their chords.
+    const double length = distance(bcp.position, mol.atoms[a].position) +
+                          distance(bcp.position, mol.atoms[b].position) -
+                          2.0 * bondpath::path_end_distance;
+    return length / static_cast<double>(points);
 }
 
 }  // namespace bpgen

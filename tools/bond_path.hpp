@@ -55,7 +55,8 @@ std::size_t trace_bond_path(const Molecule& mol, const CriticalPoint& bcp, std::
                             double spacing, const PathVisitor& visit);
 
 // The example report of one bond of a built-in molecule, with the generator's banner and job
-// header (bondpath::write_report does the rest).
+// header: the bcp and its paths as bondpath::trace_bond gives them, written by
+// bondpath::write_report.
 ReportSummary write_report(const Molecule& mol, const ReportOptions& options,
                            const ReportSink& sink);
 

@@ -39,9 +39,8 @@ void write_text(const fs::path& path, const std::string& text) {
 // One report per bond that can have one, as the two-atom call writes it, several at a time,
 // each in its folder A-B in `dir`. Returns how many were written.
 std::size_t write_bond_reports(const AllBondsRequest& request, const LoadedMolecule& loaded,
-                               const wfn::OrbitalDensity& density, const DensityField& field,
-                               const MolecularGraph& g, const fs::path& dir,
-                               TerminalProgress* progress) {
+                               const wfn::OrbitalDensity& density, const MolecularGraph& g,
+                               const fs::path& dir, TerminalProgress* progress) {
     // Named references, not a structured binding: the bond lambda below captures them,
     // which clang 14 does not allow for bindings.
     const wfn::Wavefunction& w = loaded.w;
@@ -62,8 +61,8 @@ std::size_t write_bond_reports(const AllBondsRequest& request, const LoadedMolec
         const ReportText text = bond_report_text(w, density, mol, b.a, b.b, request.input);
         // The graph has traced the bond already, with the report's own search and tracer.
         const TracedPaths traced{b.bcp, b.back, b.forward};
-        write_report_and_energy(field, mol, report, text, folder / "qx_pro.out",
-                                folder / "energy.csv", &traced);
+        write_report_and_energy(mol, report, text, folder / "qx_pro.out", folder / "energy.csv",
+                                traced);
         if (progress != nullptr) progress->advance();
     });
     return reported.size();
@@ -169,7 +168,7 @@ int run_all_bonds(const AllBondsRequest& request, const LoadedMolecule& loaded,
         // complete: a run that fails leaves the folder as it was, an earlier run's included.
         StagedOutput staged(dir);
         const std::size_t reported =
-            write_bond_reports(request, loaded, density, field, g, staged.path(), progress);
+            write_bond_reports(request, loaded, density, g, staged.path(), progress);
         write_graph_files(request, loaded, g, staged.path(), run_notes);
         staged.commit(earlier);
         done_drawing();

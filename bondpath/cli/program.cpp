@@ -18,6 +18,7 @@
 #include "bondpath/report/report_writer.hpp"
 #include "bondpath/topology/critical_point.hpp"
 #include "bondpath/topology/graph.hpp"
+#include "bondpath/topology/path.hpp"
 #include "wavefunction/density/density.hpp"
 #include "wavefunction/formats/read.hpp"
 #include "wavefunction/formats/text_cursor.hpp"
@@ -266,23 +267,14 @@ int run_request(const Request& r, const LoadedMolecule& l, const wfn::OrbitalDen
         options.second_atom = bond.b;
         const ReportText text = bond_report_text(l.w, density, l.mol, bond.a, bond.b, r.input);
 
-        ReportSummary summary;
-        // The report, and with --energy its energy table; `traced` gives the paths when the
-        // molecular graph found the bcp.
-        const auto write = [&](const TracedPaths* traced) {
-            if (r.energy.empty())
-                write_atomically(r.output, [&](const ReportSink& sink) {
-                    summary = write_report(field, l.mol, options, text, sink, traced);
-                });
-            else
-                summary = write_report_and_energy(field, l.mol, options, text, r.output, r.energy,
-                                                  traced);
-        };
+        // The bcp and its paths: the search from the midpoint of the two atoms and the
+        // tracer, or the molecular graph's bond where that search finds no bond path.
+        TracedPaths paths;
+        std::string note;
         const std::string& a = l.mol.atoms[bond.a].label;
         const std::string& b = l.mol.atoms[bond.b].label;
-        std::string note;
         try {
-            write(nullptr);
+            paths = trace_bond(field, l.mol, bond.a, bond.b, r.step);
         } catch (const NoBondPath& e) {
             // The search from the midpoint finds no bond path: it settles nothing, or it lands
             // on a point of another kind or on a path to other atoms, while their bond critical
@@ -296,14 +288,21 @@ int run_request(const Request& r, const LoadedMolecule& l, const wfn::OrbitalDen
                                          between_account(near, l.mol, bond.a, bond.b));
             const Bond& found = *near.bond;
             const bool as_found = found.a == bond.a;  // the graph's back profile runs to its a
-            const TracedPaths traced{found.bcp, as_found ? found.back : found.forward,
-                                     as_found ? found.forward : found.back};
-            write(&traced);
+            paths = {found.bcp, as_found ? found.back : found.forward,
+                     as_found ? found.forward : found.back};
             note = "bondpath: note: the search from the midpoint of " + a + " and " + b +
                    (e.settled() ? " finds no bond path (" + std::string(e.what()) + ")"
                                 : std::string(" settles nothing")) +
                    "; the molecular graph near them has their bond critical point\n";
         }
+        // The report, and with --energy its energy table.
+        ReportSummary summary;
+        if (r.energy.empty())
+            write_atomically(r.output, [&](const ReportSink& sink) {
+                summary = write_report(l.mol, options, text, sink, paths);
+            });
+        else
+            summary = write_report_and_energy(l.mol, options, text, r.output, r.energy, paths);
         out << note
             << summary_line(l, bond, summary,
                             r.energy.empty() ? r.output : r.output + " and " + r.energy);

@@ -58,16 +58,15 @@ void EnergyTable::flush() {
     }
 }
 
-ReportSummary write_report_and_energy(const DensityField& field, const Molecule& mol,
-                                      const ReportOptions& options, const ReportText& text,
-                                      const std::filesystem::path& report,
+ReportSummary write_report_and_energy(const Molecule& mol, const ReportOptions& options,
+                                      const ReportText& text, const std::filesystem::path& report,
                                       const std::filesystem::path& energy,
-                                      const TracedPaths* traced) {
+                                      const TracedPaths& paths) {
     ReportSummary summary;
     write_atomically(energy, [&](const ReportSink& energy_sink) {
         EnergyTable table(options.crlf, energy_sink);
         write_atomically(report, [&](const ReportSink& sink) {
-            summary = write_report(field, mol, options, text, sink, traced,
+            summary = write_report(mol, options, text, sink, paths,
                                    [&](const CriticalPoint& bcp, const PathPoint& point,
                                        bool forward) { table.add(bcp, point, forward); });
         });

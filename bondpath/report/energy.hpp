@@ -37,10 +37,9 @@ class EnergyTable {
 // the report is complete: a table whose file cannot be made leaves an old report as it was,
 // and the table is never older than its report (bondprofile-plot --energy relies on it).
 // Throws as write_report and write_atomically do.
-ReportSummary write_report_and_energy(const DensityField& field, const Molecule& mol,
-                                      const ReportOptions& options, const ReportText& text,
-                                      const std::filesystem::path& report,
+ReportSummary write_report_and_energy(const Molecule& mol, const ReportOptions& options,
+                                      const ReportText& text, const std::filesystem::path& report,
                                       const std::filesystem::path& energy,
-                                      const TracedPaths* traced = nullptr);
+                                      const TracedPaths& paths);
 
 }  // namespace bondpath

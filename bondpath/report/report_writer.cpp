@@ -60,12 +60,11 @@ int coordinate_decimals(double printed_spacing) {
 
 class ReportWriter {
   public:
-    ReportWriter(const DensityField& field, const Molecule& mol, const ReportOptions& options,
-                 const ReportText& text, const ReportSink& sink, const TracedPaths* traced,
+    ReportWriter(const Molecule& mol, const ReportOptions& options, const ReportText& text,
+                 const ReportSink& sink, const ReportPaths& paths,
                  const ReportPointVisitor& each_point)
-        : traced_(traced),
+        : paths_(paths),
           each_point_(each_point),
-          field_(field),
           mol_(mol),
           options_(options),
           text_(text),
@@ -79,11 +78,7 @@ class ReportWriter {
         const Atom& a = mol_.atoms[options_.first_atom];
         const Atom& b = mol_.atoms[options_.second_atom];
         bond_ = a.label + "-" + b.label;
-        ReportSummary summary{
-            traced_ != nullptr
-                ? traced_->bcp
-                : find_bond_critical_point(field_, mol_, options_.first_atom, options_.second_atom),
-            0, 0};
+        ReportSummary summary{paths_.bcp, 0, 0};
         bcp_ = &summary.bcp;
         where_ = "the critical point";
         for (int i = 0; i < 3; ++i) {
@@ -337,14 +332,7 @@ class ReportWriter {
             last = point.position;
             last_arc = point.arc;
         };
-        std::size_t n = 0;
-        if (traced_ != nullptr) {
-            for (const PathPoint& point : forward ? traced_->forward : traced_->back) visit(point);
-            n = (forward ? traced_->forward : traced_->back).size();
-        } else {
-            n = trace_bond_path(field_, mol_, *bcp_, options_.first_atom, options_.second_atom,
-                                target, options_.spacing, visit);
-        }
+        const std::size_t n = (forward ? paths_.forward : paths_.back)(visit);
         where_ = std::string("the end of the ") + (forward ? "forward" : "back") + " profile";
         buf_ += forward ? "   end of forward profile:" : "   end of back profile:";
         put_int(buf_, static_cast<long long>(n), 9);
@@ -365,10 +353,9 @@ class ReportWriter {
         line(" Normal termination of " + text_.program);
     }
 
-    const TracedPaths* traced_;  // the bcp and paths given, or null to search and trace
+    const ReportPaths& paths_;
     const ReportPointVisitor& each_point_;
 
-    const DensityField& field_;
     const Molecule& mol_;
     const ReportOptions& options_;
     const ReportText& text_;
@@ -381,15 +368,6 @@ class ReportWriter {
     std::array<std::string, 3> bcp_text_;
     std::string buf_;
 };
-
-void check_options(const Molecule& mol, const ReportOptions& options) {
-    if (options.first_atom >= mol.atoms.size() || options.second_atom >= mol.atoms.size())
-        throw std::invalid_argument("the bond names an atom that the molecule does not have");
-    if (options.first_atom == options.second_atom)
-        throw std::invalid_argument("a bond needs two different atoms");
-    if (!spacing_in_range(options.spacing))
-        throw std::invalid_argument("the point spacing must lie between 1e-8 and 0.2 bohr");
-}
 
 }  // namespace
 
@@ -407,23 +385,24 @@ std::string neutral_text(std::string_view line) {
     return out;
 }
 
-ReportSummary write_report(const DensityField& field, const Molecule& mol,
-                           const ReportOptions& options, const ReportText& text,
-                           const ReportSink& sink, const TracedPaths* traced,
+ReportSummary write_report(const Molecule& mol, const ReportOptions& options,
+                           const ReportText& text, const ReportSink& sink, const ReportPaths& paths,
                            const ReportPointVisitor& each_point) {
-    check_options(mol, options);
-    return ReportWriter(field, mol, options, text, sink, traced, each_point).write();
+    check_bond_request(mol, options.first_atom, options.second_atom, options.spacing);
+    return ReportWriter(mol, options, text, sink, paths, each_point).write();
 }
 
-double spacing_for_points(const DensityField& field, const Molecule& mol, std::size_t a,
-                          std::size_t b, long long points) {
-    if (points < 10) throw std::invalid_argument("a report needs at least 10 points");
-    const CriticalPoint bcp = find_bond_critical_point(field, mol, a, b);
-    // Each profile has about (path length / spacing) points: one for the bcp, one per step,
-    // less the part of a step left short of the nucleus. The paths are close to their chords.
-    const double length = distance(bcp.position, mol.atoms[a].position) +
-                          distance(bcp.position, mol.atoms[b].position) - 2.0 * path_end_distance;
-    return length / static_cast<double>(points);
+ReportSummary write_report(const Molecule& mol, const ReportOptions& options,
+                           const ReportText& text, const ReportSink& sink, const TracedPaths& paths,
+                           const ReportPointVisitor& each_point) {
+    const auto held = [](const std::vector<PathPoint>& points) {
+        return [&points](const PathVisitor& visit) {
+            for (const PathPoint& point : points) visit(point);
+            return points.size();
+        };
+    };
+    return write_report(mol, options, text, sink,
+                        ReportPaths{paths.bcp, held(paths.back), held(paths.forward)}, each_point);
 }
 
 }  // namespace bondpath

@@ -1,8 +1,9 @@
 // Writes the bond-path report of one bond: banner, job header, units line, atom table,
 // critical-point summary and the two profiles (toward the first-named atom, then toward the
 // second), each point with its density, gradient and Hessian. The layout is fixed-column
-// where the profile reader needs it and ordinary program chatter elsewhere. It computes the
-// bcp and traces the paths as it writes; it does not read reports or check them.
+// where the profile reader needs it and ordinary program chatter elsewhere. It writes the bcp
+// and the paths it is given (trace_bond, or the molecular graph's bond) and evaluates no
+// density; it does not read reports or check them.
 #pragma once
 
 #include <cstddef>
@@ -60,30 +61,34 @@ using text::units::angstrom_per_bohr;
 using text::units::bohr3_in_angstrom3;
 using text::units::bohr5_in_angstrom5;
 
-// A bond's critical point and its two paths as trace_bond_path gives them, each from the bcp
-// outward (back: toward the first atom), for a caller that has traced them already.
-struct TracedPaths {
-    CriticalPoint bcp;
-    std::vector<PathPoint> back, forward;
-};
-
 // Sees every point block of the report as it is written, in the report's order, with the
 // bcp and whether the point is on the forward profile (else the back one).
 using ReportPointVisitor =
     std::function<void(const CriticalPoint& bcp, const PathPoint& point, bool forward)>;
 
-// Writes the report; throws NoBondPath when the bond has no critical point or no path,
-// std::invalid_argument for bad options. With `traced`, the bcp and the points are those,
-// not searched and traced again (they must be what find_bond_critical_point and
-// trace_bond_path give for these options). `each_point`, when given, sees every point.
-ReportSummary write_report(const DensityField& field, const Molecule& mol,
-                           const ReportOptions& options, const ReportText& text,
-                           const ReportSink& sink, const TracedPaths* traced = nullptr,
-                           const ReportPointVisitor& each_point = {});
+// The points of one profile, from the bcp outward, handed in order to `visit`; returns how
+// many. The writer asks for each profile once, the back one first.
+using ProfilePoints = std::function<std::size_t(const PathVisitor& visit)>;
 
-// The spacing that gives a report of about `points` point blocks for the bond a-b.
-double spacing_for_points(const DensityField& field, const Molecule& mol, std::size_t a,
-                          std::size_t b, long long points);
+// What a bond's report is written from, as its caller gives it: the bcp and its two profiles
+// (back: toward the first atom), held in memory or traced as they are written (a caller of
+// trace_bond_path), so that a report of millions of points need not be held whole.
+struct ReportPaths {
+    CriticalPoint bcp;
+    ProfilePoints back, forward;
+};
+
+// Writes the report of the bond options.first_atom-options.second_atom from its bcp and its
+// paths, traced with options.spacing; throws std::invalid_argument for bad options before it
+// asks for any point, and whatever the profiles throw. `each_point`, when given, sees every
+// point.
+ReportSummary write_report(const Molecule& mol, const ReportOptions& options,
+                           const ReportText& text, const ReportSink& sink, const ReportPaths& paths,
+                           const ReportPointVisitor& each_point = {});
+// The same from paths held in memory.
+ReportSummary write_report(const Molecule& mol, const ReportOptions& options,
+                           const ReportText& text, const ReportSink& sink, const TracedPaths& paths,
+                           const ReportPointVisitor& each_point = {});
 
 // `line` with every key phrase of the report broken by an underscore and control characters
 // replaced by '?'.

@@ -75,8 +75,7 @@ CriticalPoint judged_bond_point(const DensityField& field, const Molecule& mol, 
     static const char* const kinds[] = {"a maximum of the density (3,-3)", "",
                                         "a ring critical point (3,+1)",
                                         "a cage critical point (3,+3), a minimum of the density"};
-    const bool non_nuclear =
-        n.kind == CriticalKind::maximum && atom_of_maximum(mol, x) == mol.atoms.size();
+    const bool non_nuclear = n.kind == CriticalKind::maximum && atom_of_maximum(mol, x) == no_index;
     if (n.kind != CriticalKind::bond)
         throw NoBondPath("no bond path between " + pair + ": " +
                          (non_nuclear ? "a non-nuclear maximum of the density (3,-3)"

@@ -8,14 +8,15 @@
 #include <cmath>
 #include <cstdio>
 #include <deque>
+#include <limits>
 #include <map>
 #include <optional>
 #include <set>
 #include <stdexcept>
 
-#include "bondpath/topology/progress.hpp"
 #include "bondpath/topology/parallel.hpp"
 #include "bondpath/topology/path_lengths.hpp"
+#include "bondpath/topology/progress.hpp"
 #include "text/units.hpp"
 
 namespace bondpath {
@@ -35,6 +36,17 @@ double contact_reach(int z1, int z2) {
     return (vdw_radius_angstrom(z1) + vdw_radius_angstrom(z2)) / angstrom_per_bohr + contact_margin;
 }
 
+// How far from an atom a non-nuclear maximum may be for a bond point to be sought between
+// them. The maximum has no element and so no radius of its own: it is given the atom's, as if
+// a second atom of that element stood there: the reach is 2 r_vdW(atom) and the margin.
+// Such maxima lie between bonded nuclei (Li2, a C-C triple bond in a small basis), within half
+// a bond of the atoms they join, well inside that reach.
+double non_nuclear_reach(int z) { return contact_reach(z, z); }
+
+// Pairs beyond the reach are seeded up to this many times it where the density between them
+// falls to one valley (density_contact); beyond that only the Gabriel pairs are.
+constexpr double valley_reach_factor = 2.0;
+
 // Beyond that reach a pair is still seeded where the density between them does not vanish
 // and no third atom stands between them: no other nucleus lies nearer their midpoint than
 // they do (the pairs of the Gabriel graph), or, within twice that reach, the density along the
@@ -51,8 +63,8 @@ bool density_contact(const DensityField& field, const Molecule& mol, std::size_t
     for (std::size_t k = 0; k < mol.atoms.size() && gabriel; ++k)
         if (k != i && k != j && !mol.atoms[k].ghost && distance(mol.atoms[k].position, mid) < half)
             gabriel = false;
-    if (!gabriel &&
-        2.0 * half > 2.0 * contact_reach(mol.atoms[i].atomic_number, mol.atoms[j].atomic_number))
+    if (!gabriel && 2.0 * half > valley_reach_factor * contact_reach(mol.atoms[i].atomic_number,
+                                                                     mol.atoms[j].atomic_number))
         return false;
     if (!(field.evaluate_gradient(mid).rho >= density_floor)) return false;
     if (gabriel) return true;
@@ -77,6 +89,15 @@ bool density_contact(const DensityField& field, const Molecule& mol, std::size_t
     return turns == 1;
 }
 
+// The Poincare-Hopf sum n - b + r - c of the counts of the four kinds: 1 for an isolated
+// molecule whose critical points are all found. Necessary, not sufficient: a missed bond
+// point and a missed ring point cancel.
+long poincare_hopf(std::size_t maxima, std::size_t bond_points, std::size_t rings,
+                   std::size_t cages) {
+    return static_cast<long>(maxima) - static_cast<long>(bond_points) + static_cast<long>(rings) -
+           static_cast<long>(cages);
+}
+
 // Two converged searches of one point agree to about 1e-9 bohr; distinct critical points of a
 // molecule lie far further apart.
 constexpr double merge_distance = 1e-4;
@@ -85,19 +106,70 @@ constexpr double merge_distance = 1e-4;
 constexpr double negligible_rho = 1e-5;
 constexpr double max_newton_step = 0.25;
 constexpr int max_newton_steps = 100;
+// The searches converge when |grad rho| falls below this (e/bohr^4, times the density where
+// that exceeds 1), and count as stalled once it stops falling below the stall floor: the
+// points then lie within rounding of the exact ones.
+constexpr double graph_tolerance = 1e-10;
+constexpr double stall_floor = 1e-9;
+// Rings of the graph are sought up to this many nodes: larger cycles of bond paths (crown
+// ethers, macrocycles) are not rings whose centroid lies near their ring point.
 constexpr std::size_t max_ring_size = 12;
 constexpr std::size_t max_seeds_per_round = 20000;
+// A bound on the rounds of seeds after the first. Each round seeds from what the last one
+// found (the centroids of new cycles, the cages between new rings, the pairs of new non-nuclear
+// maxima), or, when that gives nothing and the sum is not 1, the denser seeds and then the
+// net take a round each: a ring found in one round gives the cage seeds of the next, so a few
+// rounds are needed, and eight leave room to spare.
+constexpr int max_search_rounds = 8;
+
+// How far a seed's search may go from it (bohr). At a nucleus: as far as its own maximum may
+// lie (molecule.hpp). At the midpoint of a pair: half their distance and a slack, for a bond
+// point off the midpoint of a polar or bent bond (the atom pairs search as the two-atom call
+// does, search_between, whose limits are its own; the slack bounds the pairs of a non-nuclear
+// maximum). At the centroid of a ring, of two rings or of three atoms, and between two ring
+// or bond points: their spread and a slack, for a puckered ring whose point lies off its
+// centroid.
+constexpr double nucleus_seed_reach = nuclear_attractor_radius;
+constexpr double pair_seed_slack = 1.5;
+constexpr double ring_seed_slack = 1.0;
+// A cage point lies between the ring points of its faces, a ring point between the bond
+// points around its ring. Pairs of them are seeded up to these distances apart (bohr): the
+// faces of a cage and the bonds around a ring of second-row atoms lie within them, and the
+// many pairs further apart seldom have a point between them.
+constexpr double ring_pair_distance = 6.0;
+constexpr double bond_point_pair_distance = 4.0;
+// The graph's bond point and the two-atom call's search between the same atoms found one
+// point when they lie this close (bohr): both converge to about 1e-9 bohr, and a second bond
+// point of the pair lies far further away.
+constexpr double same_point_distance = 1e-6;
 // The net of the search of what is left over: at most this many points an atom (and in all),
 // none closer than the least spacing, over the nuclei's box and this margin.
 constexpr std::size_t max_net_points_per_atom = 2000;
 constexpr std::size_t max_net_points = 200000;
 constexpr double least_net_spacing = 0.35;  // bohr
 constexpr double net_margin = 3.0;          // bohr
+// A box long and thin has more points than its volume says: the spacing widens by this
+// factor, at most this many times, until they are few enough.
+constexpr double net_widening = 1.05;
+constexpr int max_net_widenings = 400;
+// A net point's search reaches two net spacings and this much (bohr): the critical point
+// near which the gradient has its least value on the net lies within a cell or two of it.
+constexpr double net_seed_slack = 0.5;
+
+// The coarse ascent leaves a bond point this far along +-e3 (bohr) before its first gradient
+// step: at the point itself the gradient vanishes, and this close the density is still the
+// quadratic of the point's Hessian, whose gradient runs along e3.
+constexpr double first_ascent_step = 0.02;
+// A step of the ascent shorter than this part of ascent_step sits astride a maximum.
+constexpr double short_step_fraction = 0.25;
+// Where an ascent stops, the maximum it has come to lies within a few of its steps: its
+// search goes no further than this (bohr).
+constexpr double settle_reach = 1.0;
 
 // The limits of the graph's search from a seed toward the nearest critical point of any
 // kind: steps in the Hessian's eigenvector frame, clipped to 0.25 bohr, at most 100 of them,
-// within `reach` of the seed; the point of the lowest gradient, converged below 1e-10
-// e/bohr^4 times the density where that exceeds 1.
+// within `reach` of the seed; the point of the lowest gradient, converged below
+// graph_tolerance.
 NewtonLimits graph_limits(const Vec3& seed, double reach) {
     NewtonLimits limits;
     limits.step = NewtonStep::eigen_frame;
@@ -105,10 +177,9 @@ NewtonLimits graph_limits(const Vec3& seed, double reach) {
     limits.max_steps = max_newton_steps;
     limits.anchor = seed;
     limits.reach = reach;
-    limits.tolerance = 1e-10;
+    limits.tolerance = graph_tolerance;
     limits.scaled_tolerance = true;
-    // Only rounding noise is left once the gradient stops falling this close.
-    limits.count_stalls_below = 1e-9;
+    limits.count_stalls_below = stall_floor;
     limits.keep_best = true;
     return limits;
 }
@@ -121,18 +192,6 @@ std::optional<CriticalPoint> accepted(const DensityField& field, const NewtonRes
     CriticalPoint cp{r.position, r.property, r.eigen, r.iterations};
     cp.property.kinetic = field.evaluate_with_kinetic(r.position).kinetic;
     return cp;
-}
-
-// The nucleus a path at `x` has arrived at, if any.
-std::size_t nucleus_near(const Molecule& mol, const Vec3& x) {
-    const std::size_t atom = arrived_at_nucleus(mol, x);
-    return atom < mol.atoms.size() ? atom : no_index;
-}
-
-// The nucleus whose own maximum the maximum at `x` is, if any (as the path tracer judges).
-std::size_t nucleus_of_maximum(const Molecule& mol, const Vec3& x) {
-    const std::size_t atom = atom_of_maximum(mol, x);
-    return atom < mol.atoms.size() ? atom : no_index;
 }
 
 struct Seed {
@@ -159,7 +218,7 @@ Ascent ascend(const DensityField& field, const Molecule& mol,
               double sign) {
     Ascent out;
     const Vec3 e3 = sign * bcp.eigen.vectors[2];
-    Vec3 x = bcp.position + 0.02 * e3;
+    Vec3 x = bcp.position + first_ascent_step * e3;
     out.trail = {bcp.position, x};
     Vec3 previous = e3;
     bool flat = false;
@@ -169,10 +228,10 @@ Ascent ascend(const DensityField& field, const Molecule& mol,
         return u.value_or(previous);
     };
     const auto settle = [&](AscentStop how) {
-        const SettledMaximum m = settle_at_maximum(field, mol, x, graph_limits(x, 1.0));
+        const SettledMaximum m = settle_at_maximum(field, mol, x, graph_limits(x, settle_reach));
         const std::optional<CriticalPoint> cp = accepted(field, m.search);
         if (cp && m.found) {
-            out.atom = m.atom < mol.atoms.size() ? m.atom : no_index;
+            out.atom = m.atom;
             if (out.atom == no_index) out.non_nuclear = *cp;
         } else {
             out.stop = how;
@@ -181,11 +240,11 @@ Ascent ascend(const DensityField& field, const Molecule& mol,
         return out;
     };
     for (int i = 0; i < ascent_steps; ++i) {
-        out.atom = nucleus_near(mol, x);
+        out.atom = arrived_at_nucleus(mol, x);
         if (out.atom != no_index) return out;
         for (const CriticalPoint& m : known_maxima)
             if (distance(x, m.position) < path_end_distance) {
-                out.atom = nucleus_of_maximum(mol, m.position);
+                out.atom = atom_of_maximum(mol, m.position);
                 if (out.atom == no_index) out.non_nuclear = m;
                 return out;
             }
@@ -199,7 +258,7 @@ Ascent ascend(const DensityField& field, const Molecule& mol,
         const Vec3 step = (ascent_step / 6.0) * (k1 + 2.0 * k2 + 2.0 * k3 + k4);
         // Astride a maximum the stages point both ways and the step comes out short: the
         // ascent has arrived there, though k1 alone has not turned round.
-        if (norm(step) < 0.25 * ascent_step) return settle(AscentStop::stopped);
+        if (norm(step) < short_step_fraction * ascent_step) return settle(AscentStop::stopped);
         x = x + step;
         previous = k1;
         out.trail.push_back(x);
@@ -208,9 +267,9 @@ Ascent ascend(const DensityField& field, const Molecule& mol,
     return out;
 }
 
-// What a bond point's two paths reach, in the builder's own node numbering: atoms first, then
-// the non-nuclear maxima found so far.
-struct Classified {
+// A bond point and what its two paths reach, in the builder's own node numbering: atoms
+// first, then the non-nuclear maxima found so far.
+struct BondPointEnds {
     CriticalPoint cp;
     std::size_t node[2] = {no_index, no_index};
     AscentStop stop[2] = {AscentStop::reached, AscentStop::reached};
@@ -242,7 +301,7 @@ BondAttempt attempt_bond(const DensityField& field, const Molecule& mol, std::si
     try {
         const CriticalPoint alone = judged_bond_point(
             field, mol, a, b, between != nullptr ? *between : search_between(field, mol, a, b));
-        if (distance(alone.position, searched.position) <= 1e-6) {
+        if (distance(alone.position, searched.position) <= same_point_distance) {
             bond.bcp = alone;
         } else {
             // A second bond point whose paths also reach a and b: the two-atom call reports
@@ -288,7 +347,7 @@ class GraphBuilder {
 
     MolecularGraph build() {
         std::vector<Seed> seeds;
-        for (const Atom& atom : mol_.atoms) seeds.push_back({atom.position, 0.5});
+        for (const Atom& atom : mol_.atoms) seeds.push_back({atom.position, nucleus_seed_reach});
         std::vector<std::pair<std::size_t, std::size_t>> pairs, further;
         for (std::size_t i = 0; i < mol_.atoms.size(); ++i)
             for (std::size_t j = i + 1; j < mol_.atoms.size(); ++j) {
@@ -310,7 +369,7 @@ class GraphBuilder {
         for (const auto& [i, j] : pairs) {
             const Vec3& p = mol_.atoms[i].position;
             const Vec3& q = mol_.atoms[j].position;
-            seeds.push_back({0.5 * (p + q), 0.5 * distance(p, q) + 1.5, i, j});
+            seeds.push_back({0.5 * (p + q), 0.5 * distance(p, q) + pair_seed_slack, i, j});
         }
         search(seeds);
         // Rings close where the graph has cycles and cages where rings meet; a missing point
@@ -318,7 +377,7 @@ class GraphBuilder {
         // sum is still not 1, a search of all the space where the density does not vanish.
         bool dense_done = options_.radius > 0.0;
         bool net_done = dense_done && !options_.net_always;
-        for (int round = 0; round < 8; ++round) {
+        for (int round = 0; round < max_search_rounds; ++round) {
             std::vector<Seed> more = ring_and_cage_seeds();
             if (more.empty()) {
                 if ((sum() == 1 && !options_.net_always) || (dense_done && net_done)) break;
@@ -337,11 +396,10 @@ class GraphBuilder {
 
   private:
     long sum() const {
-        const auto maxima = std::count_if(nuclear_.begin(), nuclear_.end(),
-                                          [](const auto& m) { return m.has_value(); }) +
-                            static_cast<long>(non_nuclear_.size());
-        return static_cast<long>(maxima) - static_cast<long>(bond_points_.size()) +
-               static_cast<long>(rings_.size()) - static_cast<long>(cages_.size());
+        const auto nuclear = std::count_if(nuclear_.begin(), nuclear_.end(),
+                                           [](const auto& m) { return m.has_value(); });
+        return poincare_hopf(static_cast<std::size_t>(nuclear) + non_nuclear_.size(),
+                             bond_points_.size(), rings_.size(), cages_.size());
     }
 
     bool within_radius(const Vec3& x) const {
@@ -375,10 +433,9 @@ class GraphBuilder {
             return static_cast<double>(n[0]) * static_cast<double>(n[1]) *
                    static_cast<double>(n[2]);
         };
-        // A long thin box has more points than its volume says: a wider spacing, until they
-        // are few enough.
-        for (int widen = 0; widen < 400 && count() > static_cast<double>(points); ++widen)
-            h *= 1.05;
+        for (int widen = 0; widen < max_net_widenings && count() > static_cast<double>(points);
+             ++widen)
+            h *= net_widening;
         if (count() > static_cast<double>(points)) return {};
         const auto point = [&](std::size_t i, std::size_t j, std::size_t k) {
             return Vec3{low[0] + h * static_cast<double>(i), low[1] + h * static_cast<double>(j),
@@ -410,7 +467,7 @@ class GraphBuilder {
                     if (v < g2[at(i - 1, j, k)] && v <= g2[at(i + 1, j, k)] &&
                         v < g2[at(i, j - 1, k)] && v <= g2[at(i, j + 1, k)] &&
                         v < g2[at(i, j, k - 1)] && v <= g2[at(i, j, k + 1)])
-                        out.push_back({point(i, j, k), 2.0 * h + 0.5});
+                        out.push_back({point(i, j, k), 2.0 * h + net_seed_slack});
                 }
         if (out.size() > max_seeds_per_round) out.resize(max_seeds_per_round);
         return out;
@@ -429,7 +486,7 @@ class GraphBuilder {
             });
         };
         if (near(non_nuclear_) || near(rings_) || near(cages_)) return true;
-        for (const Classified& c : bond_points_)
+        for (const BondPointEnds& c : bond_points_)
             if (distance(c.cp.position, x) < merge_distance) return true;
         for (const std::optional<CriticalPoint>& m : nuclear_)
             if (m && distance(m->position, x) < merge_distance) return true;
@@ -471,7 +528,7 @@ class GraphBuilder {
                     add_maximum(*cp);
                     break;
                 case CriticalKind::bond: {
-                    Classified c;
+                    BondPointEnds c;
                     c.cp = *cp;
                     bond_points_.push_back(std::move(c));
                     break;
@@ -488,7 +545,7 @@ class GraphBuilder {
     }
 
     void add_maximum(const CriticalPoint& cp) {
-        const std::size_t atom = nucleus_of_maximum(mol_, cp.position);
+        const std::size_t atom = atom_of_maximum(mol_, cp.position);
         if (atom == no_index)
             non_nuclear_.push_back(cp);
         else if (!nuclear_[atom])
@@ -521,7 +578,7 @@ class GraphBuilder {
         });
         std::vector<std::size_t> candidates;
         for (std::size_t k = 0; k < count; ++k) {
-            Classified& c = bond_points_[first + k];
+            BondPointEnds& c = bond_points_[first + k];
             for (int s = 0; s < 2; ++s) {
                 Ascent& a = ascents[2 * k + static_cast<std::size_t>(s)];
                 c.node[s] = node_of(a);
@@ -537,7 +594,7 @@ class GraphBuilder {
         if (progress != nullptr && !candidates.empty())
             progress->begin("bonds traced", candidates.size(), true);
         parallel_for(candidates.size(), options_.threads, [&](std::size_t i) {
-            const Classified& c = bond_points_[candidates[i]];
+            const BondPointEnds& c = bond_points_[candidates[i]];
             const std::pair<std::size_t, std::size_t> pair = std::minmax(c.node[0], c.node[1]);
             const auto seeded = between_.find(pair);
             attempts[i] = attempt_bond(field_, mol_, pair.first, pair.second, c.cp,
@@ -556,7 +613,7 @@ class GraphBuilder {
     // Edges of the graph: bond points whose two paths end at two different maxima.
     std::vector<std::pair<std::size_t, std::size_t>> edges() const {
         std::vector<std::pair<std::size_t, std::size_t>> out;
-        for (const Classified& c : bond_points_)
+        for (const BondPointEnds& c : bond_points_)
             if (c.node[0] != no_index && c.node[1] != no_index && c.node[0] != c.node[1])
                 out.emplace_back(std::min(c.node[0], c.node[1]), std::max(c.node[0], c.node[1]));
         return out;
@@ -619,14 +676,14 @@ class GraphBuilder {
             for (const Atom& atom : mol_.atoms) {
                 const Vec3& m = non_nuclear_[nna_seeded_].position;
                 const double d = distance(m, atom.position);
-                if (d <= contact_reach(atom.atomic_number, atom.atomic_number))
-                    out.push_back({0.5 * (m + atom.position), 0.5 * d + 1.5});
+                if (d <= non_nuclear_reach(atom.atomic_number))
+                    out.push_back({0.5 * (m + atom.position), 0.5 * d + pair_seed_slack});
             }
         const auto rings = cycles();
         for (std::size_t i = 0; i < rings.size(); ++i) {
             if (!tried_rings_.insert(rings[i]).second) continue;
             const Vec3 c = centroid(rings[i]);
-            out.push_back({c, spread(rings[i], c) + 1.0});
+            out.push_back({c, spread(rings[i], c) + ring_seed_slack});
         }
         for (std::size_t i = 0; i < rings.size(); ++i)
             for (std::size_t j = i + 1; j < rings.size(); ++j) {
@@ -639,13 +696,14 @@ class GraphBuilder {
                                std::back_inserter(both));
                 if (!tried_cages_.insert(both).second) continue;
                 const Vec3 c = centroid(both);
-                out.push_back({c, spread(both, c) + 1.0});
+                out.push_back({c, spread(both, c) + ring_seed_slack});
             }
         for (std::size_t i = 0; i < rings_.size(); ++i)
             for (std::size_t j = i + 1; j < rings_.size(); ++j) {
                 const double d = distance(rings_[i].position, rings_[j].position);
-                if (d > 6.0 || !tried_ring_pairs_.insert({i, j}).second) continue;
-                out.push_back({0.5 * (rings_[i].position + rings_[j].position), 0.5 * d + 1.0});
+                if (d > ring_pair_distance || !tried_ring_pairs_.insert({i, j}).second) continue;
+                out.push_back(
+                    {0.5 * (rings_[i].position + rings_[j].position), 0.5 * d + ring_seed_slack});
             }
         if (out.size() > max_seeds_per_round) out.resize(max_seeds_per_round);
         return out;
@@ -669,16 +727,16 @@ class GraphBuilder {
                     if (close(i, k) && close(j, k)) {
                         const std::vector<std::size_t> tri{i, j, k};
                         const Vec3 c = centroid(tri);
-                        out.push_back({c, spread(tri, c) + 1.0});
+                        out.push_back({c, spread(tri, c) + ring_seed_slack});
                     }
             }
         for (std::size_t i = 0; i < bond_points_.size(); ++i)
             for (std::size_t j = i + 1; j < bond_points_.size(); ++j) {
                 const double d = distance(bond_points_[i].cp.position, bond_points_[j].cp.position);
-                if (d <= 4.0)
+                if (d <= bond_point_pair_distance)
                     out.push_back(
                         {0.5 * (bond_points_[i].cp.position + bond_points_[j].cp.position),
-                         0.5 * d + 1.0});
+                         0.5 * d + ring_seed_slack});
             }
         if (out.size() > max_seeds_per_round) out.resize(max_seeds_per_round);
         return out;
@@ -700,7 +758,7 @@ class GraphBuilder {
             index_of_node[n + k] = g.maxima.size();
             Maximum m{non_nuclear_[k], no_index, {}};
             // A non-nuclear maximum stands between the nuclei it is joined to.
-            for (const Classified& c : bond_points_)
+            for (const BondPointEnds& c : bond_points_)
                 for (int s = 0; s < 2; ++s)
                     if (c.node[s] == n + k && c.node[1 - s] != no_index && c.node[1 - s] < n)
                         m.joined_atoms.push_back(c.node[1 - s]);
@@ -708,7 +766,7 @@ class GraphBuilder {
         }
         std::map<std::pair<std::size_t, std::size_t>, std::size_t> bonded;
         for (std::size_t i = 0; i < bond_points_.size(); ++i) {
-            const Classified& c = bond_points_[i];
+            const BondPointEnds& c = bond_points_[i];
             auto bond = bonds_.find(i);
             if (bond != bonds_.end() &&
                 bonded.emplace(std::make_pair(bond->second.a, bond->second.b), i).second) {
@@ -748,7 +806,7 @@ class GraphBuilder {
     const GraphOptions& options_;
     std::vector<std::optional<CriticalPoint>> nuclear_;
     std::vector<CriticalPoint> non_nuclear_;
-    std::vector<Classified> bond_points_;
+    std::vector<BondPointEnds> bond_points_;
     std::map<std::size_t, Bond> bonds_;               // by bond point
     std::map<std::size_t, std::string> unconfirmed_;  // by bond point
     // The searches from the midpoints of atom pairs, by (a, b), a < b.
@@ -767,8 +825,7 @@ std::size_t MolecularGraph::non_nuclear_maxima() const {
 }
 
 long MolecularGraph::poincare_hopf_sum() const {
-    return static_cast<long>(maxima.size()) - static_cast<long>(bond_points()) +
-           static_cast<long>(rings.size()) - static_cast<long>(cages.size());
+    return poincare_hopf(maxima.size(), bond_points(), rings.size(), cages.size());
 }
 
 MolecularGraph find_molecular_graph(const DensityField& field, const Molecule& mol,
@@ -782,8 +839,8 @@ namespace {
 
 // The critical point of `points` nearest the midpoint of a and b among those between them:
 // over the segment from a to b, and no further from it than half its length.
-const CriticalPoint* between(const std::vector<const CriticalPoint*>& points, const Vec3& a,
-                             const Vec3& b) {
+const CriticalPoint* nearest_point_between(const std::vector<const CriticalPoint*>& points,
+                                           const Vec3& a, const Vec3& b) {
     const Vec3 ab = b - a;
     const double length = norm(ab);
     const CriticalPoint* best = nullptr;
@@ -797,6 +854,10 @@ const CriticalPoint* between(const std::vector<const CriticalPoint*>& points, co
     }
     return best;
 }
+
+// The search near two atoms seeds within half their distance and this much of their midpoint
+// (bohr): the atoms' other bonds, and the rings and cages they stand in, lie within it.
+constexpr double neighbourhood_margin = 4.0;
 
 }  // namespace
 
@@ -815,7 +876,7 @@ GraphBetween graph_between(const DensityField& field, const Molecule& mol, std::
     GraphOptions options;
     options.spacing = spacing;
     options.centre = 0.5 * (pa + pb);
-    options.radius = 0.5 * out.apart + 4.0;
+    options.radius = 0.5 * out.apart + neighbourhood_margin;
     const MolecularGraph g = find_molecular_graph(field, mol, options);
     for (const Bond& bond : g.bonds)
         if (bond.a == std::min(a, b) && bond.b == std::max(a, b)) {
@@ -831,26 +892,26 @@ GraphBetween graph_between(const DensityField& field, const Molecule& mol, std::
     std::vector<const CriticalPoint*> nna;
     for (const Maximum& m : g.maxima)
         if (m.atom == no_index) nna.push_back(&m.cp);
-    // The bonds of two other atoms, whose paths may cross between them.
-    std::vector<const CriticalPoint*> others;
-    std::vector<const Bond*> of;
+    // The bonds of two other atoms, whose paths may cross between them, and their bcps.
+    std::vector<const Bond*> other_bonds;
+    std::vector<const CriticalPoint*> other_bcps;
     for (const Bond& bond : g.bonds)
         if (bond.a != a && bond.b != a && bond.a != b && bond.b != b) {
-            others.push_back(&bond.bcp);
-            of.push_back(&bond);
+            other_bonds.push_back(&bond);
+            other_bcps.push_back(&bond.bcp);
         }
-    if (const CriticalPoint* m = between(nna, pa, pb)) {
+    if (const CriticalPoint* m = nearest_point_between(nna, pa, pb)) {
         out.finding = Finding::non_nuclear_maximum;
         out.at = m->position;
-    } else if (const CriticalPoint* r = between(points(g.rings), pa, pb)) {
+    } else if (const CriticalPoint* r = nearest_point_between(points(g.rings), pa, pb)) {
         out.finding = Finding::ring;
         out.at = r->position;
-    } else if (const CriticalPoint* c = between(points(g.cages), pa, pb)) {
+    } else if (const CriticalPoint* c = nearest_point_between(points(g.cages), pa, pb)) {
         out.finding = Finding::cage;
         out.at = c->position;
-    } else if (const CriticalPoint* o = between(others, pa, pb)) {
-        const Bond& bond = *of[static_cast<std::size_t>(std::find(others.begin(), others.end(), o) -
-                                                        others.begin())];
+    } else if (const CriticalPoint* o = nearest_point_between(other_bcps, pa, pb)) {
+        const auto k = std::find(other_bcps.begin(), other_bcps.end(), o) - other_bcps.begin();
+        const Bond& bond = *other_bonds[static_cast<std::size_t>(k)];
         out.finding = Finding::crossing_bond;
         out.at = o->position;
         out.crossing_a = bond.a;

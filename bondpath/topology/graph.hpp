@@ -1,15 +1,21 @@
 // The molecular graph of a density: its critical points of all four kinds and the bond paths
-// between nuclei. Newton-Raphson runs from seeds (the nuclei, the midpoints of atom pairs close
-// enough for hydrogen bonds and weak contacts or facing each other across density that does
-// not vanish, the centroids of the rings of the graph and of pairs of rings), duplicates
-// merge, and the two gradient paths of every bond critical point are followed up to the maxima
-// where they end. A seeded search finds what its seeds lead to and no more: the Poincare-Hopf
-// sum n - b + r - c (1 for a molecule) says when it missed one, and then a net over the whole
-// molecule seeds what is left over. A sum of 1 is necessary, not sufficient.
+// between nuclei. Newton-Raphson runs from seeds that follow the density: the nuclei; the
+// midpoints of the atom pairs within the reach of their van der Waals radii (and a margin), and
+// of the pairs beyond it where the density at the midpoint is at least density_floor and either
+// no third nucleus lies nearer the midpoint than they do (a Gabriel pair) or, within twice the
+// reach, the density along the line between them falls to one valley and rises again; the pairs
+// of each non-nuclear maximum found with the atoms; then, round by round, the centroids of the
+// rings of the graph, of pairs of rings that share an edge, and the midpoints of nearby ring
+// points. Duplicates merge, and the two gradient paths of every bond critical point are followed
+// up to the maxima where they end. A seeded search finds what its seeds lead to and no more: the
+// Poincare-Hopf sum n - b + r - c (1 for a molecule) says when it missed one, and then denser
+// seeds follow (the centroids of the triangles of atoms in reach of each other and the
+// midpoints of nearby bond points), and if the sum is still not 1, a net over the whole
+// molecule where the density is at least density_floor. A sum of 1 is necessary, not
+// sufficient.
 #pragma once
 
 #include <cstddef>
-#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,8 +31,6 @@ class Progress;
 // reach of their van der Waals radii are seeded where the density between them is at least
 // this, and so is the net that searches what is left over when the sum is not 1.
 inline constexpr double density_floor = 1e-4;
-
-inline constexpr std::size_t no_index = std::numeric_limits<std::size_t>::max();
 
 // A (3,-3) point: at a nucleus (within path_end_distance of it) or a non-nuclear maximum.
 struct Maximum {

@@ -25,9 +25,9 @@ Molecule molecule_of(const wfn::Wavefunction& w) {
 }
 
 std::size_t nearest_atom(const Molecule& mol, const Vec3& x) {
-    std::size_t nearest = mol.atoms.size();
+    std::size_t nearest = no_index;
     for (std::size_t i = 0; i < mol.atoms.size(); ++i)
-        if (nearest == mol.atoms.size() ||
+        if (nearest == no_index ||
             distance(x, mol.atoms[i].position) < distance(x, mol.atoms[nearest].position))
             nearest = i;
     return nearest;
@@ -35,10 +35,9 @@ std::size_t nearest_atom(const Molecule& mol, const Vec3& x) {
 
 std::size_t atom_of_maximum(const Molecule& mol, const Vec3& x) {
     const std::size_t nearest = nearest_atom(mol, x);
-    if (nearest < mol.atoms.size() &&
-        distance(x, mol.atoms[nearest].position) <= nuclear_attractor_radius)
+    if (nearest != no_index && distance(x, mol.atoms[nearest].position) <= nuclear_attractor_radius)
         return nearest;
-    return mol.atoms.size();
+    return no_index;
 }
 
 }  // namespace bondpath

@@ -3,6 +3,8 @@
 // Lengths in bohr.
 #pragma once
 
+#include <cstddef>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -37,15 +39,19 @@ struct Molecule {
     std::vector<Atom> atoms;
 };
 
+// "No atom" (and no maximum, no node) wherever an index into a list is asked for: what the
+// lookups below return when there is none, and what the molecular graph stores.
+inline constexpr std::size_t no_index = std::numeric_limits<std::size_t>::max();
+
 // Distance from a nucleus within which a maximum of the density is that nucleus's own (bohr):
 // a Gaussian basis, a minimal one above all, may put a hydrogen's maximum a few tenths of a
 // bohr off its nucleus.
 inline constexpr double nuclear_attractor_radius = 0.5;
 // The atom whose own maximum a maximum of the density at `x` is: the nearest nucleus, when
-// within nuclear_attractor_radius; mol.atoms.size() when none.
+// within nuclear_attractor_radius; no_index when none.
 std::size_t atom_of_maximum(const Molecule& mol, const Vec3& x);
 
-// The atom nearest to x (the first of equals); mol.atoms.size() when there are none.
+// The atom nearest to x (the first of equals); no_index when there are none.
 std::size_t nearest_atom(const Molecule& mol, const Vec3& x);
 
 // The atoms of a wavefunction as the report names them: element symbol and 1-based position

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <stdexcept>
 #include <string>
 
 namespace bondpath {
@@ -97,7 +98,7 @@ void end_at_maximum(const DensityField& field, const Molecule& mol, std::size_t 
         throw NoBondPath(failure + toward + " stalls at " + where(at) +
                          ", a critical point of the density that is not a maximum");
     if (m.atom == target) return;
-    if (m.atom < mol.atoms.size())
+    if (m.atom != no_index)
         throw NoBondPath(failure + toward + " ends at " + mol.atoms[m.atom].label +
                          " (at its maximum of the density, " +
                          bohr(distance(at, mol.atoms[m.atom].position)) + " from its nucleus)");
@@ -112,7 +113,7 @@ void end_at_maximum(const DensityField& field, const Molecule& mol, std::size_t 
 std::size_t arrived_at_nucleus(const Molecule& mol, const Vec3& x) {
     for (std::size_t i = 0; i < mol.atoms.size(); ++i)
         if (distance(x, mol.atoms[i].position) < path_end_distance) return i;
-    return mol.atoms.size();
+    return no_index;
 }
 
 SettledMaximum settle_at_maximum(const DensityField& field, const Molecule& mol, const Vec3& x,
@@ -120,7 +121,7 @@ SettledMaximum settle_at_maximum(const DensityField& field, const Molecule& mol,
     SettledMaximum m;
     m.search = newton_search(field, x, limits);
     m.found = m.search.converged && m.search.kind == CriticalKind::maximum;
-    m.atom = m.found ? atom_of_maximum(mol, m.search.position) : mol.atoms.size();
+    m.atom = m.found ? atom_of_maximum(mol, m.search.position) : no_index;
     return m;
 }
 
@@ -188,7 +189,7 @@ std::size_t trace_bond_path(const DensityField& field, const Molecule& mol,
             const double factor = error > 0.0 ? 0.9 * std::pow(tolerance / error, 0.2) : 5.0;
             h = std::clamp(try_h * std::clamp(factor, 0.2, 5.0), 1e-9, step);
         }
-        if (const std::size_t i = arrived_at_nucleus(mol, x); i < mol.atoms.size() && i != target)
+        if (const std::size_t i = arrived_at_nucleus(mol, x); i != no_index && i != target)
             throw NoBondPath(tracer.failure +
                              "the gradient path from their critical point toward " + goal.label +
                              " ends at " + mol.atoms[i].label);
@@ -207,6 +208,26 @@ std::size_t trace_bond_path(const DensityField& field, const Molecule& mol,
         ++count;
         previous = x;
     }
+}
+
+void check_bond_request(const Molecule& mol, std::size_t a, std::size_t b, double spacing) {
+    if (a >= mol.atoms.size() || b >= mol.atoms.size())
+        throw std::invalid_argument("the bond names an atom that the molecule does not have");
+    if (a == b) throw std::invalid_argument("a bond needs two different atoms");
+    if (!spacing_in_range(spacing))
+        throw std::invalid_argument("the point spacing must lie between 1e-8 and 0.2 bohr");
+}
+
+TracedPaths trace_bond(const DensityField& field, const Molecule& mol, std::size_t a, std::size_t b,
+                       double spacing) {
+    check_bond_request(mol, a, b, spacing);
+    TracedPaths out;
+    out.bcp = find_bond_critical_point(field, mol, a, b);
+    trace_bond_path(field, mol, out.bcp, a, b, a, spacing,
+                    [&](const PathPoint& p) { out.back.push_back(p); });
+    trace_bond_path(field, mol, out.bcp, a, b, b, spacing,
+                    [&](const PathPoint& p) { out.forward.push_back(p); });
+    return out;
 }
 
 }  // namespace bondpath

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "bondpath/topology/critical_point.hpp"
 
@@ -27,17 +28,17 @@ struct PathPoint {
     DensityPoint property;  // density, gradient, Hessian and G there
 };
 
-// The nucleus that a path at `x` has arrived at: within path_end_distance of it;
-// mol.atoms.size() when none.
+// The nucleus that a path at `x` has arrived at: within path_end_distance of it; no_index
+// when none.
 std::size_t arrived_at_nucleus(const Molecule& mol, const Vec3& x);
 
 // Where a path that has stopped making headway near `x` ends: the search from `x` within
 // `limits` (anchored at x by the caller), whether it found a maximum, and whose own maximum
-// that is (atom_of_maximum: mol.atoms.size() for a non-nuclear one).
+// that is (atom_of_maximum: no_index for a non-nuclear one).
 struct SettledMaximum {
     NewtonResult search;
     bool found = false;  // converged to a maximum (3,-3)
-    std::size_t atom = 0;
+    std::size_t atom = no_index;
 };
 SettledMaximum settle_at_maximum(const DensityField& field, const Molecule& mol, const Vec3& x,
                                  const NewtonLimits& limits);
@@ -57,5 +58,22 @@ using PathVisitor = std::function<void(const PathPoint&)>;
 std::size_t trace_bond_path(const DensityField& field, const Molecule& mol,
                             const CriticalPoint& bcp, std::size_t a, std::size_t b,
                             std::size_t target, double step, const PathVisitor& visit);
+
+// A bond's critical point and its two paths as trace_bond_path gives them, each from the bcp
+// outward (back: toward the first atom, forward: toward the second): what its report shows.
+struct TracedPaths {
+    CriticalPoint bcp;
+    std::vector<PathPoint> back, forward;
+};
+
+// Throws std::invalid_argument unless a and b are two different atoms of the molecule and
+// the spacing lies between min_spacing and max_spacing.
+void check_bond_request(const Molecule& mol, std::size_t a, std::size_t b, double spacing);
+
+// The bcp of atoms a and b as find_bond_critical_point finds it and its paths toward a and
+// toward b with points `spacing` bohr apart. Throws as check_bond_request does, and
+// NoBondPath.
+TracedPaths trace_bond(const DensityField& field, const Molecule& mol, std::size_t a, std::size_t b,
+                       double spacing);
 
 }  // namespace bondpath

@@ -18,6 +18,7 @@
 #include "bondpath/report/report_file.hpp"
 #include "bondpath/report/report_writer.hpp"
 #include "bondpath/topology/critical_point.hpp"
+#include "bondpath/topology/path.hpp"
 #include "tests/scratch_dir.hpp"
 #include "tests/wavefunction/example_files.hpp"
 #include "wavefunction/density/density.hpp"
@@ -121,10 +122,13 @@ TEST(BondpathProgram, ScreenedAndUnscreenedDensitiesWriteTheSameReport) {
     options.second_atom = 6;  // C1-H7: the longer, asymmetric path
     const bondpath::ReportText text{{"test"}, {"test"}, "test"};
     std::string screened, full;
-    bondpath::write_report(wfn::OrbitalDensity(w, true), mol, options, text,
-                           [&](std::string_view s) { screened += s; });
-    bondpath::write_report(wfn::OrbitalDensity(w, false), mol, options, text,
-                           [&](std::string_view s) { full += s; });
+    const auto traced = [&](bool screening) {
+        return bondpath::trace_bond(wfn::OrbitalDensity(w, screening), mol, 0, 6, options.spacing);
+    };
+    bondpath::write_report(
+        mol, options, text, [&](std::string_view s) { screened += s; }, traced(true));
+    bondpath::write_report(
+        mol, options, text, [&](std::string_view s) { full += s; }, traced(false));
     EXPECT_GT(screened.size(), 10000u);
     EXPECT_TRUE(screened == full);
 }

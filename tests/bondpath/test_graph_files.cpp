@@ -347,12 +347,10 @@ GivenBond given_bond(const std::vector<wfn::Mat3>& back, const std::vector<wfn::
 // The report of such a bond.
 std::string report_of(const std::vector<wfn::Mat3>& back, const std::vector<wfn::Mat3>& forward) {
     const GivenBond b = given_bond(back, forward);
-    const wfn::Wavefunction w = testdata::example("ethene.wfn");
-    const wfn::OrbitalDensity field(w);  // not evaluated: the paths are given
     std::string text;
     bondpath::write_report(
-        field, b.mol, {}, {{"test"}, {}, "test"}, [&](std::string_view chunk) { text += chunk; },
-        &b.traced);
+        b.mol, {}, {{"test"}, {}, "test"}, [&](std::string_view chunk) { text += chunk; },
+        b.traced);
     return text;
 }
 

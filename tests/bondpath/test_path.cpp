@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -117,6 +118,93 @@ TEST(PathTracer, EndsAtAMaximumNearItsNucleusAndSaysWhereAnyOtherMaximumIs) {
             const double arc = wfn::distance(forward.last, {0.0, 0.0, -0.5 * c.offset});
             EXPECT_NEAR(static_cast<double>(forward.points), 1.0 + arc / 0.05, 1e-3);
         }
+    }
+}
+
+// Every lookup of an atom says "none" with one value, no_index, as the molecular graph stores
+// it: a maximum too far from any nucleus to be its own, a point that no path has brought to a
+// nucleus, a molecule without atoms, and a settled search that found no maximum or a
+// non-nuclear one. An index that is merely out of range (the atom count) would pass for an
+// atom of a larger molecule.
+TEST(AtomLookups, NoAtomIsNoIndexEverywhere) {
+    const Molecule mol = two_atoms();
+    const Molecule none;
+    const Vec3 far{0.0, 4.0, 0.0};
+    const Vec3 near_b{0.0, 0.3, 1.5};
+    struct Case {
+        const char* what;
+        std::size_t got, expected;
+    } cases[] = {
+        {"maximum 4 bohr off the axis", bondpath::atom_of_maximum(mol, far), bondpath::no_index},
+        {"maximum 0.3 bohr from B2", bondpath::atom_of_maximum(mol, near_b), 1},
+        {"maximum of a molecule without atoms", bondpath::atom_of_maximum(none, far),
+         bondpath::no_index},
+        {"nearest atom of a molecule without atoms", bondpath::nearest_atom(none, far),
+         bondpath::no_index},
+        {"nearest atom", bondpath::nearest_atom(mol, far), 0},
+        {"path 4 bohr from both nuclei", bondpath::arrived_at_nucleus(mol, far),
+         bondpath::no_index},
+        {"path at B2", bondpath::arrived_at_nucleus(mol, {0.0, 0.05, 1.5}), 1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.got, c.expected) << c.what;
+
+    // A blob far from both nuclei: its maximum is found and belongs to no atom; a search from
+    // between the nuclei of two blobs settles on their saddle, no maximum, and no atom.
+    const Blobs apart({{{0.0, 6.0, 0.0}, 2.0, 1.0}});
+    const bondpath::SettledMaximum lone = bondpath::settle_at_maximum(
+        apart, mol, {0.0, 5.8, 0.0}, bondpath::bond_point_limits(0.05, {0.0, 5.8, 0.0}, 1.0));
+    EXPECT_TRUE(lone.found);
+    EXPECT_EQ(lone.atom, bondpath::no_index);
+    const Blobs pair({{{0.0, 0.0, -1.5}, 2.0, 1.0}, {{0.0, 0.0, 1.5}, 2.0, 1.0}});
+    const bondpath::SettledMaximum saddle = bondpath::settle_at_maximum(
+        pair, mol, {0.0, 0.0, 0.01}, bondpath::bond_point_limits(0.05, {0.0, 0.0, 0.01}, 1.0));
+    EXPECT_FALSE(saddle.found);
+    EXPECT_EQ(saddle.atom, bondpath::no_index);
+    EXPECT_EQ(bondpath::SettledMaximum{}.atom, bondpath::no_index);
+}
+
+// What a report is written from, found before the writer sees it: the bcp of two equal
+// blobs lies at their midpoint, and by symmetry both paths run along the axis, a point every
+// spacing from the bcp, each ending within 0.1 bohr plus a step of its nucleus. A request that
+// no report can be made of is refused before the density is evaluated even once.
+TEST(TraceBond, GivesTheBcpAndBothPathsOrRefusesTheRequestUnevaluated) {
+    const Blobs blobs({{{0.0, 0.0, -1.5}, 2.0, 1.0}, {{0.0, 0.0, 1.5}, 2.0, 1.0}});
+    const Molecule mol = two_atoms();
+    const double h = 0.05;
+    const bondpath::TracedPaths t = bondpath::trace_bond(blobs, mol, 0, 1, h);
+    EXPECT_LT(wfn::norm(t.bcp.position), 1e-9);
+    for (const auto* path : {&t.back, &t.forward}) {
+        const double sign = path == &t.back ? -1.0 : 1.0;
+        ASSERT_GT(path->size(), 10u);
+        for (std::size_t k = 0; k < path->size(); ++k) {
+            const Vec3 expected{0.0, 0.0, sign * h * static_cast<double>(k)};
+            EXPECT_LT(wfn::distance((*path)[k].position, expected), 1e-8) << k;
+            EXPECT_NEAR((*path)[k].arc, h * static_cast<double>(k), 1e-8) << k;
+        }
+        const double to_nucleus = 1.5 - std::abs(path->back().position[2]);
+        EXPECT_GE(to_nucleus, bondpath::path_end_distance - 1e-9);
+        EXPECT_LE(to_nucleus, bondpath::path_end_distance + h + 1e-9);
+    }
+
+    const bondpath::CountedField unevaluated(blobs, 0);
+    struct Case {
+        std::size_t a, b;
+        double spacing;
+        const char* error;
+    } cases[] = {
+        {0, 0, h, "a bond needs two different atoms"},
+        {0, 2, h, "the bond names an atom that the molecule does not have"},
+        {0, 1, 0.0, "the point spacing must lie between 1e-8 and 0.2 bohr"},
+        {0, 1, 0.5, "the point spacing must lie between 1e-8 and 0.2 bohr"},
+    };
+    for (const Case& c : cases) {
+        try {
+            bondpath::trace_bond(unevaluated, mol, c.a, c.b, c.spacing);
+            ADD_FAILURE() << "no error: " << c.error;
+        } catch (const std::invalid_argument& e) {
+            EXPECT_EQ(std::string(e.what()), c.error);
+        }
+        EXPECT_EQ(unevaluated.count(), 0u) << c.error;
     }
 }
 
