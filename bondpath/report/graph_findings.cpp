@@ -123,12 +123,17 @@ std::string between_account(const GraphBetween& near, const Molecule& mol, std::
         case Finding::bond:
             return "";
         case Finding::beyond_reach: {
-            char buf[160];
+            // The seeding rule of the molecular graph (topology/graph.cpp, density_contact).
+            char buf[512];
             std::snprintf(buf, sizeof buf,
                           "they are %.3f bohr apart, beyond %.3f bohr (their van der Waals radii "
-                          "and 0.5 Angstrom), the reach within which the molecular graph seeks "
-                          "bond paths",
-                          near.apart, near.reach);
+                          "and 0.5 Angstrom), and the density does not join them: beyond that "
+                          "reach the molecular graph seeks a bond path only where the density at "
+                          "the midpoint is at least %g e/bohr^3 and no third atom stands between "
+                          "them (no other nucleus nearer the midpoint than they are, or, within "
+                          "twice that reach, a density along the line that falls to one minimum "
+                          "and rises again)",
+                          near.apart, near.reach, density_floor);
             return buf;
         }
         case Finding::non_nuclear_maximum:

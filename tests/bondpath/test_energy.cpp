@@ -13,6 +13,7 @@
 #include <numbers>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bondpath/report/energy.hpp"
@@ -81,57 +82,60 @@ double kinetic_by_primitives(const wfn::Wavefunction& w, const Vec3& r) {
     return testdata::by_primitives(w, testdata::expand(w), r).kinetic;
 }
 
-// Every reader and density kind: restricted and unrestricted, Cartesian and spherical bases,
-// natural orbitals of correlated densities. G at the bcp of the first two atoms (none for an
-// atom alone) and at points beside the first nucleus.
-TEST(KineticEnergyDensity, EqualsASumOverPrimitivesForEveryKindOfFile) {
-    const std::string other = std::string(OTHER_PROGRAMS_DIR) + "/";
-    struct Case {
-        std::string path;
-        bool bond;  // a bcp between the first two atoms
-    } cases[] = {
-        {testdata::example_path("ethene.wfn"), true},
-        {testdata::example_path("formaldehyde.molden"), true},
-        {same_calculation("nh2-uhf-ccpvtz-cart.nwchem.wfn"), true},
-        {same_calculation("water-631gs-cart.psi4.fchk"), true},
-        {same_calculation("ch2-uhf-ccpvtz-pure.psi4.fchk"), true},
-        {same_calculation("water-ccpvtz-pure.psi4.molden"), true},
-        {other + "nitrogen-mp2.fchk", false},   // MP2 natural orbitals
-        {other + "lih_cation_cisd.wfn", true},  // CISD natural orbitals
-        {other + "lih_cation_uhf.wfx", true},
-        {other + "psi4_cuh_cc_pvqz_pure.molden", false},  // h functions
-    };
-    int checked = 0;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.path);
-        if (!std::filesystem::exists(c.path)) continue;  // the other programs' files are optional
-        const wfn::Wavefunction w = wfn::read_wavefunction_file(c.path);
-        ASSERT_TRUE(w.edf_primitives.empty());
-        const wfn::OrbitalDensity field(w);
-        std::vector<Vec3> points;
-        const Vec3& a = w.nuclei[0].position;
-        for (const Vec3& d : {Vec3{0.3, 0.1, -0.2}, Vec3{-0.4, 0.9, 0.5}, Vec3{1.1, -1.3, 0.8}})
-            points.push_back(a + d);
-        if (c.bond) {
-            const bondpath::CriticalPoint bcp =
-                bondpath::find_bond_critical_point(field, bondpath::molecule_of(w), 0, 1);
-            const double want = kinetic_by_primitives(w, bcp.position);
-            EXPECT_NEAR(bcp.property.kinetic, want, 1e-8 * want);
-            points.push_back(bcp.position);
-        }
-        for (const Vec3& x : points) {
-            const wfn::DensityPoint with = field.evaluate_with_kinetic(x);
-            const double want = kinetic_by_primitives(w, x);
-            EXPECT_NEAR(with.kinetic, want, 1e-8 * want);
-            // G comes on top: the density and its derivatives stay the same, bit for bit.
-            const wfn::DensityPoint without = field.evaluate(x);
-            EXPECT_EQ(with.rho, without.rho);
-            EXPECT_EQ(with.hessian, without.hessian);
-            EXPECT_TRUE(std::isnan(without.kinetic));
-        }
-        ++checked;
+// G at the bcp of the first two atoms (where `bond`; none for an atom alone) and at points
+// beside the first nucleus, against the sum over primitives.
+void expect_kinetic_by_primitives(const std::string& path, bool bond) {
+    SCOPED_TRACE(path);
+    const wfn::Wavefunction w = wfn::read_wavefunction_file(path);
+    ASSERT_TRUE(w.edf_primitives.empty());
+    const wfn::OrbitalDensity field(w);
+    std::vector<Vec3> points;
+    const Vec3& a = w.nuclei[0].position;
+    for (const Vec3& d : {Vec3{0.3, 0.1, -0.2}, Vec3{-0.4, 0.9, 0.5}, Vec3{1.1, -1.3, 0.8}})
+        points.push_back(a + d);
+    if (bond) {
+        const bondpath::CriticalPoint bcp =
+            bondpath::find_bond_critical_point(field, bondpath::molecule_of(w), 0, 1);
+        const double want = kinetic_by_primitives(w, bcp.position);
+        EXPECT_NEAR(bcp.property.kinetic, want, 1e-8 * want);
+        points.push_back(bcp.position);
     }
-    EXPECT_GE(checked, 6);
+    for (const Vec3& x : points) {
+        const wfn::DensityPoint with = field.evaluate_with_kinetic(x);
+        const double want = kinetic_by_primitives(w, x);
+        EXPECT_NEAR(with.kinetic, want, 1e-8 * want);
+        // G comes on top: the density and its derivatives stay the same, bit for bit.
+        const wfn::DensityPoint without = field.evaluate(x);
+        EXPECT_EQ(with.rho, without.rho);
+        EXPECT_EQ(with.hessian, without.hessian);
+        EXPECT_TRUE(std::isnan(without.kinetic));
+    }
+}
+
+// Every reader and density kind: restricted and unrestricted, Cartesian and spherical bases,
+// natural orbitals of correlated densities (the other programs' files below add more).
+TEST(KineticEnergyDensity, EqualsASumOverPrimitivesForEveryKindOfFile) {
+    for (const auto& [path, bond] : {std::pair{testdata::example_path("ethene.wfn"), true},
+                                     {testdata::example_path("formaldehyde.molden"), true},
+                                     {same_calculation("nh2-uhf-ccpvtz-cart.nwchem.wfn"), true},
+                                     {same_calculation("water-631gs-cart.psi4.fchk"), true},
+                                     {same_calculation("ch2-uhf-ccpvtz-pure.psi4.fchk"), true},
+                                     {same_calculation("water-ccpvtz-pure.psi4.molden"), true}})
+        expect_kinetic_by_primitives(path, bond);
+}
+
+// The other programs' files (skipped where one is absent): MP2 and CISD natural orbitals, a
+// .wfx, h functions.
+TEST(KineticEnergyDensity, EqualsASumOverPrimitivesForOtherProgramsFiles) {
+    const std::pair<const char*, bool> files[] = {{"nitrogen-mp2.fchk", false},
+                                                  {"lih_cation_cisd.wfn", true},
+                                                  {"lih_cation_uhf.wfx", true},
+                                                  {"psi4_cuh_cc_pvqz_pure.molden", false}};
+    for (const auto& [file, bond] : files)
+        if (!std::filesystem::exists(testdata::other_program_file(file)))
+            GTEST_SKIP() << "no " << testdata::other_program_file(file);
+    for (const auto& [file, bond] : files)
+        expect_kinetic_by_primitives(testdata::other_program_file(file), bond);
 }
 
 // The published STO-6G expansion of a 1s Slater function of exponent 1 (Hehre, Stewart and

@@ -200,7 +200,7 @@ TEST(MolecularGraph, TheGraphNearTwoAtomsHasTheirBondOrSaysWhatLiesBetweenThem) 
     EXPECT_LT(wfn::distance(across.at, centroid), 1e-6);
     const std::string across_account = bondpath::between_account(across, benzene_mol, 0, 3);
     EXPECT_EQ(across_account.substr(0, 44), "a ring critical point lies between them, at ");
-    // Atoms further apart than any bond path reaches are not searched between.
+    // Atoms far apart with carbons between them are not searched between.
     const wfn::Wavefunction decane = testdata::example("decane.wfn");
     const bondpath::Molecule decane_mol = bondpath::molecule_of(decane);
     const bondpath::GraphBetween ends =
@@ -209,7 +209,16 @@ TEST(MolecularGraph, TheGraphNearTwoAtomsHasTheirBondOrSaysWhatLiesBetweenThem) 
     EXPECT_EQ(ends.finding, bondpath::GraphBetween::Finding::beyond_reach);
     EXPECT_GT(ends.apart, ends.reach);
     const std::string ends_account = bondpath::between_account(ends, decane_mol, 0, 9);
-    EXPECT_EQ(ends_account.substr(0, 9), "they are ") << ends_account;
+    // Beyond the reach of van der Waals radii the search still seeds pairs that the density
+    // joins; the account says which rule left these two out. The reach: 2 x 1.70 + 0.5
+    // Angstrom for two carbons.
+    EXPECT_EQ(ends_account,
+              "they are 21.776 bohr apart, beyond 7.370 bohr (their van der Waals radii and 0.5 "
+              "Angstrom), and the density does not join them: beyond that reach the molecular "
+              "graph seeks a bond path only where the density at the midpoint is at least 0.0001 "
+              "e/bohr^3 and no third atom stands between them (no other nucleus nearer the "
+              "midpoint than they are, or, within twice that reach, a density along the line "
+              "that falls to one minimum and rises again)");
 
     const std::string neighbours = " bohr; C1 is bonded to C2, C6 and H7, and C4 to C3, C5 and H10";
     ASSERT_GT(across_account.size(), neighbours.size());

@@ -20,6 +20,10 @@ for page in bondprofile bondpath bondprofile-plot bondprofile-all bondpath-batch
   check "manual page $page.1" grep -q "^\.TH \"\?${page^^}" "$prefix/share/man/man1/$page.1"
 done
 check "README installed" cmp -s "$source/README.md" "$prefix/share/doc/bondprofile/README.md"
+for page in reference files development architecture; do
+  check "docs/$page.md installed beside it" \
+    cmp -s "$source/docs/$page.md" "$prefix/share/doc/bondprofile/docs/$page.md"
+done
 licences=$prefix/share/doc/bondprofile/3Dmol-licences.txt
 check "3Dmol.js's licence installed" grep -q '^==== 3dmol .* (BSD-3-Clause) ====$' "$licences"
 check "and those of the packages bundled in it" grep -q '^==== pako .* ====$' "$licences"

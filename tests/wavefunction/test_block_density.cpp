@@ -16,8 +16,13 @@
 #include "wavefunction/density/block_density.hpp"
 #include "wavefunction/density/core_density.hpp"
 #include "wavefunction/formats/read.hpp"
+#include "wavefunction/vec3.hpp"
 
 namespace {
+
+using wfn::operator+;
+using wfn::operator-;
+using wfn::operator*;
 
 // Points around the molecule: near each nucleus (0.01 to 1 bohr off), on and around the lines
 // between nuclei, and out to 6 bohr beyond the outermost atoms, where rho falls to 1e-6 and
@@ -71,12 +76,9 @@ void expect_agreement(const wfn::OrbitalDensity& field, const std::vector<wfn::V
     EXPECT_LT(worst, tolerance);
 }
 
-std::vector<std::string> wavefunction_files() {
+std::vector<std::string> wavefunction_files(const std::vector<std::string>& folders) {
     std::vector<std::string> files;
-    for (const std::string& folder :
-         {std::string(WAVEFUNCTIONS_DIR), std::string(SAME_CALCULATION_DIR), std::string(FCHK_DIR),
-          std::string(PSI4_DIR), std::string(XTB_DIR), std::string(OTHER_PROGRAMS_DIR)}) {
-        if (!std::filesystem::is_directory(folder)) continue;  // no other programs' files here
+    for (const std::string& folder : folders) {
         for (const auto& entry : std::filesystem::directory_iterator(folder)) {
             const std::string ext = entry.path().extension().string();
             if (ext == ".wfn" || ext == ".wfx" || ext == ".molden" || ext == ".fchk")
@@ -87,11 +89,12 @@ std::vector<std::string> wavefunction_files() {
     return files;
 }
 
-// Both codes of the blocks, the baseline's and AVX2's, whichever this processor takes by itself.
-TEST(BlockDensity, AgreesWithTheSinglePointEngineOnEveryFile) {
+// Both codes of the blocks, the baseline's and AVX2's, whichever this processor takes by
+// itself, on every file of these folders that reads; returns how many did.
+int agreeing_files(const std::vector<std::string>& folders) {
     const wfn::BlockCode own = wfn::block_code();
     int checked = 0;
-    for (const std::string& path : wavefunction_files()) {
+    for (const std::string& path : wavefunction_files(folders)) {
         SCOPED_TRACE(path);
         wfn::Wavefunction w;
         try {
@@ -112,7 +115,21 @@ TEST(BlockDensity, AgreesWithTheSinglePointEngineOnEveryFile) {
         ++checked;
     }
     wfn::use_block_code(own);
+    return checked;
+}
+
+TEST(BlockDensity, AgreesWithTheSinglePointEngineOnEveryFile) {
+    const int checked =
+        agreeing_files({WAVEFUNCTIONS_DIR, SAME_CALCULATION_DIR, FCHK_DIR, PSI4_DIR, XTB_DIR});
     EXPECT_GE(checked, 40) << checked;
+}
+
+// The other programs' files, beside the repository (skipped where they are absent).
+TEST(BlockDensity, AgreesWithTheSinglePointEngineOnOtherProgramsFiles) {
+    if (!std::filesystem::is_directory(OTHER_PROGRAMS_DIR))
+        GTEST_SKIP() << "no " << OTHER_PROGRAMS_DIR;
+    const int checked = agreeing_files({OTHER_PROGRAMS_DIR});
+    EXPECT_GE(checked, 16) << checked;  // every one of them reads
 }
 
 // The lower orders give the same numbers as the Hessian's evaluation, and any block size and
