@@ -21,11 +21,10 @@ if [ "$molecule" = report ]; then
 else
   target=$(cd "${2:-$here}" && pwd)
 fi
-command -v psi4 >/dev/null || { echo "psi4 not found: apt-get install psi4" >&2; exit 1; }
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
-export OMP_NUM_THREADS=1 OPENBLAS_NUM_THREADS=1 LC_ALL=C
+source "$here/../../../tools/make-common.sh"  # need, scratch_folder, one thread
+need psi4 psi4
+scratch_folder make-report-files
+work=$scratch
 
 cat > formate.py <<'INPUT'
 memory 1 gb

@@ -9,11 +9,10 @@
 # Needs Debian's psi4 (1.3.2). Usage: tests/wavefunction/fchk/make-even-tempered-file.sh
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-command -v psi4 >/dev/null || { echo "psi4 not found: apt-get install psi4" >&2; exit 1; }
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
-export OMP_NUM_THREADS=1 OPENBLAS_NUM_THREADS=1 LC_ALL=C
+source "$here/../../../tools/make-common.sh"  # need, scratch_folder, one thread
+need psi4 psi4
+scratch_folder make-even-tempered-file
+work=$scratch
 
 shells=$(awk 'BEGIN {
   for (k = 0; k < 24; k++) printf "S 1 1.00\n  %.16e 1.0\n", 0.05 * 1.5 ^ k

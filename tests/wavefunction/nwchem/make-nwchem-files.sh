@@ -8,11 +8,10 @@
 # Usage: tests/wavefunction/nwchem/make-nwchem-files.sh
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-command -v nwchem >/dev/null || { echo "nwchem not found: apt-get install nwchem" >&2; exit 1; }
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
-export OMP_NUM_THREADS=1 OPENBLAS_NUM_THREADS=1 LC_ALL=C
+source "$here/../../../tools/make-common.sh"  # need, scratch_folder, one thread
+need nwchem nwchem
+scratch_folder make-nwchem-files
+work=$scratch
 
 cat > ch3i-def2svp.nw <<INPUT
 start ch3i-def2svp
