@@ -89,4 +89,8 @@ void check_model(const Wavefunction& w, const std::string& name);
 // The positions of the nuclei, which the basis's shells refer to by number.
 std::vector<Vec3> centres(const Wavefunction& w);
 
+// An atom as the notes name it: its symbol and its place in the file, 1-based ("C1", "Si3";
+// "X2" for a centre without a symbol).
+std::string atom_label(const Nucleus& n, std::size_t i);
+
 }  // namespace wfn
