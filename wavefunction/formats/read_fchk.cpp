@@ -214,25 +214,45 @@ std::vector<double> basis_overlap(const FchkBasis& b, const std::vector<Nucleus>
 
 // --- densities to choose from ---
 
+// The kind of a density by the NAME of its field "Total NAME Density", in any letter case.
+DensityKind kind_named(const std::string& name) {
+    const std::string k = lower(name);
+    if (k == "cc") return DensityKind::cc;
+    if (k == "ci") return DensityKind::ci;
+    if (k == "mp3") return DensityKind::mp3;
+    if (k == "mp2") return DensityKind::mp2;
+    if (k == "scf") return DensityKind::scf;
+    return DensityKind::other;
+}
+
 // The default order: the most correlated density the file holds.
-int correlation_rank(const std::string& kind) {
-    const std::string k = lower(kind);
-    if (k == "cc") return 5;
-    if (k == "ci") return 4;
-    if (k == "mp3") return 3;
-    if (k == "mp2") return 2;
-    if (k == "scf") return 1;
+int correlation_rank(DensityKind kind) {
+    switch (kind) {
+        case DensityKind::cc:
+            return 5;
+        case DensityKind::ci:
+            return 4;
+        case DensityKind::mp3:
+            return 3;
+        case DensityKind::mp2:
+            return 2;
+        case DensityKind::scf:
+            return 1;
+        case DensityKind::other:
+            break;
+    }
     return 0;  // others (CI Rho(1), ...) only when asked for by name
 }
 
 // --- the steps of the reader ---
 
-// What one reading gathers on its way: the notes of the "Read as" and "Density" lines, and
-// the density matrices as printed, each read once.
+// What one reading gathers on its way: the notes of the "Read as" line, the density used and
+// what is to be known of it, and the density matrices as printed, each read once.
 struct Reading {
     const FchkFile& f;
     const std::string& name;
-    std::vector<std::string> notes, density_notes;
+    std::vector<std::string> notes;
+    DensityRead density;
     std::map<std::string, std::pair<std::vector<double>, std::vector<double>>> stored;
 
     // A stored density matrix (lower triangle, row by row) and the half units of its printed
@@ -350,9 +370,11 @@ Sizes read_sizes(const Reading& r, const FchkBasis& b, std::size_t text_size, Wa
 
 // Which density: the SCF orbitals, or the natural orbitals of a stored density matrix.
 struct DensityChoice {
-    bool have_mos = false;    // the file has SCF orbitals (for the density or the conventions)
-    bool use_mos = false;     // they are the density
-    std::string label, kind;  // the stored matrix otherwise: its field and its NAME
+    bool have_mos = false;  // the file has SCF orbitals (for the density or the conventions)
+    bool use_mos = false;   // they are the density
+    // The stored matrix otherwise: its field, its NAME as the file spells it, and its kind.
+    std::string label, name;
+    DensityKind kind = DensityKind::scf;
 };
 
 DensityChoice choose_density(const Reading& r, const ReadOptions& options) {
@@ -363,15 +385,18 @@ DensityChoice choose_density(const Reading& r, const ReadOptions& options) {
     if (d.have_mos) held.push_back("scf");
     const std::string wanted = lower(trim(options.density));
     int best = 0;
-    for (const auto& [label, kind] : f.densities()) {
-        if (lower(kind) != "scf" || !d.have_mos) held.push_back(lower(kind));
-        if (wanted.empty() ? correlation_rank(kind) > best : lower(kind) == wanted) {
+    for (const auto& [label, name] : f.densities()) {
+        const DensityKind kind = kind_named(name);
+        if (kind != DensityKind::scf || !d.have_mos) held.push_back(lower(name));
+        if (wanted.empty() ? correlation_rank(kind) > best : lower(name) == wanted) {
             best = correlation_rank(kind);
             d.label = label;
+            d.name = name;
             d.kind = kind;
         }
     }
-    d.use_mos = d.have_mos && (wanted.empty() ? best <= correlation_rank("scf") : wanted == "scf");
+    d.use_mos = d.have_mos &&
+                (wanted.empty() ? best <= correlation_rank(DensityKind::scf) : wanted == "scf");
     if (!d.use_mos && d.label.empty()) {
         if (held.empty())
             throw FormatError(r.name +
@@ -468,9 +493,9 @@ bool check_against_stored_density(Reading& r, PrintedOrbitals& scf, DensityChoic
     if (d.use_mos) {
         d.use_mos = false;
         d.label = scf_label;
-        d.kind = "SCF";
-        r.density_notes.push_back("natural orbitals of '" + scf_label +
-                                  "': the file's orbitals do not reproduce it (" + mismatch);
+        d.name = "SCF";
+        d.kind = DensityKind::scf;
+        r.density.orbitals_mismatch = a.largest;
     }
     scf = PrintedOrbitals{};
     return false;
@@ -570,14 +595,12 @@ Convention choose_convention(Reading& r, const FchkBasis& b, const OrbitalSet& s
 OrbitalSet density_orbitals(Reading& r, PrintedOrbitals& scf, bool orbitals_fit,
                             const DensityChoice& d, const Sizes& n, const FchkBasis& b,
                             Convention norm, std::optional<std::vector<double>>& overlap,
-                            Wavefunction& w) {
+                            const Wavefunction& w) {
     const FchkFile& f = r.f;
-    if (d.use_mos) {
-        w.density_kind = "SCF";
-        return std::move(scf.set);
-    }
-    w.density_kind = d.kind;
-    if (lower(d.kind) != "scf" && (orbitals_fit || f.find(scf_label) != nullptr)) {
+    if (d.use_mos) return std::move(scf.set);
+    r.density.kind = d.kind;
+    r.density.name = d.name;
+    if (d.kind != DensityKind::scf && (orbitals_fit || f.find(scf_label) != nullptr)) {
         const auto& [p, units] = r.printed(d.label, n.functions);
         MatrixAgreement same;
         if (f.find(scf_label) != nullptr) {
@@ -588,9 +611,9 @@ OrbitalSet density_orbitals(Reading& r, PrintedOrbitals& scf, bool orbitals_fit,
                                     n.functions, p, units);
         }
         if (same.same) {
-            w.density_kind = "SCF";
-            r.density_notes.push_back("stored as '" + d.label +
-                                      "', which equals the file's SCF density");
+            r.density.kind = DensityKind::scf;
+            r.density.name = "SCF";
+            r.density.stored_as = d.label;
         }
     }
     const std::vector<double>& p = r.printed(d.label, n.functions).first;
@@ -603,7 +626,7 @@ OrbitalSet density_orbitals(Reading& r, PrintedOrbitals& scf, bool orbitals_fit,
     OrbitalSet set = natural_orbitals(p, *overlap);
     if (set.occupations.size() > n.budget / std::max<std::size_t>(b.primitives, 1))
         throw FormatError(r.name + ": expected a density matrix that fits the file");
-    r.notes.push_back("natural orbitals of the " + d.kind + " density");
+    r.notes.push_back("natural orbitals of the " + d.name + " density");
     return set;
 }
 
@@ -650,9 +673,9 @@ Wavefunction read_fchk(std::string_view text, const std::string& name, const Rea
     const OrbitalSet set = density_orbitals(r, scf, orbitals_fit, d, n, b, norm, overlap, w);
     // The label as the file has it; but a "CC" density of an MP2 job is named as both.
     const std::string method = f.method();
-    if (lower(d.kind) == "cc" && !d.use_mos && contains(lower(method), "mp2"))
-        r.density_notes.push_back("the job line says " + method);
-    w.density_note = join(r.density_notes, "; ");
+    if (d.kind == DensityKind::cc && !d.use_mos && contains(lower(method), "mp2"))
+        r.density.job_method = method;
+    w.density = r.density;
     w.basis = basis_under(b, norm);
     w.orbitals = orbitals_of(set, n.functions);
     // Atoms whose atomic number is written as their ECP's charge (Psi4 1.3).
