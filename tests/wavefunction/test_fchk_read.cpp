@@ -5,6 +5,7 @@
 // matrix against the orbitals it came from; the choice of a correlated density; broken files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -22,6 +23,7 @@
 #include "wavefunction/density/density.hpp"
 #include "wavefunction/density/density_matrix.hpp"
 #include "wavefunction/formats/read.hpp"
+#include "wavefunction/formats/writer_conventions.hpp"
 
 namespace {
 
@@ -462,6 +464,37 @@ TEST(FchkRead, MalonaldehydesDfMp2CheckpointGivesItsGraphFromTheScfDensity) {
               std::string::npos);
     const std::string bonds = testdata::file_text((dir / "bonds" / "bonds.csv").string());
     EXPECT_NE(bonds.find("\nO1-H6,O1,H6,"), std::string::npos) << bonds;
+}
+
+// The table of formatted checkpoints' conventions: the writer's own first (Psi4's Cartesian g
+// in Molden's order, everyone else's in Gaussian's), both norms of Cartesian components, and
+// the g order a candidate only where a file has Cartesian g shells, each candidate once.
+TEST(FchkRead, ConventionsTableTriesTheWritersOwnFirst) {
+    const struct {
+        bool psi4, cartesian_g;
+        const char* first;  // as the "Read as" line names it
+        std::size_t count;
+    } cases[] = {
+        {true, true, "Cartesian d-h components each normalised; Cartesian g in Molden's order", 4},
+        {false, true, "Cartesian d-h components each normalised; Cartesian g in Gaussian's order",
+         4},
+        {true, false, "Cartesian d-h components each normalised", 2},
+        {false, false, "Cartesian d-h components each normalised", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "psi4 " << c.psi4 << ", g " << c.cartesian_g);
+        const std::vector<wfn::fchk::Convention> all =
+            wfn::fchk::conventions_to_try(c.psi4, c.cartesian_g);
+        ASSERT_EQ(all.size(), c.count);
+        EXPECT_EQ(wfn::fchk::describe(all.front(), c.cartesian_g), c.first);
+        std::vector<std::string> named;
+        for (const wfn::fchk::Convention& k : all) {
+            EXPECT_TRUE(c.cartesian_g || !k.molden_g_order);
+            named.push_back(wfn::fchk::describe(k, true));
+        }
+        std::sort(named.begin(), named.end());
+        EXPECT_EQ(std::unique(named.begin(), named.end()), named.end());
+    }
 }
 
 TEST(FchkRead, GhostAtomsKeepTheirPlaceWithoutCharge) {

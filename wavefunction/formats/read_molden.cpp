@@ -16,7 +16,7 @@
 //    renormalised; a spherical function is N(a, l) S_lm(x, y, z) exp(-a r^2), S_lm the real
 //    solid harmonic scaled so that it has the norm of x^l (Helgaker, Jorgensen, Olsen,
 //    "Molecular Electronic-Structure Theory", eq. 6.4.48) and N(a, l) the norm of x^l exp(-a r^2).
-//  - writers depart from this in known ways (molden_dialects.hpp): primitive norms inside the
+//  - writers depart from this in known ways (writer_conventions.hpp): primitive norms inside the
 //    contraction coefficients, other scalings of Cartesian components, ORCA's signs. The
 //    writer is recognised, and its conventions are tried in a fixed order: the first under
 //    which the occupied orbitals are orthonormal (overlaps in the contracted basis, in closed
@@ -39,10 +39,10 @@
 #include "wavefunction/check/printed_rounding.hpp"
 #include "wavefunction/check/self_check.hpp"
 #include "wavefunction/density/core_density.hpp"
-#include "wavefunction/formats/molden_dialects.hpp"
 #include "wavefunction/formats/read.hpp"
 #include "wavefunction/formats/reading.hpp"
 #include "wavefunction/formats/text_cursor.hpp"
+#include "wavefunction/formats/writer_conventions.hpp"
 
 namespace wfn::molden {
 
