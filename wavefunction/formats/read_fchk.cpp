@@ -179,7 +179,7 @@ FchkBasis read_basis(const FchkFile& f, std::size_t atoms) {
     return b;
 }
 
-// --- the basis and the orbitals into the model ---
+// --- the basis under a convention ---
 
 // The shells under one convention.
 Basis basis_under(const FchkBasis& b, Convention c) {
@@ -190,7 +190,7 @@ Basis basis_under(const FchkBasis& b, Convention c) {
     return out;
 }
 
-// --- natural orbitals of a density matrix ---
+// --- the overlap matrix, for the natural orbitals of a density matrix ---
 
 // Pairs of primitive shells the overlap matrix may take: some 10^8, a second's work. Real
 // bases have a few thousand primitive shells; a file with more is refused rather than read for
