@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
                 "%s: %.2f MB, %zu nuclei, %zu primitives, %zu occupied orbitals (%s)\n"
                 "  read_fchk %.1f ms, read_wavefunction (with the self-check) %.1f ms%s\n",
                 argv[i], static_cast<double>(s.size()) / 1e6, w.nuclei.size(),
-                w.basis.primitive_count(), w.orbitals.size(), w.density_kind.c_str(), reader, whole,
+                w.basis.primitive_count(), w.orbitals.size(), w.density.name.c_str(), reader, whole,
                 sink ? "" : " ");
         } catch (const wfn::FormatError& e) {
             std::printf("%s\n", e.what());

@@ -97,11 +97,8 @@ void write_graph_files(const AllBondsRequest& request, const LoadedMolecule& loa
     write_text(dir / "bonds.csv", bonds_csv(g, mol, crlf));
     write_text(dir / "critical_points.csv", critical_points_csv(g, crlf));
     const wfn::Wavefunction& w = loaded.w;
-    write_text(
-        dir / "summary.csv",
-        summary_csv(g, mol,
-                    w.density_kind + (w.density_note.empty() ? "" : " (" + w.density_note + ")"),
-                    molecule_notes(loaded, g, run_notes), crlf));
+    write_text(dir / "summary.csv",
+               summary_csv(g, mol, density_named(w), molecule_notes(loaded, g, run_notes), crlf));
     const FlatViews views = choose_flat_views(g, mol);
     write_text(dir / "graph.dat", graph_dat(g, mol, views, request.input, crlf));
     write_text(dir / "graph.pdb", graph_pdb(g, mol, request.input, crlf));
@@ -161,8 +158,8 @@ int run_all_bonds(const AllBondsRequest& request, const LoadedMolecule& loaded,
         options.progress = progress;
         const MolecularGraph g = find_molecular_graph(field, loaded.mol, options);
         std::vector<std::string> run_notes;
-        if (const wfn::Wavefunction& w = loaded.w; !w.density_note.empty())
-            run_notes.push_back("the density is " + w.density_kind + " (" + w.density_note + ")");
+        if (!density_caveat(loaded.w).empty())
+            run_notes.push_back("the density is " + density_named(loaded.w));
 
         // Everything is written into a staging folder first and moved into place once it is
         // complete: a run that fails leaves the folder as it was, an earlier run's included.

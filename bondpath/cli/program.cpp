@@ -212,6 +212,7 @@ std::string summary_line(const LoadedMolecule& l, const BondAtoms& bond,
     const CriticalPoint& cp = summary.bcp;
     const EnergyDensities e = energy_densities(cp.property);
     const std::string notes = density_notes(l.w);
+    const std::string caveat = density_caveat(l.w);
     char numbers[320];
     std::snprintf(numbers, sizeof numbers,
                   ": bcp at (%.6f, %.6f, %.6f) bohr, rho = %.6f e/bohr^3, Laplacian = %.6f "
@@ -220,8 +221,7 @@ std::string summary_line(const LoadedMolecule& l, const BondAtoms& bond,
                   laplacian(cp.eigen.values), ellipticity(cp.eigen.values), e.h, e.abs_v_over_g);
     // The file name, the atoms and the notes on the density have no length limit.
     return "bondpath: " + l.mol.atoms[bond.a].label + "-" + l.mol.atoms[bond.b].label + numbers +
-           l.w.density_kind + " density" +
-           (l.w.density_note.empty() ? "" : " (" + l.w.density_note + ")") +
+           l.w.density.name + " density" + (caveat.empty() ? "" : " (" + caveat + ")") +
            (notes.empty() ? "" : ", " + notes) + "; " + std::to_string(summary.back_points) +
            " + " + std::to_string(summary.forward_points) + " points in " + output + "\n";
 }

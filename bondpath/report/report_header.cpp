@@ -1,9 +1,32 @@
 // The report's header lines and the density's notes, composed from the wavefunction as read.
 #include "bondpath/report/report_header.hpp"
 
+#include <cstdio>
 #include <sstream>
 
 namespace bondpath {
+
+std::string density_caveat(const wfn::Wavefunction& w) {
+    const wfn::DensityRead& d = w.density;
+    std::string out;
+    const auto add = [&](const std::string& note) { out += (out.empty() ? "" : "; ") + note; };
+    if (d.orbitals_mismatch) {
+        char largest[32];
+        std::snprintf(largest, sizeof largest, "%.3g", *d.orbitals_mismatch);
+        add(std::string("natural orbitals of 'Total SCF Density': the file's orbitals do not "
+                        "reproduce it (max |P_orbitals - P_file| = ") +
+            largest + ")");
+    }
+    if (!d.stored_as.empty())
+        add("stored as '" + d.stored_as + "', which equals the file's SCF density");
+    if (!d.job_method.empty()) add("the job line says " + d.job_method);
+    return out;
+}
+
+std::string density_named(const wfn::Wavefunction& w) {
+    const std::string caveat = density_caveat(w);
+    return w.density.name + (caveat.empty() ? "" : " (" + caveat + ")");
+}
 
 std::string density_notes(const wfn::Wavefunction& w) {
     std::string notes = w.elements_told;
@@ -34,8 +57,7 @@ ReportText bond_report_text(const wfn::Wavefunction& w, const wfn::OrbitalDensit
     text.header = {" Job        : bond " + mol.atoms[a].label + "-" + mol.atoms[b].label + " of " +
                        input + ", back and forward profiles",
                    " Wavefunction: " + input + ", title: " + w.title.substr(0, 80), counts.str(),
-                   " Density    : " + w.density_kind +
-                       (w.density_note.empty() ? "" : " (" + w.density_note + ")")};
+                   " Density    : " + density_named(w)};
     if (!w.conventions.empty()) text.header.push_back(" Read as    : " + w.conventions);
     if (!w.elements_told.empty())
         text.header.push_back(" Element    : " + w.elements_told +

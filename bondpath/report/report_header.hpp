@@ -14,6 +14,16 @@
 
 namespace bondpath {
 
+// The density used as every file names it: its name ("SCF", "MP2", as the file spells a
+// stored one) and, in parentheses, what a user must know of it (density_caveat): "SCF (stored
+// as 'Total CC Density', which equals the file's SCF density; the job line says MP2)".
+std::string density_named(const wfn::Wavefunction& w);
+// What a user must know of the density used, from what the reader found (wfn::DensityRead):
+// a stored matrix used because the file's orbitals do not reproduce it, a "correlated" field
+// that holds the SCF density, a field that differs from the job's method, joined by "; ";
+// empty when none.
+std::string density_caveat(const wfn::Wavefunction& w);
+
 // What a reader of the results must know of the density beside its kind, for the summary
 // line and bonds.txt: "I2 read as I (the file writes its ECP charge, 25, as its atomic
 // number)", "core added at Si1 (10 electrons)", "valence-only file, core added at C1-C6 (2

@@ -5,6 +5,7 @@
 // matrix against the orbitals it came from; the choice of a correlated density; broken files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "becke_quadrature.hpp"
+#include "bondpath/report/report_header.hpp"
 #include "bondpath/topology/critical_point.hpp"
 #include "example_files.hpp"
 #include "tests/scratch_dir.hpp"
@@ -21,6 +23,7 @@
 #include "wavefunction/density/density.hpp"
 #include "wavefunction/density/density_matrix.hpp"
 #include "wavefunction/formats/read.hpp"
+#include "wavefunction/formats/writer_conventions.hpp"
 
 namespace {
 
@@ -93,7 +96,7 @@ TEST(FchkRead, Psi4FilesGiveTheDensityPsi4Computed) {
             wfn::read_wavefunction_file(fchk_path(std::string(c.file) + ".fchk"));
         EXPECT_EQ(w.conventions,
                   std::string("formatted checkpoint written by Psi4; ") + c.conventions);
-        EXPECT_EQ(w.density_kind, "SCF");
+        EXPECT_EQ(w.density.kind, wfn::DensityKind::scf);
         EXPECT_NEAR(electrons(w), c.electrons, 1e-9);
         // The file prints eight digits; Psi4 computed from its own unrounded orbitals.
         expect_density(w, psi4_density(std::string(c.file) + ".rho"), 1e-7);
@@ -130,7 +133,7 @@ TEST(FchkRead, Gaussian03RestrictedOpenShellReadsFromItsOrbitals) {
         EXPECT_EQ(w.orbitals[i].occupation, i < 4 ? 2.0 : 1.0);
         EXPECT_EQ(w.orbitals[i].spin, wfn::Spin::both);
     }
-    EXPECT_EQ(w.density_kind, "SCF");
+    EXPECT_EQ(w.density.kind, wfn::DensityKind::scf);
     EXPECT_EQ(w.conventions,
               "formatted checkpoint; restricted open shell; 'Total SCF Density' not used: it "
               "holds the alpha density alone, as Gaussian 03 writes it for a restricted open "
@@ -253,7 +256,7 @@ TEST(FchkRead, NaturalOrbitalsOfTheScfDensityMatrixGiveTheOrbitalDensity) {
             drop.push_back("Beta MO coefficients");
         const wfn::Wavefunction natural =
             wfn::read_wavefunction(without(good, drop), file, wfn::ReadOptions{"scf"});
-        EXPECT_EQ(natural.density_kind, "SCF");
+        EXPECT_EQ(natural.density.kind, wfn::DensityKind::scf);
         EXPECT_NE(natural.conventions.find("natural orbitals of the SCF density"),
                   std::string::npos);
         EXPECT_NEAR(electrons(natural), electrons(orbitals), 1e-6);
@@ -299,9 +302,9 @@ TEST(FchkRead, MostCorrelatedDensityByDefaultAndTheOthersByName) {
     const wfn::Wavefunction mp2 = wfn::read_wavefunction_file(path);
     const wfn::Wavefunction scf = wfn::read_wavefunction_file(path, wfn::ReadOptions{"SCF"});
     const wfn::Wavefunction asked = wfn::read_wavefunction_file(path, wfn::ReadOptions{"mp2"});
-    EXPECT_EQ(mp2.density_kind, "MP2");
-    EXPECT_EQ(asked.density_kind, "MP2");
-    EXPECT_EQ(scf.density_kind, "SCF");
+    EXPECT_EQ(mp2.density.kind, wfn::DensityKind::mp2);
+    EXPECT_EQ(asked.density.kind, wfn::DensityKind::mp2);
+    EXPECT_EQ(scf.density.kind, wfn::DensityKind::scf);
     EXPECT_NEAR(electrons(mp2), 7.0, 1e-6);
     // UMP2 natural orbitals: fractional occupations, the SCF ones are whole.
     EXPECT_GT(mp2.orbitals.size(), scf.orbitals.size());
@@ -368,10 +371,10 @@ TEST(FchkRead, OrbitalsThatAreNotTheStoredDensityGiveWayToIt) {
                              v.begin() + homo + static_cast<std::ptrdiff_t>(c.functions));
         });
         const wfn::Wavefunction w = wfn::read_wavefunction(text, "swapped.fchk");
-        EXPECT_EQ(w.density_kind, "SCF");
+        EXPECT_EQ(w.density.kind, wfn::DensityKind::scf);
         const std::string note =
             "natural orbitals of 'Total SCF Density': the file's orbitals do not reproduce it";
-        EXPECT_EQ(w.density_note.substr(0, note.size()), note);
+        EXPECT_EQ(bondpath::density_caveat(w).substr(0, note.size()), note);
         EXPECT_NE(w.conventions.find("; orbitals not used: they do not reproduce 'Total SCF "
                                      "Density' (max |P_orbitals - P_file| = "),
                   std::string::npos)
@@ -461,6 +464,37 @@ TEST(FchkRead, MalonaldehydesDfMp2CheckpointGivesItsGraphFromTheScfDensity) {
               std::string::npos);
     const std::string bonds = testdata::file_text((dir / "bonds" / "bonds.csv").string());
     EXPECT_NE(bonds.find("\nO1-H6,O1,H6,"), std::string::npos) << bonds;
+}
+
+// The table of formatted checkpoints' conventions: the writer's own first (Psi4's Cartesian g
+// in Molden's order, everyone else's in Gaussian's), both norms of Cartesian components, and
+// the g order a candidate only where a file has Cartesian g shells, each candidate once.
+TEST(FchkRead, ConventionsTableTriesTheWritersOwnFirst) {
+    const struct {
+        bool psi4, cartesian_g;
+        const char* first;  // as the "Read as" line names it
+        std::size_t count;
+    } cases[] = {
+        {true, true, "Cartesian d-h components each normalised; Cartesian g in Molden's order", 4},
+        {false, true, "Cartesian d-h components each normalised; Cartesian g in Gaussian's order",
+         4},
+        {true, false, "Cartesian d-h components each normalised", 2},
+        {false, false, "Cartesian d-h components each normalised", 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "psi4 " << c.psi4 << ", g " << c.cartesian_g);
+        const std::vector<wfn::fchk::Convention> all =
+            wfn::fchk::conventions_to_try(c.psi4, c.cartesian_g);
+        ASSERT_EQ(all.size(), c.count);
+        EXPECT_EQ(wfn::fchk::describe(all.front(), c.cartesian_g), c.first);
+        std::vector<std::string> named;
+        for (const wfn::fchk::Convention& k : all) {
+            EXPECT_TRUE(c.cartesian_g || !k.molden_g_order);
+            named.push_back(wfn::fchk::describe(k, true));
+        }
+        std::sort(named.begin(), named.end());
+        EXPECT_EQ(std::unique(named.begin(), named.end()), named.end());
+    }
 }
 
 TEST(FchkRead, GhostAtomsKeepTheirPlaceWithoutCharge) {

@@ -566,6 +566,30 @@ TEST(MoldenRead, CoefficientsOfSixDecimalsReadAtTheirOwnPrecision) {
     }
 }
 
+// The memory a file may ask for is bounded by its size: sixteen dense values for each byte of
+// text and 2^20 more. An [MO] section of orbitals that list no coefficients over 2100 Cartesian
+// h functions would fill gigabytes from a few kilobytes; it is refused at the first orbital
+// beyond the bound, before that orbital's storage is taken.
+TEST(MoldenRead, OrbitalsBeyondWhatTheTextCanHoldAreRefused) {
+    std::string text = "[Molden Format]\n[Atoms] AU\nH 1 1 0.0 0.0 0.0\n[GTO]\n1 0\n";
+    for (int k = 0; k < 100; ++k) text += "h 1 1.0\n1.0 1.0\n";
+    text += "\n[MO]\n";
+    for (int k = 0; k < 3000; ++k) text += "Occup= 1.0\n";
+    const std::size_t functions = 100 * 21;
+    const std::size_t fit = (16 * text.size() + (std::size_t{1} << 20)) / functions;
+    ASSERT_LT(fit, 3000u);
+    try {
+        wfn::read_molden(text, "hostile.molden");
+        ADD_FAILURE() << "read";
+    } catch (const wfn::FormatError& e) {
+        const std::size_t line = 5 + 200 + 2 + fit + 1;  // the first orbital beyond the bound
+        EXPECT_EQ(std::string(e.what()),
+                  "hostile.molden:" + std::to_string(line) +
+                      ": expected an [MO] section whose orbitals fit the file (" +
+                      std::to_string(fit + 1) + " orbitals of 2100 basis functions)");
+    }
+}
+
 TEST(MoldenRead, PrintedUnitIsTheLastPlaceOfTheNumberAsWritten) {
     const std::pair<const char*, double> cases[] = {
         {"0.123456", 1e-6},

@@ -109,9 +109,7 @@ int period(int z) {
     return n;
 }
 
-std::string atom_name(const Wavefunction& w, std::size_t k) {
-    return w.nuclei[k].symbol + std::to_string(k + 1);
-}
+std::string atom_name(const Wavefunction& w, std::size_t k) { return atom_label(w.nuclei[k], k); }
 
 std::string fixed3(double v) {
     char buf[32];
@@ -331,7 +329,7 @@ ValenceOnlyReading read_valence_only(const Wavefunction& w, double missing) {
 }
 
 std::string atom_list(const Wavefunction& w, const std::vector<std::size_t>& atoms) {
-    const auto name = [&](std::size_t k) { return w.nuclei[k].symbol + std::to_string(k + 1); };
+    const auto name = [&](std::size_t k) { return atom_label(w.nuclei[k], k); };
     std::string out;
     std::size_t runs = 0, i = 0;
     for (; i < atoms.size() && runs < 8; ++runs) {

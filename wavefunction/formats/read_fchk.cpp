@@ -37,16 +37,12 @@
 //
 // The reader is a row of steps (read_fchk at the end): nuclei, shells, the counts and the
 // electrons, the choice of density, the SCF orbitals and their check against the stored SCF
-// density, the convention (the table of candidates tried by the basis layer), and the
-// density's orbitals.
-#include <Eigen/Cholesky>
-#include <Eigen/Core>
-#include <Eigen/Eigenvalues>
+// density, the convention (the candidates of writer_conventions.hpp, tried as
+// check/conventions.hpp tries every reader's), and the density's orbitals.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <map>
 #include <optional>
 #include <string>
@@ -57,203 +53,17 @@
 #include "wavefunction/check/self_check.hpp"
 #include "wavefunction/density/core_density.hpp"
 #include "wavefunction/density/density_matrix.hpp"
+#include "wavefunction/density/natural_orbitals.hpp"
+#include "wavefunction/formats/fchk_fields.hpp"
 #include "wavefunction/formats/read.hpp"
+#include "wavefunction/formats/reading.hpp"
 #include "wavefunction/formats/text_cursor.hpp"
+#include "wavefunction/formats/writer_conventions.hpp"
+#include "wavefunction/model/orbital_set.hpp"
 
-namespace wfn {
+namespace wfn::fchk {
 
 namespace {
-
-// Natural orbitals with an occupation at or below this hold nothing a density shows.
-constexpr double smallest_occupation = 1e-10;
-// Overlap eigenvalues below this fraction of the largest are the linear dependences that a
-// writer's "Number of independent functions" removed.
-constexpr double dependence_threshold = 1e-10;
-
-// --- the fields of the file ---
-
-struct Field {
-    char type = 'I';         // I, R, C or L
-    std::size_t line = 0;    // of the field line
-    bool array = false;      // "N= count" and values on the lines below
-    std::string_view value;  // of a scalar
-    std::size_t count = 0;   // of an array
-    std::size_t data = 0;    // offset of the array's first line in the text
-};
-
-bool number_start(char c) { return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.'; }
-
-class FchkFile {
-  public:
-    FchkFile(std::string_view text, const std::string& name) : text_(text), name_(name) {
-        TextCursor in(text, name);
-        title_ = std::string(trim(in.need("a title line")));
-        job_ = std::string(trim(in.need("a job line 'type method basis'")));
-        while (const auto line = in.next()) {
-            if (trim(*line).empty()) continue;
-            if (!fchk_field_line(*line))
-                in.fail("a field line 'label  I|R|C|L  value' or 'label  I|R|C|L  N= count'");
-            Field f;
-            f.type = (*line)[43];
-            f.line = in.line_number();
-            const std::string label(trim(line->substr(0, 40)));
-            const auto tokens = split_tokens(line->substr(44));
-            if (tokens.size() == 2 && tokens[0] == "N=") {
-                const auto n = parse_int(tokens[1]);
-                if (!n || *n < 0) in.fail("'N=' and a count of values");
-                f.array = true;
-                f.count = static_cast<std::size_t>(*n);
-                f.data = in.offset();
-                skip_values(in, f, label);
-            } else if (tokens.size() == 1) {
-                f.value = tokens[0];
-            } else {
-                in.fail("one value, or 'N=' and a count, after the type letter of '" + label + "'");
-            }
-            if (!fields_.emplace(label, f).second && read_by_us(label))
-                in.fail("one field '" + label + "' only");
-        }
-    }
-
-    const std::string& title() const { return title_; }
-    // The method of the job line ("FORCE  DF-MP2  6-31G*": DF-MP2); empty when it has none.
-    std::string method() const {
-        const auto tokens = split_tokens(job_);
-        return tokens.size() >= 2 ? std::string(tokens[1]) : std::string();
-    }
-    const std::string& name() const { return name_; }
-
-    const Field* find(const std::string& label) const {
-        const auto it = fields_.find(label);
-        return it == fields_.end() ? nullptr : &it->second;
-    }
-
-    // Labels of the fields that match "Total NAME Density", with NAME.
-    std::vector<std::pair<std::string, std::string>> densities() const {
-        std::vector<std::pair<std::string, std::string>> out;
-        for (const auto& [label, f] : fields_)
-            if (f.array && f.type == 'R' && label.size() > 14 && label.rfind("Total ", 0) == 0 &&
-                label.substr(label.size() - 8) == " Density")
-                out.emplace_back(label, label.substr(6, label.size() - 14));
-        return out;
-    }
-
-    std::optional<long long> integer(const std::string& label) const {
-        const Field* f = find(label);
-        if (f == nullptr) return std::nullopt;
-        if (f->array || f->type != 'I') fail_at(name_, f->line, "'" + label + "' as one integer");
-        const auto v = parse_int(f->value);
-        if (!v) fail_at(name_, f->line, "'" + label + "' as one integer");
-        return *v;
-    }
-
-    long long need_integer(const std::string& label) const {
-        const auto v = integer(label);
-        if (!v) missing(label);
-        return *v;
-    }
-
-    // The values of an array field, checked for their number (`want`, when given) and type;
-    // with `half_units`, also half a unit in the last digit of each as printed (of the first
-    // `how_many` only, when given).
-    std::vector<double> reals(const std::string& label,
-                              std::optional<std::size_t> want = std::nullopt,
-                              std::vector<double>* half_units = nullptr,
-                              std::size_t how_many = SIZE_MAX) const {
-        return values(label, 'R', want, half_units, how_many);
-    }
-    std::vector<long long> integers(const std::string& label,
-                                    std::optional<std::size_t> want = std::nullopt) const {
-        std::vector<long long> out;
-        for (double v : values(label, 'I', want)) out.push_back(static_cast<long long>(v));
-        return out;
-    }
-
-    [[noreturn]] void missing(const std::string& label) const {
-        throw FormatError(name_ + ": expected the field '" + label + "'");
-    }
-
-  private:
-    static bool read_by_us(const std::string& label) {
-        return label.rfind("Total ", 0) == 0 ||
-               label.find("MO coefficients") != std::string::npos ||
-               label.rfind("Number of ", 0) == 0 || label == "Charge" ||
-               label == "Atomic numbers" || label == "Nuclear charges" ||
-               label == "Current cartesian coordinates" || label == "Shell types" ||
-               label == "Shell to atom map" || label == "Primitive exponents" ||
-               label.find("Contraction coefficients") != std::string::npos;
-    }
-
-    // Steps over an array's lines: numbers are counted (and only checked to start like
-    // numbers) here, and read when a field is used; words and letters go by line count.
-    void skip_values(TextCursor& in, const Field& f, const std::string& label) const {
-        const std::string what = "the " + std::to_string(f.count) + " values of '" + label +
-                                 "' (line " + std::to_string(f.line) + ")";
-        if (f.type == 'C' || f.type == 'L') {
-            const std::size_t per_line = f.type == 'C' ? 5 : 72;
-            for (std::size_t k = 0; k < (f.count + per_line - 1) / per_line; ++k) in.need(what);
-            return;
-        }
-        std::size_t seen = 0;
-        while (seen < f.count) {
-            const auto tokens = split_tokens(in.need(what));
-            if (tokens.empty() || tokens.size() > f.count - seen) in.fail(what);
-            for (std::string_view t : tokens)
-                if (!number_start(t[0]))
-                    in.fail(what + ", found '" + std::string(t.substr(0, 24)) + "'");
-            seen += tokens.size();
-        }
-    }
-
-    std::vector<double> values(const std::string& label, char type, std::optional<std::size_t> want,
-                               std::vector<double>* half_units = nullptr,
-                               std::size_t how_many = SIZE_MAX) const {
-        const Field* f = find(label);
-        if (f == nullptr) missing(label);
-        const std::string kind = type == 'I' ? "integers" : "real numbers";
-        if (!f->array || f->type != type)
-            fail_at(name_, f->line, "'" + label + "' as an array of " + kind);
-        if (want && f->count != *want)
-            fail_at(name_, f->line,
-                    "'" + label + "' with N= " + std::to_string(*want) +
-                        ", found N= " + std::to_string(f->count));
-        // The count was backed by the text when the file was scanned.
-        std::vector<double> out;
-        out.reserve(f->count);
-        if (half_units != nullptr) {
-            half_units->clear();
-            half_units->reserve(std::min(f->count, how_many));
-        }
-        TextCursor in(text_.substr(f->data), name_);
-        const std::size_t first_line = f->line + 1;
-        while (out.size() < f->count) {
-            const std::string_view line = in.need("values");
-            for (std::string_view t : split_tokens(line)) {
-                std::optional<double> v;
-                if (type == 'I') {
-                    if (const auto i = parse_int(t)) v = *i;
-                } else {
-                    v = parse_real(t);
-                }
-                if (!v)
-                    fail_at(name_, first_line + in.line_number() - 1,
-                            "value " + std::to_string(out.size() + 1) + " of '" + label + "' as " +
-                                (type == 'I' ? "an integer" : "a finite real number") +
-                                ", found '" + std::string(t.substr(0, 24)) + "'");
-                out.push_back(*v);
-                if (half_units != nullptr && half_units->size() < how_many)
-                    half_units->push_back(printed_half_unit(t));
-            }
-        }
-        return out;
-    }
-
-    std::string_view text_;
-    std::string name_;
-    std::string title_;
-    std::string job_;
-    std::map<std::string, Field> fields_;
-};
 
 // --- shells ---
 
@@ -268,14 +78,6 @@ struct FchkShell {
     std::size_t function_count() const {
         return pure ? static_cast<std::size_t>(2 * l + 1) : cartesian_count(l);
     }
-};
-
-// What writers disagree on: how Cartesian d to h components are normalised (each on its own,
-// or all with the norm of x^l) and the order of Cartesian g components (Gaussian's, or the
-// Molden order xxxx yyyy zzzz xxxy ... that Psi4 writes).
-struct Convention {
-    bool each_component = true;
-    bool molden_g_order = false;
 };
 
 struct FchkBasis {
@@ -377,14 +179,7 @@ FchkBasis read_basis(const FchkFile& f, std::size_t atoms) {
     return b;
 }
 
-// --- the basis and the orbitals into the model ---
-
-struct OrbitalSet {
-    std::vector<double> coefficients;  // orbital-major, `functions` each
-    std::vector<double> occupations;
-    std::vector<Spin> spins;
-    std::vector<double> rounding{};  // Orbital::rounding of each, where they were printed
-};
+// --- the basis under a convention ---
 
 // The shells under one convention.
 Basis basis_under(const FchkBasis& b, Convention c) {
@@ -395,116 +190,62 @@ Basis basis_under(const FchkBasis& b, Convention c) {
     return out;
 }
 
-std::vector<Orbital> orbitals_of(const OrbitalSet& set, std::size_t functions) {
-    std::vector<Orbital> out;
-    for (std::size_t i = 0; i < set.occupations.size(); ++i) {
-        Orbital o;
-        o.occupation = set.occupations[i];
-        o.spin = set.spins[i];
-        if (i < set.rounding.size()) o.rounding = set.rounding[i];
-        const auto first = set.coefficients.begin() + static_cast<std::ptrdiff_t>(i * functions);
-        o.coefficients.assign(first, first + static_cast<std::ptrdiff_t>(functions));
-        out.push_back(std::move(o));
-    }
-    return out;
-}
-
-// --- natural orbitals of a density matrix ---
+// --- the overlap matrix, for the natural orbitals of a density matrix ---
 
 // Pairs of primitive shells the overlap matrix may take: some 10^8, a second's work. Real
 // bases have a few thousand primitive shells; a file with more is refused rather than read for
 // minutes.
 constexpr std::size_t max_primitive_shells = 14'000;
 
-// Overlap matrix of the basis functions under one convention.
-Eigen::MatrixXd basis_overlap(const FchkBasis& b, const std::vector<Nucleus>& nuclei,
-                              Convention norm) {
+// Overlap matrix of the basis functions under one convention (functions x functions).
+std::vector<double> basis_overlap(const FchkBasis& b, const std::vector<Nucleus>& nuclei,
+                                  Convention norm) {
     std::vector<Vec3> at;
     for (const Nucleus& n : nuclei) at.push_back(n.position);
-    const auto n = static_cast<Eigen::Index>(b.functions);
-    return Eigen::Map<const Eigen::MatrixXd>(wfn::basis_overlap(basis_under(b, norm), at).data(), n,
-                                             n);
-}
-
-// Natural orbitals of the density matrix P (basis functions, lower triangle row by row): the
-// solutions of P S c = n c, orthonormal under S, with occupations that add up to tr(PS). With
-// S = L L^T (Cholesky) they are L^-T v for the eigenvectors v of L^T P L; where the basis is
-// near linearly dependent, the eigenvectors of S^1/2 P S^1/2 taken back by S^-1/2 over the
-// independent part of S instead.
-OrbitalSet natural_orbitals(const std::vector<double>& triangle, const Eigen::MatrixXd& S) {
-    const Eigen::Index n = S.rows();
-    Eigen::MatrixXd P(n, n);
-    std::size_t k = 0;
-    for (Eigen::Index i = 0; i < n; ++i)
-        for (Eigen::Index j = 0; j <= i; ++j) P(i, j) = P(j, i) = triangle[k++];
-    Eigen::VectorXd values;
-    Eigen::MatrixXd C;
-    const Eigen::LLT<Eigen::MatrixXd> cholesky(S);
-    const double largest = n > 0 ? S.diagonal().maxCoeff() : 0.0;
-    const auto& L = cholesky.matrixL();
-    if (cholesky.info() == Eigen::Success &&
-        Eigen::MatrixXd(L).diagonal().cwiseAbs2().minCoeff() > 1e-6 * largest) {
-        const Eigen::MatrixXd lower = L;
-        const Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> density(lower.transpose() * P * lower);
-        values = density.eigenvalues();
-        C = lower.transpose().triangularView<Eigen::Upper>().solve(density.eigenvectors());
-    } else {
-        const Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> overlap(S);
-        const Eigen::VectorXd& s = overlap.eigenvalues();
-        Eigen::VectorXd root(n), inverse_root(n);
-        for (Eigen::Index i = 0; i < n; ++i) {
-            const bool kept = s(i) > dependence_threshold * s(n - 1);
-            root(i) = kept ? std::sqrt(s(i)) : 0.0;
-            inverse_root(i) = kept ? 1.0 / std::sqrt(s(i)) : 0.0;
-        }
-        const Eigen::MatrixXd& U = overlap.eigenvectors();
-        const Eigen::MatrixXd half = U * root.asDiagonal() * U.transpose();
-        const Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> density(half * P * half);
-        values = density.eigenvalues();
-        C = U * inverse_root.asDiagonal() * U.transpose() * density.eigenvectors();
-    }
-    OrbitalSet out;
-    for (Eigen::Index i = n - 1; i >= 0; --i) {  // eigenvalues ascend: largest first
-        const double occupation = values(i);
-        if (!(std::abs(occupation) > smallest_occupation)) continue;
-        out.occupations.push_back(occupation);
-        out.spins.push_back(Spin::both);
-        for (Eigen::Index r = 0; r < n; ++r) out.coefficients.push_back(C(r, i));
-    }
-    return out;
+    return wfn::basis_overlap(basis_under(b, norm), at);
 }
 
 // --- densities to choose from ---
 
+// The kind of a density by the NAME of its field "Total NAME Density", in any letter case.
+DensityKind kind_named(const std::string& name) {
+    const std::string k = lower(name);
+    if (k == "cc") return DensityKind::cc;
+    if (k == "ci") return DensityKind::ci;
+    if (k == "mp3") return DensityKind::mp3;
+    if (k == "mp2") return DensityKind::mp2;
+    if (k == "scf") return DensityKind::scf;
+    return DensityKind::other;
+}
+
 // The default order: the most correlated density the file holds.
-int correlation_rank(const std::string& kind) {
-    const std::string k = lower(kind);
-    if (k == "cc") return 5;
-    if (k == "ci") return 4;
-    if (k == "mp3") return 3;
-    if (k == "mp2") return 2;
-    if (k == "scf") return 1;
+int correlation_rank(DensityKind kind) {
+    switch (kind) {
+        case DensityKind::cc:
+            return 5;
+        case DensityKind::ci:
+            return 4;
+        case DensityKind::mp3:
+            return 3;
+        case DensityKind::mp2:
+            return 2;
+        case DensityKind::scf:
+            return 1;
+        case DensityKind::other:
+            break;
+    }
     return 0;  // others (CI Rho(1), ...) only when asked for by name
-}
-
-std::string join(const std::vector<std::string>& items, const std::string& sep) {
-    std::string out;
-    for (const std::string& s : items) out += (out.empty() ? "" : sep) + s;
-    return out;
-}
-
-std::string atom_label(const Nucleus& n, std::size_t i) {
-    return (n.symbol.empty() ? std::string("X") : n.symbol) + std::to_string(i + 1);
 }
 
 // --- the steps of the reader ---
 
-// What one reading gathers on its way: the notes of the "Read as" and "Density" lines, and
-// the density matrices as printed, each read once.
+// What one reading gathers on its way: the notes of the "Read as" line, the density used and
+// what is to be known of it, and the density matrices as printed, each read once.
 struct Reading {
     const FchkFile& f;
     const std::string& name;
-    std::vector<std::string> notes, density_notes;
+    std::vector<std::string> notes;
+    DensityRead density;
     std::map<std::string, std::pair<std::vector<double>, std::vector<double>>> stored;
 
     // A stored density matrix (lower triangle, row by row) and the half units of its printed
@@ -583,9 +324,7 @@ struct Sizes {
     std::size_t functions = 0;  // basis functions: coefficients per orbital
     std::size_t orbitals = 0;   // independent functions: orbitals per MO array
     long long alpha = 0, beta = 0;
-    // Dense storage allowed for the orbitals of the model, per byte of text: a file of real
-    // calculation spends some sixteen bytes on each coefficient and density element it
-    // holds; a bound for hostile ones whose shells expand into many primitives.
+    // Dense values the orbitals of the model may take (value_budget, reading.hpp).
     std::size_t budget = 0;
 };
 
@@ -618,15 +357,17 @@ Sizes read_sizes(const Reading& r, const FchkBasis& b, std::size_t text_size, Wa
                 "as many electrons as alpha and beta together (" +
                     std::to_string(s.alpha + s.beta) + ")");
     if (const auto charge = f.integer("Charge")) w.net_charge = static_cast<double>(*charge);
-    s.budget = 16 * text_size + (std::size_t{1} << 20);
+    s.budget = value_budget(text_size);
     return s;
 }
 
 // Which density: the SCF orbitals, or the natural orbitals of a stored density matrix.
 struct DensityChoice {
-    bool have_mos = false;    // the file has SCF orbitals (for the density or the conventions)
-    bool use_mos = false;     // they are the density
-    std::string label, kind;  // the stored matrix otherwise: its field and its NAME
+    bool have_mos = false;  // the file has SCF orbitals (for the density or the conventions)
+    bool use_mos = false;   // they are the density
+    // The stored matrix otherwise: its field, its NAME as the file spells it, and its kind.
+    std::string label, name;
+    DensityKind kind = DensityKind::scf;
 };
 
 DensityChoice choose_density(const Reading& r, const ReadOptions& options) {
@@ -637,15 +378,18 @@ DensityChoice choose_density(const Reading& r, const ReadOptions& options) {
     if (d.have_mos) held.push_back("scf");
     const std::string wanted = lower(trim(options.density));
     int best = 0;
-    for (const auto& [label, kind] : f.densities()) {
-        if (lower(kind) != "scf" || !d.have_mos) held.push_back(lower(kind));
-        if (wanted.empty() ? correlation_rank(kind) > best : lower(kind) == wanted) {
+    for (const auto& [label, name] : f.densities()) {
+        const DensityKind kind = kind_named(name);
+        if (kind != DensityKind::scf || !d.have_mos) held.push_back(lower(name));
+        if (wanted.empty() ? correlation_rank(kind) > best : lower(name) == wanted) {
             best = correlation_rank(kind);
             d.label = label;
+            d.name = name;
             d.kind = kind;
         }
     }
-    d.use_mos = d.have_mos && (wanted.empty() ? best <= correlation_rank("scf") : wanted == "scf");
+    d.use_mos = d.have_mos &&
+                (wanted.empty() ? best <= correlation_rank(DensityKind::scf) : wanted == "scf");
     if (!d.use_mos && d.label.empty()) {
         if (held.empty())
             throw FormatError(r.name +
@@ -737,16 +481,14 @@ bool check_against_stored_density(Reading& r, PrintedOrbitals& scf, DensityChoic
             return true;
         }
     }
-    char largest[32];
-    std::snprintf(largest, sizeof largest, "%.3g", a.largest);
-    const std::string mismatch = std::string("max |P_orbitals - P_file| = ") + largest + ")";
+    const std::string mismatch = "max |P_orbitals - P_file| = " + number_text(a.largest) + ")";
     r.notes.push_back("orbitals not used: they do not reproduce '" + scf_label + "' (" + mismatch);
     if (d.use_mos) {
         d.use_mos = false;
         d.label = scf_label;
-        d.kind = "SCF";
-        r.density_notes.push_back("natural orbitals of '" + scf_label +
-                                  "': the file's orbitals do not reproduce it (" + mismatch);
+        d.name = "SCF";
+        d.kind = DensityKind::scf;
+        r.density.orbitals_mismatch = a.largest;
     }
     scf = PrintedOrbitals{};
     return false;
@@ -784,16 +526,13 @@ std::vector<Orbital> telling_orbital(const OrbitalSet& set, const FchkBasis& b,
 
 // The Cartesian convention, told by the SCF orbitals where they fit (the norm of the one that
 // tells the candidates apart), else by the electrons of the chosen density matrix, tr(PS).
-// Candidates in the order of likelihood; the Cartesian g order is tried only where there are
-// Cartesian g shells. `overlap` keeps the overlap matrix under the choice when it was built.
+// The candidates are the table's (writer_conventions.hpp), in the order of likelihood.
+// `overlap` keeps the overlap matrix under the choice when it was built.
 Convention choose_convention(Reading& r, const FchkBasis& b, const OrbitalSet& set,
                              bool orbitals_fit, const DensityChoice& d, const Sizes& n,
-                             const Wavefunction& w, std::optional<Eigen::MatrixXd>& overlap) {
+                             const Wavefunction& w, std::optional<std::vector<double>>& overlap) {
     const bool psi4 = r.f.title() == "Generated by Psi4";
-    std::vector<Convention> candidates;
-    for (bool each : {true, false})
-        for (bool molden : {psi4, !psi4})
-            if (b.cartesian_g || molden == false) candidates.push_back(Convention{each, molden});
+    std::vector<Convention> candidates = conventions_to_try(psi4, b.cartesian_g);
     Convention norm = candidates.front();
     if (!b.cartesian_beyond_p) return norm;
     if (orbitals_fit) {
@@ -817,13 +556,12 @@ Convention choose_convention(Reading& r, const FchkBasis& b, const OrbitalSet& s
         double best_error = HUGE_VAL;
         for (const Convention& c : candidates) {
             const std::vector<double>& p = r.printed(d.label, n.functions).first;
-            Eigen::MatrixXd S = basis_overlap(b, w.nuclei, c);
+            std::vector<double> S = basis_overlap(b, w.nuclei, c);
             double electrons = 0.0;
             std::size_t k = 0;
             for (std::size_t i = 0; i < n.functions; ++i)
                 for (std::size_t j = 0; j <= i; ++j, ++k)
-                    electrons += (i == j ? 1.0 : 2.0) * p[k] *
-                                 S(static_cast<Eigen::Index>(i), static_cast<Eigen::Index>(j));
+                    electrons += (i == j ? 1.0 : 2.0) * p[k] * S[j * n.functions + i];
             const double error = std::abs(electrons - static_cast<double>(n.alpha + n.beta));
             if (error < best_error) {
                 best_error = error;
@@ -833,11 +571,7 @@ Convention choose_convention(Reading& r, const FchkBasis& b, const OrbitalSet& s
             if (error <= orthonormality_tolerance) break;
         }
     }
-    r.notes.push_back(norm.each_component ? "Cartesian d-h components each normalised"
-                                          : "Cartesian d-h components with the norm of x^l");
-    if (b.cartesian_g)
-        r.notes.push_back(norm.molden_g_order ? "Cartesian g in Molden's order"
-                                              : "Cartesian g in Gaussian's order");
+    r.notes.push_back(describe(norm, b.cartesian_g));
     return norm;
 }
 
@@ -846,15 +580,13 @@ Convention choose_convention(Reading& r, const FchkBasis& b, const OrbitalSet& s
 // SCF density as "Total CC Density") is the SCF density, whatever its label.
 OrbitalSet density_orbitals(Reading& r, PrintedOrbitals& scf, bool orbitals_fit,
                             const DensityChoice& d, const Sizes& n, const FchkBasis& b,
-                            Convention norm, std::optional<Eigen::MatrixXd>& overlap,
-                            Wavefunction& w) {
+                            Convention norm, std::optional<std::vector<double>>& overlap,
+                            const Wavefunction& w) {
     const FchkFile& f = r.f;
-    if (d.use_mos) {
-        w.density_kind = "SCF";
-        return std::move(scf.set);
-    }
-    w.density_kind = d.kind;
-    if (lower(d.kind) != "scf" && (orbitals_fit || f.find(scf_label) != nullptr)) {
+    if (d.use_mos) return std::move(scf.set);
+    r.density.kind = d.kind;
+    r.density.name = d.name;
+    if (d.kind != DensityKind::scf && (orbitals_fit || f.find(scf_label) != nullptr)) {
         const auto& [p, units] = r.printed(d.label, n.functions);
         MatrixAgreement same;
         if (f.find(scf_label) != nullptr) {
@@ -865,9 +597,9 @@ OrbitalSet density_orbitals(Reading& r, PrintedOrbitals& scf, bool orbitals_fit,
                                     n.functions, p, units);
         }
         if (same.same) {
-            w.density_kind = "SCF";
-            r.density_notes.push_back("stored as '" + d.label +
-                                      "', which equals the file's SCF density");
+            r.density.kind = DensityKind::scf;
+            r.density.name = "SCF";
+            r.density.stored_as = d.label;
         }
     }
     const std::vector<double>& p = r.printed(d.label, n.functions).first;
@@ -880,7 +612,7 @@ OrbitalSet density_orbitals(Reading& r, PrintedOrbitals& scf, bool orbitals_fit,
     OrbitalSet set = natural_orbitals(p, *overlap);
     if (set.occupations.size() > n.budget / std::max<std::size_t>(b.primitives, 1))
         throw FormatError(r.name + ": expected a density matrix that fits the file");
-    r.notes.push_back("natural orbitals of the " + d.kind + " density");
+    r.notes.push_back("natural orbitals of the " + d.name + " density");
     return set;
 }
 
@@ -901,15 +633,12 @@ void refuse_periodic(const Reading& r) {
 
 }  // namespace
 
-bool fchk_field_line(std::string_view line) {
-    if (line.size() < 44 || line.substr(40, 3) != "   ") return false;
-    if (line.size() > 44 && line[44] != ' ') return false;
-    const char first = line[0];
-    if (!((first >= 'A' && first <= 'Z') || (first >= 'a' && first <= 'z'))) return false;
-    return line[43] == 'I' || line[43] == 'R' || line[43] == 'C' || line[43] == 'L';
-}
+}  // namespace wfn::fchk
+
+namespace wfn {
 
 Wavefunction read_fchk(std::string_view text, const std::string& name, const ReadOptions& options) {
+    using namespace fchk;
     const FchkFile f(text, name);
     Reading r{f, name, {}, {}, {}};
     Wavefunction w;
@@ -925,14 +654,14 @@ Wavefunction read_fchk(std::string_view text, const std::string& name, const Rea
     DensityChoice d = choose_density(r, options);
     PrintedOrbitals scf = d.have_mos ? read_scf_orbitals(r, n, b) : PrintedOrbitals{};
     const bool orbitals_fit = check_against_stored_density(r, scf, d, n);
-    std::optional<Eigen::MatrixXd> overlap;
+    std::optional<std::vector<double>> overlap;
     const Convention norm = choose_convention(r, b, scf.set, orbitals_fit, d, n, w, overlap);
     const OrbitalSet set = density_orbitals(r, scf, orbitals_fit, d, n, b, norm, overlap, w);
     // The label as the file has it; but a "CC" density of an MP2 job is named as both.
     const std::string method = f.method();
-    if (lower(d.kind) == "cc" && !d.use_mos && contains(lower(method), "mp2"))
-        r.density_notes.push_back("the job line says " + method);
-    w.density_note = join(r.density_notes, "; ");
+    if (d.kind == DensityKind::cc && !d.use_mos && contains(lower(method), "mp2"))
+        r.density.job_method = method;
+    w.density = r.density;
     w.basis = basis_under(b, norm);
     w.orbitals = orbitals_of(set, n.functions);
     // Atoms whose atomic number is written as their ECP's charge (Psi4 1.3).

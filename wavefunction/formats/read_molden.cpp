@@ -16,7 +16,7 @@
 //    renormalised; a spherical function is N(a, l) S_lm(x, y, z) exp(-a r^2), S_lm the real
 //    solid harmonic scaled so that it has the norm of x^l (Helgaker, Jorgensen, Olsen,
 //    "Molecular Electronic-Structure Theory", eq. 6.4.48) and N(a, l) the norm of x^l exp(-a r^2).
-//  - writers depart from this in known ways (molden_dialects.hpp): primitive norms inside the
+//  - writers depart from this in known ways (writer_conventions.hpp): primitive norms inside the
 //    contraction coefficients, other scalings of Cartesian components, ORCA's signs. The
 //    writer is recognised, and its conventions are tried in a fixed order: the first under
 //    which the occupied orbitals are orthonormal (overlaps in the contracted basis, in closed
@@ -26,7 +26,6 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
-#include <cstdio>
 #include <map>
 #include <numbers>
 #include <optional>
@@ -40,11 +39,12 @@
 #include "wavefunction/check/printed_rounding.hpp"
 #include "wavefunction/check/self_check.hpp"
 #include "wavefunction/density/core_density.hpp"
-#include "wavefunction/formats/molden_dialects.hpp"
 #include "wavefunction/formats/read.hpp"
+#include "wavefunction/formats/reading.hpp"
 #include "wavefunction/formats/text_cursor.hpp"
+#include "wavefunction/formats/writer_conventions.hpp"
 
-namespace wfn {
+namespace wfn::molden {
 
 namespace {
 
@@ -440,7 +440,7 @@ std::string apply_core_charges(const std::vector<CoreLine>& lines, const std::st
     for (std::size_t a = 0; a < nuclei.size(); ++a)
         if (nuclei[a].charge != nuclei[a].atomic_number) {
             const double core = nuclei[a].atomic_number - nuclei[a].charge;
-            notes += (notes.empty() ? "" : ", ") + nuclei[a].symbol + std::to_string(a + 1) + " (" +
+            notes += (notes.empty() ? "" : ", ") + atom_label(nuclei[a], a) + " (" +
                      std::to_string(static_cast<long>(std::lround(core))) + " core electrons)";
         }
     return notes.empty() ? notes : "valence-only density at " + notes;
@@ -494,12 +494,6 @@ Basis basis_under(const std::vector<GtoShell>& shells, const molden::Convention&
     return b;
 }
 
-std::string number_text(double v) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.3g", v);
-    return buf;
-}
-
 // --- the steps of the reader ---
 
 struct Sections {
@@ -517,9 +511,7 @@ Sections read_sections(std::string_view text, const std::string& name, Wavefunct
     TextCursor in(text, name);
     Sections s;
     bool have_atoms = false, have_gto = false, have_mo = false;
-    // Dense orbital storage allowed per byte of text: generous for real files, which spend
-    // some twenty bytes on every coefficient they list, and a bound for sparse or hostile ones.
-    const std::size_t budget = 16 * text.size() + (std::size_t{1} << 20);
+    const std::size_t budget = value_budget(text.size());
     while (const auto line = in.next()) {
         const std::string_view t = trim(*line);
         const std::string section = section_name(t);
@@ -588,8 +580,8 @@ ShellKinds settle_shells(std::vector<GtoShell>& shells, const std::map<int, std:
 // The orbitals with the rounding of their coefficients as printed (check/printed_rounding.hpp:
 // the functions are normalised). The rounding of the contraction coefficients only reshapes
 // functions that are normalised afterwards.
-std::vector<Orbital> orbitals_of(std::vector<ParsedOrbital>& parsed, std::size_t functions,
-                                 const FileDecimals& precision) {
+std::vector<Orbital> model_orbitals(std::vector<ParsedOrbital>& parsed, std::size_t functions,
+                                    const FileDecimals& precision) {
     bool any_beta = false;
     for (const ParsedOrbital& o : parsed) any_beta = any_beta || o.beta;
     std::vector<Orbital> out;
@@ -653,7 +645,12 @@ std::string no_convention_fits(const std::string& name, const molden::Writer& wr
 
 }  // namespace
 
+}  // namespace wfn::molden
+
+namespace wfn {
+
 Wavefunction read_molden(std::string_view text, const std::string& name) {
+    using namespace molden;
     const molden::Writer writer = molden::recognise_writer(text);
     Wavefunction w;
     Sections sections = read_sections(text, name, w);
@@ -661,7 +658,7 @@ Wavefunction read_molden(std::string_view text, const std::string& name) {
         apply_core_charges(sections.core_lines, name, sections.numbers, w.nuclei);
     const ShellKinds kinds = settle_shells(sections.shells, sections.numbers, w.nuclei, name);
     const std::vector<GtoShell>& shells = sections.shells;
-    w.orbitals = orbitals_of(sections.orbitals, function_total(shells), sections.precision);
+    w.orbitals = model_orbitals(sections.orbitals, function_total(shells), sections.precision);
 
     // The convention: of the writer's list, the first under which the occupied orbitals are
     // orthonormal to full precision; failing that, the one that misses by least against what

@@ -21,7 +21,7 @@
 #include "wavefunction/formats/read.hpp"
 #include "wavefunction/formats/text_cursor.hpp"
 
-namespace wfn {
+namespace wfn::aim {
 
 namespace {
 
@@ -293,7 +293,12 @@ std::vector<Orbital> read_orbitals(TextCursor& in, const WfnCounts& counts,
 
 }  // namespace
 
+}  // namespace wfn::aim
+
+namespace wfn {
+
 Wavefunction read_wfn(std::string_view text, const std::string& name) {
+    using namespace aim;
     TextCursor in(text, name);
     Wavefunction w;
     w.title = std::string(trim(in.need("a title line")));

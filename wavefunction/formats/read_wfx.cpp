@@ -13,7 +13,7 @@
 #include "wavefunction/formats/read.hpp"
 #include "wavefunction/formats/text_cursor.hpp"
 
-namespace wfn {
+namespace wfn::wfx {
 
 namespace {
 
@@ -459,9 +459,9 @@ void read_net_charge(const std::string& name, const Section<double>& net_charge,
 
 // The orbitals, each with the rounding of its coefficients as printed over the primitives
 // (check/printed_rounding.hpp).
-std::vector<Orbital> orbitals_of(const std::string& name, WfxSections& s, const Counts& counts,
-                                 const std::vector<Spin>& spins,
-                                 const std::vector<Primitive>& primitives) {
+std::vector<Orbital> model_orbitals(const std::string& name, WfxSections& s, const Counts& counts,
+                                    const std::vector<Spin>& spins,
+                                    const std::vector<Primitive>& primitives) {
     std::vector<double> norms;
     for (const Primitive& p : primitives) norms.push_back(primitive_norm(p));
     FileDecimals decimals;
@@ -490,7 +490,12 @@ std::vector<Orbital> orbitals_of(const std::string& name, WfxSections& s, const 
 
 }  // namespace
 
+}  // namespace wfn::wfx
+
+namespace wfn {
+
 Wavefunction read_wfx(std::string_view text, const std::string& name) {
+    using namespace wfx;
     WfxSections s = read_sections(text, name);
     Wavefunction w;
     w.title = s.title;
@@ -502,7 +507,7 @@ Wavefunction read_wfx(std::string_view text, const std::string& name) {
     check_orbital_counts(name, s, counts.orbitals);
     const std::vector<Spin> spins = spins_of(name, s.spin_words, counts.orbitals);
     read_net_charge(name, s.net_charge, w);
-    w.orbitals = orbitals_of(name, s, counts, spins, primitives);
+    w.orbitals = model_orbitals(name, s, counts, spins, primitives);
     check_model(w, name);
     return w;
 }

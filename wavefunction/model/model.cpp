@@ -15,6 +15,10 @@ std::vector<Vec3> centres(const Wavefunction& w) {
     return out;
 }
 
+std::string atom_label(const Nucleus& n, std::size_t i) {
+    return (n.symbol.empty() ? std::string("X") : n.symbol) + std::to_string(i + 1);
+}
+
 void check_model(const Wavefunction& w, const std::string& name) {
     const auto bad = [&](const std::string& what) { throw FormatError(name + ": " + what); };
     if (w.nuclei.empty()) bad("no nuclei");

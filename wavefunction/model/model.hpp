@@ -40,6 +40,28 @@ struct Orbital {
     double rounding = 0.0;
 };
 
+// Which density the orbitals make: the SCF one, or a correlated one that a formatted
+// checkpoint stores as a density matrix ("Total NAME Density") and that is read as its natural
+// orbitals; `other` for the rest of such fields (CI Rho(1), ...), read only when asked for.
+enum class DensityKind { scf, mp2, mp3, cc, ci, other };
+
+// The density used and what a user must know of it, as data: the report words it wherever the
+// density is named (bondpath/report/report_header.hpp).
+struct DensityRead {
+    DensityKind kind = DensityKind::scf;
+    // Its name as the file spells it, the NAME of its field ("MP2", "CI Rho(1)"); "SCF" for
+    // the SCF density, also where a field of another name holds it.
+    std::string name = "SCF";
+    // The stored SCF density matrix is used because the file's orbitals do not reproduce it:
+    // the largest difference of an element (max |P_orbitals - P_file|).
+    std::optional<double> orbitals_mismatch;
+    // The field of a "correlated" density that holds the file's SCF one ("Total CC Density").
+    std::string stored_as;
+    // The method of the job line where it differs from the density's field: a CC density of a
+    // job whose method is MP2 (Psi4's MP2 gradients).
+    std::string job_method;
+};
+
 struct Wavefunction {
     std::string title;
     std::vector<Nucleus> nuclei;
@@ -56,14 +78,10 @@ struct Wavefunction {
     // Molecular charge where the file states it; unknown otherwise (.wfn, Molden).
     std::optional<double> net_charge;
     // What the reader found out about the file, for the report and the summary line: the
-    // writer's conventions applied, the density used ("SCF", "MP2 natural orbitals"), and
-    // atoms whose core electrons the density lacks (an ECP without a core density).
+    // writer's conventions applied, and atoms whose core electrons the density lacks (an ECP
+    // without a core density); and the density used.
     std::string conventions;
-    std::string density_kind = "SCF";
-    // What a user must know of that density, shown after it wherever it is named: a stored
-    // matrix used because the file's orbitals do not reproduce it, a "correlated" label that
-    // holds the SCF density, a label that differs from the job's method. Empty when none.
-    std::string density_note;
+    DensityRead density;
     // Atoms whose core electrons an effective core potential removed and add_core_densities
     // put back as a model density: "Si1 (10 electrons)"; empty when none.
     std::string cores_added;
@@ -88,5 +106,9 @@ void check_model(const Wavefunction& w, const std::string& name);
 
 // The positions of the nuclei, which the basis's shells refer to by number.
 std::vector<Vec3> centres(const Wavefunction& w);
+
+// An atom as the notes name it: its symbol and its place in the file, 1-based ("C1", "Si3";
+// "X2" for a centre without a symbol).
+std::string atom_label(const Nucleus& n, std::size_t i);
 
 }  // namespace wfn
