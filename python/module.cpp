@@ -38,8 +38,8 @@ namespace {
 using bondpath::Vec3;
 using wfn::Mat3;
 
-// Blocks handed to a thread at a time: enough that a task outlasts its scheduling, few enough
-// that the cores finish together (the bench's choice).
+// Blocks handed to a thread at a time, at most: enough that a task outlasts its scheduling,
+// few enough that the cores finish together (the bench's choice).
 constexpr std::size_t blocks_per_task = 16;
 
 // A numpy array over a vector it owns: no copy of the values the evaluator wrote.
@@ -135,10 +135,14 @@ class Wavefunction {
         py::gil_scoped_release free_python;
         wfn::DensityValues out = wfn::sized_values(points.size(), d, kinetic);
         const wfn::Blocks blocks = wfn::blocks_of(points);
-        const std::size_t tasks = (blocks.count() + blocks_per_task - 1) / blocks_per_task;
+        // Fewer blocks a task where there are few, so that every worker has several tasks.
+        const std::size_t workers = bondpath::worker_count(threads);
+        const std::size_t chunk =
+            std::clamp<std::size_t>(blocks.count() / (4 * workers), 1, blocks_per_task);
+        const std::size_t tasks = (blocks.count() + chunk - 1) / chunk;
         bondpath::parallel_for(tasks, threads, [&](std::size_t t) {
-            wfn::evaluate_blocks(field_, points, blocks, t * blocks_per_task,
-                                 std::min(blocks.count(), (t + 1) * blocks_per_task), d, out);
+            wfn::evaluate_blocks(field_, points, blocks, t * chunk,
+                                 std::min(blocks.count(), (t + 1) * chunk), d, out);
         });
         return out;
     }
