@@ -6,6 +6,8 @@ import numpy as np
 import numpy.typing as npt
 import pandas as pd
 
+__version__: str
+
 class FormatError(ValueError):
     """A wavefunction file that cannot be read as it stands; the message is the program's."""
 

@@ -109,7 +109,11 @@ class Wavefunction {
         return py::module_::import("pandas").attr("DataFrame")(columns);
     }
 
-    double n_electrons() const { return wfn::measure_orbitals(loaded_.w).electrons; }
+    // The overlaps of the orbitals count them: measured once, when first asked for.
+    double n_electrons() const {
+        if (!electrons_) electrons_ = wfn::measure_orbitals(loaded_.w).electrons;
+        return *electrons_;
+    }
 
     double charge() const {
         const wfn::Wavefunction& w = loaded_.w;
@@ -330,6 +334,7 @@ class Wavefunction {
     std::string input_;
     bondpath::LoadedMolecule loaded_;
     wfn::OrbitalDensity field_;
+    mutable std::optional<double> electrons_;
 };
 
 }  // namespace
@@ -348,6 +353,8 @@ PYBIND11_MODULE(bondpath, m) {
         "    g = wf.graph()\n"
         "    print(g.bonds[['bond', 'rho', 'ellipticity']])\n"
         "    d = wf.density(points)   # points: an (n, 3) array in bohr\n";
+
+    m.attr("__version__") = BONDPROFILE_VERSION;
 
     static py::exception<wfn::FormatError> format_error(m, "FormatError", PyExc_ValueError);
     format_error.doc() =
@@ -435,6 +442,7 @@ PYBIND11_MODULE(bondpath, m) {
     m.def(
         "read",
         [](const std::string& path, const std::optional<std::string>& density) {
+            py::gil_scoped_release free_python;
             return std::make_unique<Wavefunction>(path, density.value_or(""));
         },
         py::arg("path"), py::arg("density") = py::none(),

@@ -124,3 +124,26 @@ def test_atoms_are_the_nuclei_the_file_lists(examples):
     assert wf.n_electrons == pytest.approx(occupations, abs=1e-6)
     assert wf.charge == 0
     assert wf.notes["density"] == "SCF"
+
+
+# A valence-only xtb file and an ECP whose charge is written as the atomic number: the cores
+# added, the element told, and every electron counted (neutral: the atomic numbers' sum).
+NOTED = [
+    ("tests/wavefunction/xtb/ethene.xtb.molden", [6, 6, 1, 1, 1, 1], "C1, C2 (2 electrons each)"),
+    ("tests/wavefunction/psi4/ch3i-def2svp.fchk", [6, 53, 1, 1, 1], "I2 (28 electrons)"),
+]
+
+
+@pytest.mark.parametrize("path,z,cores", NOTED, ids=[n[0].split("/")[-1] for n in NOTED])
+def test_notes_say_what_the_reader_did_as_the_program_does(path, z, cores, examples, tmp_path):
+    source = examples.parents[1]
+    wf = bondpath.read(str(source / path))
+    assert list(wf.atoms.Z) == z
+    assert wf.n_electrons == pytest.approx(sum(z), abs=1e-6)
+    assert wf.charge == 0
+    assert wf.notes["cores_added"] == cores
+    run = subprocess.run(
+        [program("bondpath"), str(source / path), "--all", "--output-dir", str(tmp_path / "all")],
+        capture_output=True, text=True, check=True,
+    )
+    assert f"bondpath: density: {wf.notes['summary']}\n" in run.stdout
