@@ -140,16 +140,25 @@ def test_100000_points_in_one_call_with_memory_of_the_arrays(examples):
 
 def test_the_gil_is_released_while_it_computes(ethene):
     points = np.random.default_rng(2).uniform(-4, 4, size=(100000, 3))
-    worker = threading.Thread(target=ethene.density, args=(points,), kwargs={"threads": 1})
-    counted = 0
-    start = time.perf_counter()
+    took = []
+
+    def compute():
+        start = time.perf_counter()
+        ethene.density(points, threads=1)
+        took.append(time.perf_counter() - start)
+
+    worker = threading.Thread(target=compute)
+    # The caller's thread notes when it runs; held through the call, the GIL would stop it for
+    # the whole of it.
+    last = time.perf_counter()
+    longest = 0.0
     worker.start()
     while worker.is_alive():
-        counted += 1
-    took = time.perf_counter() - start
-    print(f"the caller's thread ran {counted} times in {took:.2f} s of density()")
-    # Held, it would run only before and after the call.
-    assert counted > 10000
+        now = time.perf_counter()
+        longest, last = max(longest, now - last), now
+    worker.join()
+    print(f"the caller's thread stood still for {longest * 1e3:.1f} ms at most of {took[0] * 1e3:.0f} ms in density()")
+    assert longest < 0.5 * took[0]
 
 
 def per_point_seconds(wf, points, threads):
