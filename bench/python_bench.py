@@ -44,9 +44,11 @@ def main():
     points = np.ascontiguousarray(bricks(wf.atoms, count))
     one = best_rate(wf, points, 1, repeats=1)
     every = best_rate(wf, points, None)
-    run = subprocess.run([bench, "--block", path], capture_output=True, text=True, check=True).stdout
+    run = subprocess.run([bench, "--block", path], capture_output=True, text=True,
+                         check=True).stdout
     cpp_one = float(re.search(r"^block hessian (\S+)", run, re.M).group(1))
-    cpp_every = float(re.search(r"^every core.*\n(?:.*\n)*?\s+hessian\s+(\S+) points/s", run, re.M).group(1))
+    every_core = re.search(r"^every core.*\n(?:.*\n)*?\s+hessian\s+(\S+) points/s", run, re.M)
+    cpp_every = float(every_core.group(1))
     cores = len(os.sched_getaffinity(0))
     print(f"{os.path.basename(path)}: density() with the Hessian on {len(points)} points, "
           f"against the C++ block evaluator alone (load average {os.getloadavg()[0]:.1f})")

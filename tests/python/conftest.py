@@ -37,7 +37,8 @@ def run_all(tmp_path_factory):
         if name not in done:
             out = tmp_path_factory.mktemp(name.replace(".", "_"))
             subprocess.run(
-                [program("bondpath"), str(EXAMPLES / name), "--all", "--output-dir", str(out / "all")],
+                [program("bondpath"), str(EXAMPLES / name), "--all",
+                 "--output-dir", str(out / "all")],
                 check=True,
                 capture_output=True,
             )

@@ -48,7 +48,8 @@ def test_density_equals_the_single_point_values_of_the_program(name, examples, r
         scale = np.max(np.abs(energy.rho))
         np.testing.assert_allclose(d["rho"], energy.rho, rtol=1e-11, atol=1e-13 * scale)
         lap = np.trace(d["hessian"], axis1=1, axis2=2)
-        np.testing.assert_allclose(lap, energy.laplacian, rtol=1e-10, atol=1e-12 * np.max(np.abs(lap)))
+        np.testing.assert_allclose(lap, energy.laplacian, rtol=1e-10,
+                                   atol=1e-12 * np.max(np.abs(lap)))
         for key, column in [("G", "g_kinetic"), ("V", "v_potential"), ("H", "h_energy")]:
             ref = energy[column].to_numpy()
             np.testing.assert_allclose(e[key], ref, rtol=1e-10, atol=1e-12 * np.max(np.abs(ref)))
@@ -66,7 +67,8 @@ def test_derivatives_are_those_of_the_density(ethene, cloud):
             (up["rho"] - down["rho"]) / (2 * step), d["gradient"][:, axis], rtol=1e-5, atol=1e-7
         )
         np.testing.assert_allclose(
-            (up["gradient"] - down["gradient"]) / (2 * step), d["hessian"][:, axis, :], rtol=1e-5, atol=1e-6
+            (up["gradient"] - down["gradient"]) / (2 * step), d["hessian"][:, axis, :],
+            rtol=1e-5, atol=1e-6
         )
     np.testing.assert_array_equal(d["hessian"], np.transpose(d["hessian"], (0, 2, 1)))
 
@@ -99,7 +101,8 @@ def test_one_thread_and_many_give_the_same_numbers(ethene, cloud):
         np.testing.assert_array_equal(e1[key], e6[key])
     np.testing.assert_allclose(e1["H"], e1["G"] + e1["V"], rtol=1e-15, atol=1e-300)
     np.testing.assert_allclose(
-        e1["V"], np.trace(one["hessian"], axis1=1, axis2=2) / 4 - 2 * e1["G"], rtol=1e-12, atol=1e-14
+        e1["V"], np.trace(one["hessian"], axis1=1, axis2=2) / 4 - 2 * e1["G"],
+        rtol=1e-12, atol=1e-14
     )
     assert np.all(e1["G"] >= 0)
 
@@ -133,7 +136,8 @@ def test_100000_points_in_one_call_with_memory_of_the_arrays(examples):
         capture_output=True, text=True, check=True,
     )
     grown, arrays, same = run.stdout.split()
-    print(f"200,000 points more: peak memory {int(grown) / 1e6:.1f} MB more for {int(arrays) / 1e6:.1f} MB more results")
+    print(f"200,000 points more: peak memory {int(grown) / 1e6:.1f} MB more "
+          f"for {int(arrays) / 1e6:.1f} MB more results")
     assert same == "True"
     assert int(grown) < 2 * int(arrays)
 
@@ -157,7 +161,8 @@ def test_the_gil_is_released_while_it_computes(ethene):
         now = time.perf_counter()
         longest, last = max(longest, now - last), now
     worker.join()
-    print(f"the caller's thread stood still for {longest * 1e3:.1f} ms at most of {took[0] * 1e3:.0f} ms in density()")
+    print(f"the caller's thread stood still for {longest * 1e3:.1f} ms at most "
+          f"of {took[0] * 1e3:.0f} ms in density()")
     assert longest < 0.5 * took[0]
 
 

@@ -24,11 +24,12 @@ BROKEN = [
 
 
 @pytest.mark.parametrize("name,make", BROKEN, ids=[b[0] for b in BROKEN])
-def test_a_broken_file_raises_format_error_with_the_programs_message(name, make, examples, tmp_path):
+def test_a_broken_file_raises_format_error_with_the_programs_message(name, make, examples,
+                                                                     tmp_path):
     path = tmp_path / name
     path.write_text(make(ethene_text(examples)))
-    run = subprocess.run([program("bondpath"), str(path), "C1", "C2"], capture_output=True, text=True,
-                         cwd=tmp_path)
+    run = subprocess.run([program("bondpath"), str(path), "C1", "C2"], capture_output=True,
+                         text=True, cwd=tmp_path)
     assert run.returncode == 1
     message = run.stderr.strip().splitlines()[0]
     assert message.startswith("bondpath: " + str(path))
@@ -54,7 +55,8 @@ def ethene(examples):
 
 
 @pytest.mark.parametrize(
-    "points", [np.zeros(3), np.zeros((4, 2)), np.zeros((2, 3, 3)), [[1, 2]]], ids=["flat", "two", "cube", "list"]
+    "points", [np.zeros(3), np.zeros((4, 2)), np.zeros((2, 3, 3)), [[1, 2]]],
+    ids=["flat", "two", "cube", "list"],
 )
 def test_points_that_are_not_n_by_3(ethene, points):
     with pytest.raises(ValueError, match=r"\(n, 3\)"):

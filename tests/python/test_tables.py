@@ -27,7 +27,8 @@ def test_graph_tables_equal_the_programs_csv_files(name, graphs, run_all):
     folder = run_all(name)
     g = graphs[name]
     assert_frame_equal(g.bonds, read_table(folder / "bonds.csv"), check_exact=True)
-    assert_frame_equal(g.critical_points, read_table(folder / "critical_points.csv"), check_exact=True)
+    assert_frame_equal(g.critical_points, read_table(folder / "critical_points.csv"),
+                       check_exact=True)
 
 
 @pytest.mark.parametrize("name", FILES)
@@ -100,19 +101,22 @@ def test_bond_curvatures_match_bondprofiles_profile_csv(examples, run_all):
     profile = bondpath.read(str(examples / "ethene.wfn")).bond("c1", "2")
     assert list(profile.columns[:10]) == list(table.columns[:10])
     both = pd.merge_asof(
-        table, profile, on="distance_angstrom", tolerance=1e-6, direction="nearest", suffixes=("_p", "")
+        table, profile, on="distance_angstrom", tolerance=1e-6, direction="nearest",
+        suffixes=("_p", ""),
     ).dropna(subset=["lambda1"])
     assert len(both) >= len(table) - 2
     for c in ["rho", "lambda1", "lambda2", "lambda3", "ellipticity"]:
         # The ellipticity, lambda1/lambda2 - 1, is small near the nuclei: its digits are the
         # curvatures'.
-        np.testing.assert_allclose(both[c], both[c + "_p"], rtol=1e-8, atol=1e-7 if c == "ellipticity" else 0)
+        np.testing.assert_allclose(both[c], both[c + "_p"], rtol=1e-8,
+                                   atol=1e-7 if c == "ellipticity" else 0)
 
 
 def test_atoms_are_the_nuclei_the_file_lists(examples):
     wf = bondpath.read(str(examples / "water-dimer.wfn"))
     text = (examples / "water-dimer.wfn").read_text()
-    nuclei = re.findall(r"^\s*(\w+?)\s*\d+\s+\(CENTRE\s+\d+\)\s+(\S+)\s+(\S+)\s+(\S+)\s+CHARGE =\s*(\S+)", text, re.M)
+    nucleus = r"^\s*(\w+?)\s*\d+\s+\(CENTRE\s+\d+\)\s+(\S+)\s+(\S+)\s+(\S+)\s+CHARGE =\s*(\S+)"
+    nuclei = re.findall(nucleus, text, re.M)
     assert len(nuclei) == len(wf.atoms) == 6
     assert list(wf.atoms.columns) == ["name", "element", "Z", "x", "y", "z"]
     for (symbol, x, y, z, charge), (_, atom) in zip(nuclei, wf.atoms.iterrows()):
