@@ -76,6 +76,56 @@ unsigned threads_of(const std::optional<int>& threads) {
     return static_cast<unsigned>(*threads);
 }
 
+// Points a slab at least, and the slabs of a large call.
+constexpr std::size_t slab_points = 4096;
+constexpr std::size_t slabs_of_large_calls = 16;
+
+// The blocks of many points, made on the threads: the points cut into slabs across the longest
+// side of their box, each slab cut into blocks by blocks_of (its Morton order) on a thread of
+// its own. A million points take blocks_of a fifth of a second on one core, a tenth of the
+// evaluation of rho alone on every core. The slabs do not depend on the threads, so neither do
+// the blocks nor the values; a call of fewer than 16 slabs' points is cut by blocks_of alone.
+wfn::Blocks blocks_in_slabs(const std::vector<Vec3>& points, unsigned threads) {
+    const std::size_t n = points.size();
+    if (n < slabs_of_large_calls * slab_points) return wfn::blocks_of(points);
+    Vec3 low = points[0], high = points[0];
+    for (const Vec3& p : points)
+        for (int a = 0; a < 3; ++a) {
+            low[a] = std::min(low[a], p[a]);
+            high[a] = std::max(high[a], p[a]);
+        }
+    int axis = 0;
+    for (int a = 1; a < 3; ++a)
+        if (high[a] - low[a] > high[axis] - low[axis]) axis = a;
+    const double width = high[axis] - low[axis];
+    const std::size_t slabs = slabs_of_large_calls;
+    const auto slab_of = [&](const Vec3& p) {
+        const double f = width > 0.0 ? (p[axis] - low[axis]) / width : 0.0;
+        return std::min(slabs - 1, static_cast<std::size_t>(f * static_cast<double>(slabs)));
+    };
+    std::vector<std::vector<std::size_t>> members(slabs);
+    for (std::size_t i = 0; i < n; ++i) members[slab_of(points[i])].push_back(i);
+    std::vector<wfn::Blocks> parts(slabs);
+    bondpath::parallel_for(slabs, threads, [&](std::size_t s) {
+        std::vector<Vec3> mine(members[s].size());
+        for (std::size_t k = 0; k < mine.size(); ++k) mine[k] = points[members[s][k]];
+        parts[s] = wfn::blocks_of(mine);
+        for (std::size_t& i : parts[s].order) i = members[s][i];
+        std::vector<std::size_t>().swap(members[s]);
+    });
+    wfn::Blocks out;
+    out.order.reserve(n);
+    for (wfn::Blocks& part : parts) {
+        const std::size_t offset = out.order.size();
+        out.order.insert(out.order.end(), part.order.begin(), part.order.end());
+        for (std::size_t b = 0; b < part.count(); ++b)
+            out.starts.push_back(offset + part.starts[b]);
+        std::vector<std::size_t>().swap(part.order);
+    }
+    out.starts.push_back(n);
+    return out;
+}
+
 struct Graph {
     py::object bonds, critical_points;
     py::list paths;
@@ -138,7 +188,7 @@ class Wavefunction {
                                 unsigned threads) const {
         py::gil_scoped_release free_python;
         wfn::DensityValues out = wfn::sized_values(points.size(), d, kinetic);
-        const wfn::Blocks blocks = wfn::blocks_of(points);
+        const wfn::Blocks blocks = blocks_in_slabs(points, threads);
         // Fewer blocks a task where there are few, so that every worker has several tasks.
         const std::size_t workers = bondpath::worker_count(threads);
         const std::size_t chunk =

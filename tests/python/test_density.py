@@ -93,9 +93,13 @@ def test_what_is_asked_for_and_the_order_of_the_points(ethene, cloud):
 
 
 def test_one_thread_and_many_give_the_same_numbers(ethene, cloud):
-    one, many = ethene.density(cloud, threads=1), ethene.density(cloud, threads=6)
-    for key in one:
-        np.testing.assert_array_equal(one[key], many[key])
+    # A large call is cut into slabs before its blocks: the same on any number of threads.
+    large = np.random.default_rng(11).uniform(-6, 6, size=(70000, 3))
+    for points in (cloud, large):
+        one, many = ethene.density(points, threads=1), ethene.density(points, threads=6)
+        for key in one:
+            np.testing.assert_array_equal(one[key], many[key])
+    one = ethene.density(cloud, threads=1)
     e1, e6 = ethene.energy_densities(cloud, threads=1), ethene.energy_densities(cloud)
     for key in "GVH":
         np.testing.assert_array_equal(e1[key], e6[key])
