@@ -10,25 +10,31 @@
 #   tools/install-deps.sh dev       all of them, and the benchmark and picture tools
 # Each set has packages it needs and packages whose tests skip without them (chromium: the
 # browser test of graph.html; openbabel: graph.pdb read back; xtb: valence-only files made in
-# the tests). As root (CI, fresh machines) it installs both; as another user it names what is
-# missing and stops only where something needed is missing.
+# the tests; numpy, pandas, pytest and Jupyter: the Python module's tests and notebook). As
+# root (CI, fresh machines) it installs both; as another user it names what is missing and
+# stops only where something needed is missing.
 set -euo pipefail
 
 mode=${1:-all}
 programs=(cmake ninja-build make g++ libcli11-dev libeigen3-dev)
-native=("${programs[@]}" googletest libgtest-dev gnuplot-nox help2man parallel)
+native=("${programs[@]}" googletest libgtest-dev gnuplot-nox help2man parallel pybind11-dev
+        python3-dev)
 native_optional=(chromium openbabel xtb)
+# The Python module's tests and its notebook (the module is built with pybind11-dev alone).
+python_optional=(python3-numpy python3-pandas python3-pytest jupyter-nbconvert python3-ipykernel
+                 python3-matplotlib)
 fuzz=(cmake ninja-build make clang libclang-rt-14-dev googletest libgtest-dev libcli11-dev
       libeigen3-dev gnuplot-nox help2man parallel)
 windows=(cmake ninja-build make g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth libcli11-dev
          libeigen3-dev googletest)
 case $mode in
   programs) needed=("${programs[@]}") optional=() ;;
-  native) needed=("${native[@]}") optional=("${native_optional[@]}") ;;
+  native) needed=("${native[@]}") optional=("${native_optional[@]}" "${python_optional[@]}") ;;
   fuzz) needed=("${fuzz[@]}") optional=("${native_optional[@]}") ;;
   windows) needed=("${windows[@]}") optional=() ;;
   all | dev)
-    needed=("${native[@]}" "${fuzz[@]}" "${windows[@]}") optional=("${native_optional[@]}")
+    needed=("${native[@]}" "${fuzz[@]}" "${windows[@]}")
+    optional=("${native_optional[@]}" "${python_optional[@]}")
     [ "$mode" = dev ] && optional+=(time imagemagick x11-apps)
     ;;
   *) echo "usage: install-deps.sh [programs|native|fuzz|windows|dev]" >&2; exit 2 ;;

@@ -47,6 +47,24 @@ check "installed bondprofile-all profiles every bond with the bondprofile beside
   test "$(grep -c '^C[0-9]-[CH][0-9]' all.txt)" = 5 -a -s all/C1-C2/profile.csv -a -s all/C1-C2/profile.png
 env -u BONDPATH "$prefix/bin/bondpath-batch" --output-dir batch "$source/examples/wavefunctions/ethene.wfn" 2>/dev/null
 check "installed bondpath-batch runs the bondpath beside it" test "$(wc -l <batch/all-bonds.csv)" = 6
+# The Python module, where the build has it: installed into the directory of the Python it
+# was built for that lies on that Python's path under the build's own prefix, and it imports
+# from the installed tree.
+cached() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
+python_dir=$(cached BONDPATH_PYTHON_INSTALL_DIR) python=$(cached Python_EXECUTABLE)
+if [ -n "$python_dir" ] && ls "$build"/python/bondpath*.so >/dev/null 2>&1; then
+  check "the module bondpath installed with its stubs" \
+    test -f "$(ls "$prefix/$python_dir"/bondpath*.so)" -a -f "$prefix/$python_dir/bondpath.pyi"
+  check "its folder under $(cached CMAKE_INSTALL_PREFIX) is on $python's path" \
+    "$python" -c "import sys; sys.exit(sys.argv[1] not in sys.path)" \
+    "$(cached CMAKE_INSTALL_PREFIX)/$python_dir"
+  check "import bondpath from the installed tree reads ethene" test "$(cd / && \
+    PYTHONPATH="$prefix/$python_dir" "$python" -c "import bondpath, sys
+assert bondpath.__file__.startswith(sys.argv[1]), bondpath.__file__
+print(bondpath.read(sys.argv[2]).n_electrons)" "$prefix" "$source/examples/wavefunctions/ethene.wfn")" = 16.0
+else
+  echo "note: no Python module in this build: its installation is not checked"
+fi
 check "installed bondprofile --version" test "$("$prefix/bin/bondprofile" --version)" = "bondprofile $(sed -n 's/^project(bondprofile VERSION \([0-9.]*\).*/\1/p' "$source/CMakeLists.txt")"
 
 finish
