@@ -174,8 +174,8 @@ class Wavefunction {
     py::dict notes() const {
         const wfn::Wavefunction& w = loaded_.w;
         py::dict d;
-        d["density"] = w.density_kind;
-        d["density_note"] = w.density_note;
+        d["density"] = w.density.name;
+        d["density_note"] = bondpath::density_caveat(w);
         d["conventions"] = w.conventions;
         d["cores_added"] = w.cores_added;
         d["elements_told"] = w.elements_told;
@@ -294,13 +294,13 @@ class Wavefunction {
                 bondpath::bond_report_text(loaded_.w, field_, mol, a, b, input_);
             const bondpath::ReportSink to_energy = [&](std::string_view s) { energy += s; };
             const bondpath::ReportSink nowhere = [](std::string_view) {};
-            const auto write = [&](const bondpath::TracedPaths* traced) {
+            const auto write = [&](const bondpath::TracedPaths& traced) {
                 energy.clear();
                 values.clear();
                 forward_rows.clear();
                 bondpath::EnergyTable table(false, to_energy);
                 bondpath::write_report(
-                    field_, mol, options, text, nowhere, traced,
+                    mol, options, text, nowhere, traced,
                     [&](const bondpath::CriticalPoint& bcp, const bondpath::PathPoint& point,
                         bool forward) {
                         table.add(bcp, point, forward);
@@ -309,8 +309,9 @@ class Wavefunction {
                     });
                 table.finish();
             };
+            bondpath::TracedPaths traced;
             try {
-                write(nullptr);
+                traced = bondpath::trace_bond(field_, mol, a, b, spacing);
             } catch (const bondpath::NoBondPath& e) {
                 // As the two-atom call: the molecular graph near the two atoms may have their
                 // bcp where the search from the midpoint finds none.
@@ -318,11 +319,11 @@ class Wavefunction {
                     bondpath::graph_between(field_, mol, a, b, spacing);
                 if (!near.bond) throw;
                 const bool as_found = near.bond->a == a;
-                const bondpath::TracedPaths traced{near.bond->bcp,
-                                                   as_found ? near.bond->back : near.bond->forward,
-                                                   as_found ? near.bond->forward : near.bond->back};
-                write(&traced);
+                traced = bondpath::TracedPaths{near.bond->bcp,
+                                               as_found ? near.bond->back : near.bond->forward,
+                                               as_found ? near.bond->forward : near.bond->back};
             }
+            write(traced);
         }
         py::object table = read_csv(energy);
         std::vector<double> l1, l2, l3, eps;
@@ -353,7 +354,7 @@ class Wavefunction {
 
     std::string repr() const {
         return "<bondpath.Wavefunction " + input_ + ": " +
-               std::to_string(loaded_.mol.atoms.size()) + " atoms, " + loaded_.w.density_kind +
+               std::to_string(loaded_.mol.atoms.size()) + " atoms, " + loaded_.w.density.name +
                " density>";
     }
 
