@@ -183,11 +183,11 @@ class Wavefunction {
         return d;
     }
 
-    // The values at every point, blocks shared out over the threads, without the GIL.
-    wfn::DensityValues evaluate(const std::vector<Vec3>& points, wfn::Derivatives d, bool kinetic,
-                                unsigned threads) const {
+    // The values at every point into `to` (arrays of one entry a point, each written whole),
+    // blocks shared out over the threads, without the GIL.
+    void evaluate_into(const std::vector<Vec3>& points, wfn::Derivatives d,
+                       const wfn::BlockOutput& to, unsigned threads) const {
         py::gil_scoped_release free_python;
-        wfn::DensityValues out = wfn::sized_values(points.size(), d, kinetic);
         const wfn::Blocks blocks = blocks_in_slabs(points, threads);
         // Fewer blocks a task where there are few, so that every worker has several tasks.
         const std::size_t workers = bondpath::worker_count(threads);
@@ -195,9 +195,24 @@ class Wavefunction {
             std::clamp<std::size_t>(blocks.count() / (4 * workers), 1, blocks_per_task);
         const std::size_t tasks = (blocks.count() + chunk - 1) / chunk;
         bondpath::parallel_for(tasks, threads, [&](std::size_t t) {
-            wfn::evaluate_blocks(field_, points, blocks, t * chunk,
-                                 std::min(blocks.count(), (t + 1) * chunk), d, out);
+            const std::size_t last = std::min(blocks.count(), (t + 1) * chunk);
+            for (std::size_t b = t * chunk; b < last; ++b) {
+                const std::span<const std::size_t> index(blocks.order.data() + blocks.starts[b],
+                                                         blocks.starts[b + 1] - blocks.starts[b]);
+                field_.evaluate_block(points, index, d, to);
+            }
         });
+    }
+
+    wfn::DensityValues evaluate(const std::vector<Vec3>& points, wfn::Derivatives d, bool kinetic,
+                                unsigned threads) const {
+        wfn::DensityValues out = wfn::sized_values(points.size(), d, kinetic);
+        wfn::BlockOutput to;
+        to.rho = out.rho.data();
+        to.gradient = out.gradient.empty() ? nullptr : out.gradient.data();
+        to.hessian = out.hessian.empty() ? nullptr : out.hessian.data();
+        to.kinetic = out.kinetic.empty() ? nullptr : out.kinetic.data();
+        evaluate_into(points, d, to, threads);
         return out;
     }
 
@@ -210,11 +225,28 @@ class Wavefunction {
         const std::vector<Vec3> points = points_of(a);
         const auto n = static_cast<py::ssize_t>(points.size());
         const auto d = static_cast<wfn::Derivatives>(derivatives);
-        wfn::DensityValues v = evaluate(points, d, false, threads_of(threads));
+        // The arrays are numpy's from the start, left uninitialised: the blocks write every
+        // number, and the pages are first touched on the threads that fill them (a serial
+        // clearing of a million points' Hessians took as long as their evaluation on every
+        // core).
         py::dict out;
-        out["rho"] = owned_array(std::move(v.rho), {n});
-        if (derivatives >= 1) out["gradient"] = owned_array(std::move(v.gradient), {n, 3});
-        if (derivatives == 2) out["hessian"] = owned_array(std::move(v.hessian), {n, 3, 3});
+        py::array_t<double> rho(std::vector<py::ssize_t>{n});
+        wfn::BlockOutput to;
+        to.rho = rho.mutable_data();
+        out["rho"] = rho;
+        if (derivatives >= 1) {
+            py::array_t<double> gradient(std::vector<py::ssize_t>{n, 3});
+            to.gradient = reinterpret_cast<Vec3*>(gradient.mutable_data());
+            out["gradient"] = gradient;
+        }
+        if (derivatives == 2) {
+            py::array_t<double> hessian(std::vector<py::ssize_t>{n, 3, 3});
+            to.hessian = reinterpret_cast<wfn::Mat3*>(hessian.mutable_data());
+            out["hessian"] = hessian;
+        }
+        static_assert(sizeof(Vec3) == 3 * sizeof(double) &&
+                      sizeof(wfn::Mat3) == 9 * sizeof(double));
+        evaluate_into(points, d, to, threads_of(threads));
         return out;
     }
 

@@ -328,10 +328,19 @@ struct BlockEvaluation {
         const std::size_t stride = rounded_up(n, 8);  // points, padded
         const std::size_t ldchi = width * stride;
 
-        // The near functions at every point, and their coefficients as two matrices. The
-        // padding columns of the points are zero, and stay so: group_values writes columns
-        // below n only.
-        s.chi.assign(functions * ldchi, 0.0);
+        // The near functions at every point, and their coefficients as two matrices.
+        // group_values writes every number of a near function's row below n; what lies beyond
+        // (the padding rows, and the padding columns of the points) is cleared here, not the
+        // whole matrix, whose clearing took a fifth of a block's time.
+        if (s.chi.size() < functions * ldchi) s.chi.resize(functions * ldchi);
+        std::fill(s.chi.begin() + static_cast<std::ptrdiff_t>(near_functions * ldchi),
+                  s.chi.begin() + static_cast<std::ptrdiff_t>(functions * ldchi), 0.0);
+        if (n < stride)
+            for (std::size_t row = 0; row < near_functions; ++row)
+                for (std::size_t j = 0; j < width; ++j) {
+                    double* columns = s.chi.data() + row * ldchi + j * stride;
+                    std::fill(columns + n, columns + stride, 0.0);
+                }
         s.c.assign(functions * orbitals, 0.0);
         s.c_t.assign(orbitals * functions, 0.0);
         for (auto& v : s.d) v.resize(stride);
@@ -536,10 +545,12 @@ Blocks blocks_of(std::span<const Vec3> points, std::size_t size, double cell) {
             }
             return k;
         };
-        std::vector<std::uint64_t> keys(n);
-        for (std::size_t i = 0; i < n; ++i) keys[i] = key(points[i]);
-        std::stable_sort(out.order.begin(), out.order.end(),
-                         [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+        // Sorted as (key, index) pairs: the same order as a stable sort of the indices by key,
+        // without a look-up of each index's key in every comparison (a third of the time).
+        std::vector<std::pair<std::uint64_t, std::size_t>> keyed(n);
+        for (std::size_t i = 0; i < n; ++i) keyed[i] = {key(points[i]), i};
+        std::sort(keyed.begin(), keyed.end());
+        for (std::size_t i = 0; i < n; ++i) out.order[i] = keyed[i].second;
     }
     for (std::size_t start = 0; start < n; start += size) out.starts.push_back(start);
     out.starts.push_back(n);
