@@ -11,19 +11,9 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 cmake --preset native >/dev/null
 cmake --build --preset native --target bondpath_bench -j "$(nproc)" >/dev/null
-molecules=$top/build/bench-molecules
+source bench/bench-molecules.sh
 files=()
 for name in decane cholesterol c40h82; do
-  if [ ! -s "$molecules/$name.fchk" ]; then
-    if command -v psi4 >/dev/null && command -v obabel >/dev/null; then
-      echo "making $name.fchk with Psi4 into $molecules (once)" >&2
-      tools/make-bench-molecules.sh "$molecules" "$name"
-    else
-      echo "skipped: $name.fchk is not in $molecules and Psi4 or Open Babel is missing to make" \
-        "it (apt-get install psi4 openbabel)" >&2
-      continue
-    fi
-  fi
-  files+=("$molecules/$name.fchk")
+  file=$(bench_molecule "$name") && files+=("$file")
 done
 build/native/bondpath_bench "$@" examples/wavefunctions/decane.wfn "${files[@]}"
