@@ -195,12 +195,7 @@ class Wavefunction {
             std::clamp<std::size_t>(blocks.count() / (4 * workers), 1, blocks_per_task);
         const std::size_t tasks = (blocks.count() + chunk - 1) / chunk;
         bondpath::parallel_for(tasks, threads, [&](std::size_t t) {
-            const std::size_t last = std::min(blocks.count(), (t + 1) * chunk);
-            for (std::size_t b = t * chunk; b < last; ++b) {
-                const std::span<const std::size_t> index(blocks.order.data() + blocks.starts[b],
-                                                         blocks.starts[b + 1] - blocks.starts[b]);
-                field_.evaluate_block(points, index, d, to);
-            }
+            wfn::evaluate_blocks(field_, points, blocks, t * chunk, (t + 1) * chunk, d, to);
         });
     }
 

@@ -568,17 +568,23 @@ DensityValues sized_values(std::size_t points, Derivatives derivatives, bool kin
 
 void evaluate_blocks(const OrbitalDensity& field, std::span<const Vec3> points,
                      const Blocks& blocks, std::size_t first, std::size_t last,
+                     Derivatives derivatives, const BlockOutput& to) {
+    for (std::size_t b = first; b < last && b < blocks.count(); ++b) {
+        const std::span<const std::size_t> index(blocks.order.data() + blocks.starts[b],
+                                                 blocks.starts[b + 1] - blocks.starts[b]);
+        field.evaluate_block(points, index, derivatives, to);
+    }
+}
+
+void evaluate_blocks(const OrbitalDensity& field, std::span<const Vec3> points,
+                     const Blocks& blocks, std::size_t first, std::size_t last,
                      Derivatives derivatives, DensityValues& out) {
     BlockOutput to;
     to.rho = out.rho.empty() ? nullptr : out.rho.data();
     to.gradient = out.gradient.empty() ? nullptr : out.gradient.data();
     to.hessian = out.hessian.empty() ? nullptr : out.hessian.data();
     to.kinetic = out.kinetic.empty() ? nullptr : out.kinetic.data();
-    for (std::size_t b = first; b < last && b < blocks.count(); ++b) {
-        const std::span<const std::size_t> index(blocks.order.data() + blocks.starts[b],
-                                                 blocks.starts[b + 1] - blocks.starts[b]);
-        field.evaluate_block(points, index, derivatives, to);
-    }
+    evaluate_blocks(field, points, blocks, first, last, derivatives, to);
 }
 
 DensityValues evaluate_points(const OrbitalDensity& field, std::span<const Vec3> points,

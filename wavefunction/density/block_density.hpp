@@ -53,6 +53,10 @@ DensityValues sized_values(std::size_t points, Derivatives derivatives, bool kin
 void evaluate_blocks(const OrbitalDensity& field, std::span<const Vec3> points,
                      const Blocks& blocks, std::size_t first, std::size_t last,
                      Derivatives derivatives, DensityValues& out);
+// The same into arrays of the caller's (one entry a point, each written whole).
+void evaluate_blocks(const OrbitalDensity& field, std::span<const Vec3> points,
+                     const Blocks& blocks, std::size_t first, std::size_t last,
+                     Derivatives derivatives, const BlockOutput& to);
 
 // The code the blocks run: compiled for the x86-64 baseline, or with AVX2 and FMA, which is
 // taken wherever the processor has them. use_block_code chooses for the whole process (the
