@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "bondpath/cli/load.hpp"
-#include "bondpath/topology/basins.hpp"
+#include "bondpath/basins/basins.hpp"
 #include "bondpath/topology/graph.hpp"
 #include "wavefunction/density/density.hpp"
 
@@ -25,6 +25,8 @@ int main(int argc, char** argv) {
             options.theta = std::stoi(argv[++i]);
         else if (more && std::strcmp(argv[i], "--radial") == 0)
             options.radial_per_bohr = std::stoi(argv[++i]);
+        else if (more && std::strcmp(argv[i], "--outer") == 0)
+            options.outer_density = std::stod(argv[++i]);
         else if (more && std::strcmp(argv[i], "--tolerance") == 0)
             options.surface_tolerance = std::stod(argv[++i]);
         else

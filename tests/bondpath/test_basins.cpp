@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "bondpath/cli/load.hpp"
-#include "bondpath/topology/basins.hpp"
+#include "bondpath/basins/basins.hpp"
 #include "bondpath/topology/graph.hpp"
 #include "bondpath/topology/parallel.hpp"
 #include "tests/wavefunction/becke_quadrature.hpp"

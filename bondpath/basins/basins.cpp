@@ -18,7 +18,7 @@
 // are integrated on a product grid of their own, and the Laplacian's integral is the flux of
 // grad rho through the sphere (Gauss's theorem), which converges far faster than the Laplacian
 // itself near a nucleus.
-#include "bondpath/topology/basins.hpp"
+#include "bondpath/basins/basins.hpp"
 
 #include <algorithm>
 #include <array>
