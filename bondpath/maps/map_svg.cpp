@@ -211,10 +211,9 @@ std::string map_svg(const PlaneMap& map, const Molecule& mol, MapField field,
                 " font-size=\"12\"");
     const std::string unit = field == MapField::rho ? " e/bohr\u00b3" : " e/bohr\u2075";
     out += text(side + bar + 60, y0 + 24,
-                field == MapField::rho
-                    ? "contours at " + levels_legend(map.levels) + unit
-                    : "contours at \u00b1" + levels_legend(map.levels) + unit +
-                          ", solid positive, dashed negative",
+                field == MapField::rho ? "contours at " + levels_legend(map.levels) + unit
+                                       : "contours at \u00b1" + levels_legend(map.levels) + unit +
+                                             ", solid positive, dashed negative",
                 " font-size=\"11\"");
     out += text(side, y0 + 42,
                 field == MapField::rho

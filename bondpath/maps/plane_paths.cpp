@@ -44,7 +44,9 @@ struct InPlaneField {
         return (sign / n) * g;
     }
 
-    Dir step(Dir x, Dir k1, double h, double& error) const {
+    // k7, the direction at the result, is the next step's k1 (the tableau's last stage is its
+    // first): `next_k1` keeps it, and `rho` is then the density there.
+    Dir step(Dir x, Dir k1, double h, double& error, Dir& next_k1) const {
         const Dir k2 = direction(x + (h / 5.0) * k1);
         const Dir k3 = direction(x + h * ((3.0 / 40.0) * k1 + (9.0 / 40.0) * k2));
         const Dir k4 =
@@ -58,6 +60,7 @@ struct InPlaneField {
                          (-2187.0 / 6784.0) * k5 + (11.0 / 84.0) * k6;
         const Dir x5 = x + h * incr;
         const Dir k7 = direction(x5);
+        next_k1 = k7;
         const Dir err = (71.0 / 57600.0) * k1 + (-71.0 / 16695.0) * k3 + (71.0 / 1920.0) * k4 +
                         (-17253.0 / 339200.0) * k5 + (22.0 / 525.0) * k6 + (-1.0 / 40.0) * k7;
         error = h * dir_length(err);
@@ -94,15 +97,15 @@ InPlanePath follow_in_plane(const DensityField& field, const Plane& plane, MapPo
         const bool station = h >= remaining;
         const double try_h = station ? remaining : h;
         double error = 0.0;
-        const Dir candidate = f.step(x, k1, try_h, error);
+        Dir k7;
+        const Dir candidate = f.step(x, k1, try_h, error, k7);
         if (f.flat) return stop(InPlaneEnd::critical_point);
         if (error <= options.tolerance) {
             heading = k1;
             x = candidate;
             s += try_h;
             if (!options.bounds.holds(x.u, x.v)) return stop(InPlaneEnd::border);
-            k1 = f.direction(x);
-            if (f.flat) return stop(InPlaneEnd::critical_point);
+            k1 = k7;
             if (station) {
                 path.points.push_back({x.u, x.v});
                 next += options.step;
