@@ -94,8 +94,8 @@ void add_map_options(CLI::App& app, MapRequest& m) {
         ->expected(1, 4)
         ->delimiter(',');
     app.add_option("--map-resolution", m.resolution,
-                   "grid nodes along the map's longer side (default 200)")
-        ->check(CLI::Range(std::size_t{3}, std::size_t{4000}));
+                   "grid nodes along the map's longer side, 3 to 2000 (default 200)")
+        ->check(CLI::Range(std::size_t{3}, std::size_t{2000}));
     app.add_option("--map-levels", m.levels,
                    "rho's contour levels, e/bohr^3, comma-separated (default {1,2,4,8} x 10^k,\n"
                    "k = -3 .. 1); the Laplacian's are the same with both signs")

@@ -33,7 +33,7 @@ MapGrid grid_over(const Extent& extent, std::size_t resolution) {
     if (!(extent.width() > 0.0) || !(extent.height() > 0.0))
         throw std::invalid_argument("the map's extent is empty");
     if (resolution < min_resolution || resolution > max_resolution)
-        throw std::invalid_argument("the map's resolution must lie between 3 and 4000 nodes");
+        throw std::invalid_argument("the map's resolution must lie between 3 and 2000 nodes");
     MapGrid g;
     const double longer = std::max(extent.width(), extent.height());
     g.spacing = longer / static_cast<double>(resolution - 1);

@@ -41,9 +41,9 @@ struct MapGrid {
     std::size_t index(std::size_t i, std::size_t j) const { return j * nx + i; }
 };
 
-// Nodes along the longer side of a grid: fewer cannot draw a contour, more would be a
-// gigabyte of nodes.
-inline constexpr std::size_t min_resolution = 3, max_resolution = 4000;
+// Nodes along the longer side of a grid: fewer cannot draw a contour; at the most, 4 million
+// nodes take some 400 MB while they are evaluated and 200 MB of map.dat.
+inline constexpr std::size_t min_resolution = 3, max_resolution = 2000;
 
 // The grid over `extent` with `resolution` nodes along its longer side; the cells are square,
 // so the shorter side is widened, about its middle, to a whole number of cells. Throws
