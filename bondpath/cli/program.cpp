@@ -87,19 +87,22 @@ void add_map_options(CLI::App& app, MapRequest& m) {
                    "map-points.dat, map-rho.svg and map-laplacian.svg in the output folder\n"
                    "(--output-dir, default map-A-B-C)")
         ->expected(1, 3)
-        ->delimiter(',');
+        ->delimiter(',')
+        ->type_name("A,B,C");
     app.add_option("--map-extent", m.extent,
                    "the map's rectangle: a margin round the atoms in the plane (bohr, default\n"
                    "3), or X0,X1,Y0,Y1 in the map's own coordinates (bohr, as map.dat gives them)")
         ->expected(1, 4)
-        ->delimiter(',');
+        ->delimiter(',')
+        ->type_name("BOHR|X0,X1,Y0,Y1");
     app.add_option("--map-resolution", m.resolution,
-                   "grid nodes along the map's longer side, 3 to 2000 (default 200)")
+                   "grid nodes along the map's longer side (default 200)")
         ->check(CLI::Range(std::size_t{3}, std::size_t{2000}));
     app.add_option("--map-levels", m.levels,
                    "rho's contour levels, e/bohr^3, comma-separated (default {1,2,4,8} x 10^k,\n"
                    "k = -3 .. 1); the Laplacian's are the same with both signs")
-        ->delimiter(',');
+        ->delimiter(',')
+        ->type_name("L1,L2");
     app.add_option("--map-paths", m.paths,
                    "gradient paths from each nucleus in the plane, at even angles (default 24)")
         ->check(CLI::Range(std::size_t{0}, std::size_t{720}));
@@ -140,11 +143,12 @@ OptionsToCheck add_options(CLI::App& app, Request& r) {
         "--output-dir", r.output_dir,
         "folder of --all (default bonds). It is --all's own: the bond folders and files of an\n"
         "earlier --all run there (recognised by its bonds.csv) are removed first, and a folder\n"
-        "that holds anything else is refused, untouched");
+        "that holds anything else is refused, untouched; of --map likewise (default\n"
+        "map-A-B-C), an earlier map's files replaced");
     o.force = app.add_flag(
         "--force", r.force,
-        "with --all: write into an output folder that holds more than an earlier run (its\n"
-        "bond folders and files are replaced, the rest is left alone)");
+        "with --all or --map: write into an output folder that holds more than an earlier run\n"
+        "(its bond folders and files, or its map, are replaced, the rest is left alone)");
     add_map_options(app, r.map);
     app.add_option("--threads", r.threads, "threads of --all and --map (default: one per core)")
         ->check(CLI::Range(1u, 1024u));

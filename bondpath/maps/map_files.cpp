@@ -142,12 +142,12 @@ std::string map_points_dat(const PlaneMap& map, const Molecule& mol, const std::
     out += "# the critical points within 0.2 bohr of the plane" + end;
     out +=
         "# kind label x y height rho laplacian (height: off the plane, along the normal; bohr,"
-        " e/bohr^3, e/bohr^5; label: the atom of a nucleus, else -)" +
+        " e/bohr^3, e/bohr^5; label: the atom of a nucleus, the bond of a bcp, else -)" +
         end;
     for (const MapCriticalPoint& p : map.points) {
         out += point_name(p.kind);
         out += ' ';
-        out += p.atom == no_index ? "-" : mol.atoms[p.atom].label;
+        out += p.name.empty() ? "-" : p.name;
         for (const double v : {p.at.x, p.at.y, p.height}) {
             out += ' ';
             put(out, static_cast<float>(v));

@@ -106,11 +106,16 @@ PlaneMap make_plane_map(const wfn::OrbitalDensity& density, const DensityField& 
                 m.atom == no_index ? MapPointKind::non_nuclear_maximum : MapPointKind::nucleus,
                 m.cp);
             p.atom = m.atom;
+            if (m.atom != no_index) p.name = mol.atoms[m.atom].label;
             map.points.push_back(p);
         }
-    for (const Bond& bond : g.bonds)
-        if (near(bond.bcp.position))
-            map.points.push_back(map_point(plane, MapPointKind::bond, bond.bcp));
+    for (std::size_t i = 0; i < g.bonds.size(); ++i)
+        if (near(g.bonds[i].bcp.position)) {
+            MapCriticalPoint p = map_point(plane, MapPointKind::bond, g.bonds[i].bcp);
+            p.bond = i;
+            p.name = mol.atoms[g.bonds[i].a].label + "-" + mol.atoms[g.bonds[i].b].label;
+            map.points.push_back(p);
+        }
     for (const OtherBondPoint& o : g.other_bond_points)
         if (near(o.cp.position)) map.points.push_back(map_point(plane, MapPointKind::bond, o.cp));
     for (const CriticalPoint& r : g.rings)

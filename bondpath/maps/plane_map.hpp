@@ -45,6 +45,8 @@ enum class MapPointKind { nucleus, non_nuclear_maximum, bond, ring, cage };
 struct MapCriticalPoint {
     MapPointKind kind = MapPointKind::nucleus;
     std::size_t atom = no_index;  // of a nucleus
+    std::size_t bond = no_index;  // of a bond's bcp: into MolecularGraph::bonds
+    std::string name;             // the nucleus ("O1") or the bond ("O1-H2"); else empty
     Vec3 position{};              // bohr
     MapPoint at;                  // in the plane
     double height = 0.0;          // signed distance from the plane, bohr
