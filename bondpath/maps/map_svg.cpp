@@ -194,11 +194,16 @@ std::string map_svg(const PlaneMap& map, const Molecule& mol, MapField field,
         marker(out, p.kind, c.px(p.at.x), c.py(p.at.y));
         shown[static_cast<int>(p.kind)] = true;
     }
-    for (const MapCriticalPoint& p : map.points)
-        if (p.kind == MapPointKind::nucleus && map.grid.extent.holds(p.at.x, p.at.y))
-            out += text(c.px(p.at.x) + 6, c.py(p.at.y) - 6, mol.atoms[p.atom].label,
+    // Every atom in the plane is labelled at its nucleus, whether or not the search found its
+    // maximum there.
+    for (const std::size_t i : map.atoms_in_plane) {
+        const Vec3& x = mol.atoms[i].position;
+        const double u = map.plane.u_of(x), v = map.plane.v_of(x);
+        if (map.grid.extent.holds(u, v))
+            out += text(c.px(u) + 6, c.py(v) - 6, mol.atoms[i].label,
                         " font-size=\"13\" font-weight=\"bold\" fill=\"#000000\" stroke=\"#ffffff\""
                         " stroke-width=\"3\" paint-order=\"stroke\"");
+    }
 
     // Below the frame: the scale bar, the levels and the key of the points.
     const double y0 = top + c.height();

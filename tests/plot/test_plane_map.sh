@@ -28,6 +28,10 @@ map_of() { # wavefunction, atoms, folder
 }
 check "water dimer: bondpath --map O1,H2,O4 runs" map_of water-dimer O1,H2,O4 dimer
 check "benzene: bondpath --map C1,C3,C5 runs" map_of benzene C1,C3,C5 benzene
+labels() { grep -o '<text [^>]*font-weight="bold"[^>]*>[^<]*</text>' "$1" | sed 's/.*>\([^<]*\)<\/text>/\1/' | sort | tr '\n' ' '; }
+check "dimer: the atoms of the plane are labelled, H5 and H6 (1.43 bohr off it) not" \
+  test "$(labels "$work/dimer/map-rho.svg")" = "H2 H3 O1 O4 "
+check "benzene: all twelve atoms are labelled" test "$(labels "$work/benzene/map-laplacian.svg" | wc -w)" = 12
 for folder in dimer benzene; do
   dir=$work/$folder
   for picture in map-rho map-laplacian; do
