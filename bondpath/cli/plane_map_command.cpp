@@ -130,7 +130,8 @@ int run_plane_map(const MapRequest& request, const std::array<std::size_t, 3>& a
         const OutputFolder earlier = look_at_map_folder(dir);
         if (!earlier.foreign.empty() && !force)
             throw std::runtime_error(
-                dir_name + " holds what bondpath --map does not write (" + folder_listing(earlier.foreign) +
+                dir_name + " holds what bondpath --map does not write (" +
+                folder_listing(earlier.foreign) +
                 "): name another --output-dir, or give --force to write there all the same (an "
                 "earlier map's files are replaced, the rest is left alone)");
         GraphOptions graph_options;
