@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "bondpath/cli/load.hpp"
 #include "bondpath/basins/basins.hpp"
+#include "bondpath/cli/load.hpp"
 #include "bondpath/topology/graph.hpp"
 #include "wavefunction/density/density.hpp"
 
