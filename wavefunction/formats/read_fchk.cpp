@@ -637,6 +637,25 @@ void refuse_periodic(const Reading& r) {
 
 namespace wfn {
 
+namespace fchk {
+
+// A scalar real field's value; unset where it is absent, an array or no number.
+std::optional<double> scalar_real(const FchkFile& f, const std::string& label) {
+    const Field* field = f.find(label);
+    if (field == nullptr || field->type != 'R' || field->array) return std::nullopt;
+    return parse_real(trim(field->value));
+}
+
+// The energy of the density read: the SCF one's where that is used, else the method's total;
+// the virial ratio as the file gives it.
+void read_energy(const FchkFile& f, Wavefunction& w) {
+    if (w.density.kind == DensityKind::scf) w.energy = scalar_real(f, "SCF Energy");
+    if (!w.energy) w.energy = scalar_real(f, "Total Energy");
+    w.virial_ratio = scalar_real(f, "Virial Ratio");
+}
+
+}  // namespace fchk
+
 Wavefunction read_fchk(std::string_view text, const std::string& name, const ReadOptions& options) {
     using namespace fchk;
     const FchkFile f(text, name);
@@ -662,6 +681,7 @@ Wavefunction read_fchk(std::string_view text, const std::string& name, const Rea
     if (d.kind == DensityKind::cc && !d.use_mos && contains(lower(method), "mp2"))
         r.density.job_method = method;
     w.density = r.density;
+    read_energy(f, w);
     w.basis = basis_under(b, norm);
     w.orbitals = orbitals_of(set, n.functions);
     // Atoms whose atomic number is written as their ECP's charge (Psi4 1.3).

@@ -97,6 +97,13 @@ struct Wavefunction {
     // The molecular charge that the electrons imply, where the file states none and it is
     // not 0 (a cation written without its charge, say); unset otherwise.
     std::optional<int> implied_charge;
+    // The molecule's total energy and the virial ratio -V/T where the file states them
+    // (hartree: a .wfn file's last line, a .wfx file's <Energy ...> and <Virial Ratio (-V/T)>,
+    // a formatted checkpoint's "Total Energy" or, for its SCF density, "SCF Energy", and its
+    // "Virial Ratio"); unset otherwise (Molden). The energy is the one of the density read
+    // where the file says which, the method's total energy otherwise.
+    std::optional<double> energy;
+    std::optional<double> virial_ratio;
 };
 
 // Checks what every reader promises of its result: counts agree, every number is finite,
