@@ -215,6 +215,23 @@ TEST(SpinDensity, IsNotGivenForClosedShellsNorForNaturalOrbitalsOfBothSpins) {
         EXPECT_EQ(wfn::spin_of(w).source, wfn::SpinSource::closed_shell) << f;
         EXPECT_FALSE(wfn::spin_density_wavefunction(w).has_value()) << f;
     }
+    // A closed shell written as two sets (RHF orbitals as alpha and beta, a UHF singlet that
+    // fell onto them): the same space twice, no spin density. One beta orbital changed
+    // into one outside the occupied space makes the sets differ.
+    wfn::Wavefunction twice = testdata::example("water-dimer.wfn");
+    std::vector<wfn::Orbital> sets;
+    for (const wfn::Spin spin : {wfn::Spin::alpha, wfn::Spin::beta})
+        for (wfn::Orbital o : twice.orbitals) {
+            o.occupation /= 2.0;
+            o.spin = spin;
+            sets.push_back(o);
+        }
+    twice.orbitals = sets;
+    EXPECT_EQ(wfn::spin_of(twice).source, wfn::SpinSource::closed_shell);
+    wfn::Orbital& last = twice.orbitals.back();
+    for (std::size_t f = 0; f < twice.basis.functions; ++f)
+        last.coefficients[f] *= 1.0 + 0.1 * static_cast<double>(f % 3);
+    EXPECT_EQ(wfn::spin_of(twice).source, wfn::SpinSource::unrestricted);
     const wfn::Wavefunction mp2 =
         wfn::read_wavefunction_file(std::string(FCHK_DIR) + "/water_dfmp2_psi4.fchk");
     EXPECT_EQ(wfn::spin_of(mp2).source, wfn::SpinSource::not_given);

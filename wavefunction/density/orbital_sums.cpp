@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "wavefunction/basis/kinetic.hpp"
+#include "wavefunction/basis/overlap.hpp"
 
 namespace wfn {
 
@@ -21,6 +22,33 @@ std::string electrons(double n) {
     else
         std::snprintf(buffer, sizeof buffer, "%.6f", n);
     return buffer;
+}
+
+// Whether the alpha and the beta set, each of singly occupied orbitals and as many of one as of
+// the other, span the same space: an unrestricted file of a closed shell (a singlet whose UHF
+// fell onto the RHF solution, RHF orbitals written as two sets), whose spin density is zero
+// everywhere. Then the overlaps <alpha_i|beta_j> form an orthogonal matrix: the squares of
+// each beta orbital's overlaps with the alpha set sum to 1.
+bool same_sets(const Wavefunction& w) {
+    std::vector<const double*> alpha, beta;
+    for (const Orbital& o : w.orbitals) {
+        if (o.occupation == 0.0) continue;
+        if (o.spin == Spin::both || !near(o.occupation, 1.0) ||
+            o.coefficients.size() < w.basis.functions)
+            return false;
+        (o.spin == Spin::alpha ? alpha : beta).push_back(o.coefficients.data());
+    }
+    if (alpha.size() != beta.size()) return false;
+    std::vector<const double*> all = alpha;
+    all.insert(all.end(), beta.begin(), beta.end());
+    const std::size_t n = all.size(), na = alpha.size();
+    const std::vector<double> s = orbital_overlaps(w.basis, centres(w), all);
+    for (std::size_t j = na; j < n; ++j) {
+        double squares = 0.0;
+        for (std::size_t i = 0; i < na; ++i) squares += s[i * n + j] * s[i * n + j];
+        if (std::abs(squares - 1.0) > 1e-6) return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -86,7 +114,7 @@ SpinOfFile spin_of(const Wavefunction& w) {
         // Orbitals of both spins beside the sets count half to each.
         s.alpha += both / 2.0;
         s.beta += both / 2.0;
-        s.source = SpinSource::unrestricted;
+        s.source = same_sets(w) ? SpinSource::closed_shell : SpinSource::unrestricted;
     } else if (other) {
         s.source = SpinSource::not_given;
     } else if (singly) {

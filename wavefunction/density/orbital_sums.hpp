@@ -20,7 +20,7 @@ std::optional<double> stated_kinetic_energy(const Wavefunction& w);
 
 // Where the spin density comes from, if anywhere.
 enum class SpinSource {
-    closed_shell,     // restricted, every occupied orbital doubly occupied
+    closed_shell,     // every occupied orbital doubly occupied, or two sets of one space
     unrestricted,     // alpha and beta sets (spin natural orbitals included)
     restricted_open,  // orbitals of both spins, the singly occupied ones alpha
     not_given,        // natural orbitals of both spins with other occupations: no spin split
