@@ -118,6 +118,7 @@ struct OpenShell {
     std::string path;
     double two_s;  // N_alpha - N_beta
     wfn::SpinSource source;
+    std::string stored = "Spin SCF Density";  // the spin density matrix of a formatted checkpoint
 };
 
 std::vector<OpenShell> open_shell_files() {
@@ -131,13 +132,17 @@ std::vector<OpenShell> open_shell_files() {
         // Psi4 writes a restricted open shell as two sets with the same orbitals.
         {std::string(FCHK_DIR) + "/water_cation_rohf_psi4.fchk", 1.0,
          wfn::SpinSource::unrestricted}};
-    if (std::filesystem::is_directory(OTHER_PROGRAMS_DIR))
+    if (std::filesystem::is_directory(OTHER_PROGRAMS_DIR)) {
         for (const auto& [f, source] :
              {std::pair{"lih_cation_uhf.wfn", wfn::SpinSource::unrestricted},
               {"lih_cation_uhf.wfx", wfn::SpinSource::unrestricted},
               {"lih_cation_cisd.wfn", wfn::SpinSource::unrestricted},  // spin natural orbitals
               {"ch3_rohf_sto3g_g03.fchk", wfn::SpinSource::restricted_open}})
             files.push_back({testdata::other_program_file(f), 1.0, source});
+        // The MP2 density's natural orbitals, and the spin density from its own matrix.
+        files.push_back({testdata::other_program_file("nitrogen-mp2.fchk"), 1.0,
+                         wfn::SpinSource::spin_matrix, "Spin MP2 Density"});
+    }
     return files;
 }
 
@@ -164,21 +169,22 @@ TEST(SpinDensity, IntegratesToTwiceTheSpin) {
 
 // At points about the molecule, the spin density and its derivatives are the alpha density's
 // less the beta density's, each built from its own set as an ordinary density; where the file
-// stores its spin density matrix ("Spin SCF Density"), also sum P_uv chi_u chi_v over it.
+// stores its spin density matrix ("Spin SCF Density", "Spin MP2 Density"), also sum P_uv chi_u
+// chi_v over it.
 TEST(SpinDensity, IsTheAlphaDensityLessTheBetaDensity) {
     for (const OpenShell& f : open_shell_files()) {
-        if (f.source != wfn::SpinSource::unrestricted) continue;
+        if (f.source == wfn::SpinSource::restricted_open) continue;
         SCOPED_TRACE(f.path);
         const wfn::Wavefunction w = wfn::read_wavefunction_file(f.path);
+        const bool sets = f.source == wfn::SpinSource::unrestricted;
         wfn::Wavefunction alpha = w, beta = w;
         std::erase_if(alpha.orbitals,
                       [](const wfn::Orbital& o) { return o.spin != wfn::Spin::alpha; });
         std::erase_if(beta.orbitals,
                       [](const wfn::Orbital& o) { return o.spin != wfn::Spin::beta; });
         const wfn::OrbitalDensity a(alpha), b(beta), s(*wfn::spin_density_wavefunction(w));
-        const std::vector<double> stored = f.path.ends_with(".fchk")
-                                               ? fchk_array(f.path, "Spin SCF Density")
-                                               : std::vector<double>{};
+        const std::vector<double> stored =
+            f.path.ends_with(".fchk") ? fchk_array(f.path, f.stored) : std::vector<double>{};
         const std::size_t n = w.basis.functions;
         if (!stored.empty()) {
             ASSERT_EQ(stored.size(), n * (n + 1) / 2);
@@ -189,20 +195,25 @@ TEST(SpinDensity, IsTheAlphaDensityLessTheBetaDensity) {
             const Vec3 x{c[0] + d[0], c[1] + d[1], c[2] + d[2]};
             const wfn::DensityPoint pa = a.evaluate(x), pb = b.evaluate(x), ps = s.evaluate(x);
             const double scale = pa.rho + pb.rho;
-            EXPECT_NEAR(ps.rho, pa.rho - pb.rho, 1e-13 * scale);
-            for (int k = 0; k < 3; ++k)
-                EXPECT_NEAR(ps.gradient[k], pa.gradient[k] - pb.gradient[k], 1e-12 * scale);
-            for (int i = 0; i < 3; ++i)
-                for (int j = 0; j < 3; ++j)
-                    EXPECT_NEAR(ps.hessian[i][j], pa.hessian[i][j] - pb.hessian[i][j],
-                                1e-11 * scale);
-            if (stored.empty()) continue;
+            if (sets) {
+                EXPECT_NEAR(ps.rho, pa.rho - pb.rho, 1e-13 * scale);
+                for (int k = 0; k < 3; ++k)
+                    EXPECT_NEAR(ps.gradient[k], pa.gradient[k] - pb.gradient[k], 1e-12 * scale);
+                for (int i = 0; i < 3; ++i)
+                    for (int j = 0; j < 3; ++j)
+                        EXPECT_NEAR(ps.hessian[i][j], pa.hessian[i][j] - pb.hessian[i][j],
+                                    1e-11 * scale);
+            }
+            if (stored.empty()) {
+                EXPECT_TRUE(sets) << "no " << f.stored;
+                continue;
+            }
             const std::vector<double> chi = wfn::function_values(w.basis, at, x);
             double rho = 0.0;
             for (std::size_t i = 0, k = 0; i < n; ++i)
                 for (std::size_t j = 0; j <= i; ++j, ++k)
                     rho += (i == j ? 1.0 : 2.0) * stored[k] * chi[i] * chi[j];
-            EXPECT_NEAR(ps.rho, rho, 1e-6 * scale + 1e-10);
+            EXPECT_NEAR(ps.rho, rho, 1e-6 * std::abs(rho) + 1e-10);
         }
     }
 }

@@ -79,6 +79,9 @@ std::string SpinOfFile::describe() const {
         case SpinSource::restricted_open:
             return "restricted open shell, " + electrons(alpha) + " alpha and " + electrons(beta) +
                    " beta electrons";
+        case SpinSource::spin_matrix:
+            return "spin density from the file's spin density matrix, " + electrons(alpha) +
+                   " alpha and " + electrons(beta) + " beta electrons";
         case SpinSource::not_given:
             break;
     }
@@ -110,7 +113,14 @@ SpinOfFile spin_of(const Wavefunction& w) {
                 break;
         }
     }
-    if (sets) {
+    if (!w.spin_orbitals.empty()) {
+        double spin = 0.0;
+        for (const Orbital& o : w.spin_orbitals) spin += o.occupation;
+        const double n = both + s.alpha + s.beta;
+        s.alpha = (n + spin) / 2.0;
+        s.beta = (n - spin) / 2.0;
+        s.source = SpinSource::spin_matrix;
+    } else if (sets) {
         // Orbitals of both spins beside the sets count half to each.
         s.alpha += both / 2.0;
         s.beta += both / 2.0;
@@ -142,6 +152,10 @@ std::optional<Wavefunction> spin_density_wavefunction(const Wavefunction& w) {
     spin.nuclei = w.nuclei;
     spin.basis = w.basis;
     spin.net_charge = w.net_charge;
+    if (s.source == SpinSource::spin_matrix) {
+        spin.orbitals = w.spin_orbitals;
+        return spin;
+    }
     for (const Orbital& o : w.orbitals) {
         if (o.occupation == 0.0) continue;
         double n = 0.0;

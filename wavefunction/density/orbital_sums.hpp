@@ -23,6 +23,7 @@ enum class SpinSource {
     closed_shell,     // every occupied orbital doubly occupied, or two sets of one space
     unrestricted,     // alpha and beta sets (spin natural orbitals included)
     restricted_open,  // orbitals of both spins, the singly occupied ones alpha
+    spin_matrix,      // natural orbitals, and the file's spin density matrix (spin_orbitals)
     not_given,        // natural orbitals of both spins with other occupations: no spin split
 };
 
@@ -30,7 +31,8 @@ struct SpinOfFile {
     SpinSource source = SpinSource::closed_shell;
     double alpha = 0.0, beta = 0.0;  // electrons of each spin in the orbitals, where known
     bool open_shell() const {
-        return source == SpinSource::unrestricted || source == SpinSource::restricted_open;
+        return source == SpinSource::unrestricted || source == SpinSource::restricted_open ||
+               source == SpinSource::spin_matrix;
     }
     // In words, for the summary: "unrestricted, 5 alpha and 4 beta electrons", or why the file
     // gives no spin density.
@@ -41,7 +43,8 @@ SpinOfFile spin_of(const Wavefunction& w);
 
 // The wavefunction whose density is rho_alpha - rho_beta: the alpha orbitals with their
 // occupations, the beta ones with theirs negated, the singly occupied orbitals of a restricted
-// open shell as alpha and its doubly occupied ones left out; no extra density. Unset where
+// open shell as alpha and its doubly occupied ones left out, or the natural orbitals of the
+// file's spin density matrix (Wavefunction::spin_orbitals); no extra density. Unset where
 // spin_of(w) is not open-shell. Its occupations are negative for beta: it is no file's model
 // (check_model refuses it), only the input of an OrbitalDensity, whose screening bounds take
 // |n|.

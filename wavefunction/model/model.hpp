@@ -104,6 +104,12 @@ struct Wavefunction {
     // where the file says which, the method's total energy otherwise.
     std::optional<double> energy;
     std::optional<double> virial_ratio;
+    // The natural orbitals of the spin density rho_alpha - rho_beta, with occupations of either
+    // sign, where the orbitals are natural orbitals of both spins and the file stores the
+    // spin density matrix beside the density's (a formatted checkpoint's "Spin MP2 Density");
+    // empty otherwise. Not part of the density: wavefunction/density/orbital_sums.hpp reads
+    // them.
+    std::vector<Orbital> spin_orbitals;
 };
 
 // Checks what every reader promises of its result: counts agree, every number is finite,
