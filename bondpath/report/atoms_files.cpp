@@ -118,7 +118,11 @@ void add_field(std::string& row, double v) {
 
 AtomsTable atoms_table(const Basins& basins, const Molecule& mol, const MolecularGraph& graph,
                        const wfn::Wavefunction& w, std::optional<double> kinetic) {
-    AtomsTable t{basins, mol, graph, {}, 0.0, 0.0, w.energy, kinetic, w.cores_added, {}};
+    AtomsTable t{basins, mol, graph, {}, 0.0, 0.0, w.energy, kinetic, {}, {}};
+    if (!w.cores_added.empty())
+        t.cores = "the model cores added at " + w.cores_added;
+    else if (!w.edf_primitives.empty())
+        t.cores = "the file's own core density";
     double z = 0.0;
     for (const wfn::Nucleus& n : w.nuclei) {
         t.nuclear_charges.push_back(n.charge);
@@ -145,8 +149,7 @@ double basin_charge(const AtomsTable& t, const BasinIntegrals& b) {
 }
 
 std::optional<double> basin_energy(const AtomsTable& t, const BasinIntegrals& b) {
-    if (!t.energy || !t.kinetic || !t.cores_added.empty() || !(*t.kinetic > 0.0))
-        return std::nullopt;
+    if (!t.energy || !t.kinetic || !t.cores.empty() || !(*t.kinetic > 0.0)) return std::nullopt;
     return b.k_kinetic * *t.energy / *t.kinetic;
 }
 
@@ -230,8 +233,8 @@ std::string atoms_text(const AtomsTable& t, const std::string& input, bool crlf)
         out.line(line);
     }
     out.line("");
-    if (!t.cores_added.empty())
-        out.line("N counts the electrons of the model cores added at " + t.cores_added +
+    if (!t.cores.empty())
+        out.line("N counts the core electrons of " + t.cores +
                  "; the atomic energies are left out, since the file's E and the orbitals' T "
                  "are of the valence electrons alone.");
     else if (!t.energy)
@@ -251,7 +254,7 @@ std::string atoms_summary_line(const AtomsTable& t) {
     const Sums s = sums_of(t);
     std::string line = format("atoms: %zu basins, sum N %.5f (%.5g electrons)",
                               t.basins.basins.size(), s.population, t.electrons);
-    if (!t.cores_added.empty()) line += ", model cores counted";
+    if (!t.cores.empty()) line += ", core electrons counted";
     const std::size_t first = largest_lagrangians(t.basins).first;
     if (first != no_index)
         line += format(", largest |L| %.1e (%s)", std::abs(t.basins.basins[first].lagrangian),

@@ -49,10 +49,11 @@ struct AtomsTable {
     double molecular_charge = 0.0;
     std::optional<double> energy;   // E, where the file states it
     std::optional<double> kinetic;  // T, from the orbitals (wavefunction/density/orbital_sums)
-    // The model cores added ("Si1 (10 electrons)"), Wavefunction::cores_added; empty when none.
-    // With cores, N counts their electrons and the atomic energies are left out: the file's E
-    // and the orbitals' T are of the valence electrons alone.
-    std::string cores_added;
+    // The core density that N counts, in words: "the model cores added at Si1 (10
+    // electrons)" (Wavefunction::cores_added), "the file's own core density"; empty when none.
+    // With one, the atomic energies are left out: the file's E and the orbitals' T are of the
+    // valence electrons alone.
+    std::string cores;
     std::vector<AtomColumn> extra;
 };
 

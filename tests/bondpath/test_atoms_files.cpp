@@ -6,10 +6,12 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "bondpath/cli/load.hpp"
 #include "bondpath/report/atoms_files.hpp"
 #include "bondpath/report/graph_html.hpp"
 #include "bondpath/report/graph_views.hpp"
@@ -194,13 +196,13 @@ TEST(AtomsFiles, TheTextSumsTheBasinsAndNamesTheLargestLagrangians) {
 TEST(AtomsFiles, ModelCoresAreCountedAndLeaveTheEnergiesOut) {
     Ethyne e;
     bondpath::AtomsTable t = bondpath::atoms_table(e.basins, e.mol, e.g, e.w, 76.7);
-    t.cores_added = "C1 (2 electrons)";
+    t.cores = "the model cores added at C1 (2 electrons)";
     EXPECT_FALSE(bondpath::basin_energy(t, e.basins.basins[0]).has_value());
     const std::string text = bondpath::atoms_text(t, "ethyne.wfn", false);
-    EXPECT_NE(text.find("N counts the electrons of the model cores added at C1 (2 electrons)"),
+    EXPECT_NE(text.find("N counts the core electrons of the model cores added at C1 (2 electrons)"),
               std::string::npos);
     EXPECT_EQ(text.find("Sum of E(Omega)"), std::string::npos);
-    EXPECT_NE(bondpath::atoms_summary_line(t).find("model cores counted"), std::string::npos);
+    EXPECT_NE(bondpath::atoms_summary_line(t).find("core electrons counted"), std::string::npos);
     EXPECT_EQ(csv_fields(lines_of(bondpath::atoms_csv(t, false))[1])[6], "");
 }
 
@@ -226,6 +228,27 @@ TEST(AtomsFiles, GraphPageShowsChargesOnlyWithBasins) {
     EXPECT_EQ(bondpath::with_atoms_blocks("a\n  //atoms{\nb\n  //}atoms\nc\n", false), "a\nc\n");
     EXPECT_EQ(bondpath::with_atoms_blocks("a\n<!--atoms{-->\nb\n<!--}atoms-->\nc", true),
               "a\nb\nc");
+}
+
+}  // namespace
+
+namespace {
+
+// A valence-only file (LANL2DZ on Si, its 10 core electrons removed): loaded, its model core
+// is added, and the table counts it: Z of Si is 14 again, and the electrons are the neutral
+// molecule's 50, the core's 10 among them (integrated from its primitives).
+TEST(AtomsFiles, AValenceOnlyFileCountsItsModelCore) {
+    const std::string path = testdata::other_program_file("monosilicic_acid_hf_lan.fchk");
+    if (!std::filesystem::exists(path)) GTEST_SKIP() << "no " << path;
+    const bondpath::LoadedMolecule loaded = bondpath::load_molecule(path, "");
+    const Basins none;
+    const bondpath::MolecularGraph g;
+    const bondpath::AtomsTable t = bondpath::atoms_table(none, loaded.mol, g, loaded.w, 290.0);
+    EXPECT_NEAR(t.electrons, 50.0, 1e-6);
+    EXPECT_NEAR(t.molecular_charge, 0.0, 1e-12);
+    ASSERT_EQ(loaded.mol.atoms[0].label, "Si1");
+    EXPECT_EQ(t.nuclear_charges[0], 14.0);
+    EXPECT_EQ(t.cores, "the model cores added at Si1 (10 electrons)");
 }
 
 }  // namespace
