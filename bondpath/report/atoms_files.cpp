@@ -241,12 +241,18 @@ std::string atoms_text(const AtomsTable& t, const std::string& input, bool crlf)
         out.line("The file states no total energy: no atomic energies.");
     else if (!t.kinetic)
         out.line("No kinetic energy from the orbitals: no atomic energies.");
-    for (const BasinIntegrals& b : t.basins.basins)
+    for (const BasinIntegrals& b : t.basins.basins) {
         if (b.rays_at_limit > 0)
             out.line(
                 format("%s reaches past the integration limit on %zu of its %zu rays: its "
                        "integrals miss what lies beyond.",
                        basin_name(t, b).c_str(), b.rays_at_limit, b.rays));
+        if (b.undecided > 0)
+            out.line(
+                format("%s: %zu points whose gradient path reached no known maximum, "
+                       "counted with their neighbour inward.",
+                       basin_name(t, b).c_str(), b.undecided));
+    }
     return out.str();
 }
 

@@ -1,7 +1,7 @@
 // The files of bondpath --all --atoms: atoms.csv (one row per basin, for spreadsheets),
 // atoms.txt (the same for people, with the sums that check the integration), the summary's
 // line, and the charges that graph.html colours its atoms by. Writers only: the basins come
-// integrated (topology/basins.hpp), and each file is composed in memory as text; writing it is
+// integrated (basins/basins.hpp), and each file is composed in memory as text; writing it is
 // the caller's. Atomic units throughout; numbers with the C locale's printf.
 //
 // Entry points for --all --atoms (the files beside bonds.csv):
@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "bondpath/topology/basins.hpp"
+#include "bondpath/basins/basins.hpp"
 #include "bondpath/topology/graph.hpp"
 #include "bondpath/topology/molecule.hpp"
 #include "wavefunction/model/model.hpp"

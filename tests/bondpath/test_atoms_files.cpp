@@ -142,6 +142,7 @@ TEST(AtomsFiles, TheCsvRowsLineUpWithTheirHeader) {
 TEST(AtomsFiles, TheTextSumsTheBasinsAndNamesTheLargestLagrangians) {
     Ethyne e;
     e.basins.basins[3].rays_at_limit = 12;
+    e.basins.basins[4].undecided = 3;
     bondpath::AtomsTable t = bondpath::atoms_table(e.basins, e.mol, e.g, e.w, 76.7);
     const double energy = *t.energy;
     const std::string text = bondpath::atoms_text(t, "ethyne.wfn", false);
@@ -172,6 +173,8 @@ TEST(AtomsFiles, TheTextSumsTheBasinsAndNamesTheLargestLagrangians) {
               std::string::npos)
         << text;
     EXPECT_NE(text.find("H4 reaches past the integration limit on 12 of its 3200 rays"),
+              std::string::npos);
+    EXPECT_NE(text.find("NNA1: 3 points whose gradient path reached no known maximum"),
               std::string::npos);
     // Every row of the table has a name and as many numbers as the head has columns less one.
     const std::vector<std::string> lines = lines_of(text);
