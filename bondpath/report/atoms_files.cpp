@@ -9,6 +9,8 @@
 #include <numbers>
 #include <utility>
 
+#include "wavefunction/density/orbital_sums.hpp"
+
 namespace bondpath {
 
 namespace {
@@ -118,7 +120,7 @@ void add_field(std::string& row, double v) {
 
 AtomsTable atoms_table(const Basins& basins, const Molecule& mol, const MolecularGraph& graph,
                        const wfn::Wavefunction& w, std::optional<double> kinetic) {
-    AtomsTable t{basins, mol, graph, {}, 0.0, 0.0, w.energy, kinetic, {}, {}};
+    AtomsTable t{basins, mol, graph, {}, 0.0, 0.0, w.energy, kinetic, {}, {}, {}};
     if (!w.cores_added.empty())
         t.cores = "the model cores added at " + w.cores_added;
     else if (!w.edf_primitives.empty())
@@ -131,6 +133,8 @@ AtomsTable atoms_table(const Basins& basins, const Molecule& mol, const Molecula
     for (const wfn::Orbital& o : w.orbitals) t.electrons += o.occupation;
     t.electrons += extra_electrons(w);
     t.molecular_charge = w.net_charge ? *w.net_charge : std::round(z - t.electrons);
+    if (const wfn::SpinOfFile spin = wfn::spin_of(w); spin.open_shell())
+        t.spin_electrons = spin.alpha - spin.beta;
     return t;
 }
 
@@ -221,7 +225,13 @@ std::string atoms_text(const AtomsTable& t, const std::string& input, bool crlf)
         out.line(format("Sum of E(Omega)   %16.8f   E         %16.8f   difference %11.3e", s.energy,
                         *t.energy, s.energy - *t.energy));
     out.line(format("Sum of L(Omega)   %16.4e", s.lagrangian));
-    if (open_shell(t)) out.line(format("Sum of N_alpha - N_beta %10.8f", s.spin));
+    if (open_shell(t)) {
+        std::string line = format("Sum of spin        %16.8f", s.spin);
+        if (t.spin_electrons)
+            line += format("   N_a - N_b %16.8f   difference %11.3e", *t.spin_electrons,
+                           s.spin - *t.spin_electrons);
+        out.line(line);
+    }
     const auto [first, second] = largest_lagrangians(t.basins);
     if (first != no_index) {
         std::string line =
@@ -232,27 +242,29 @@ std::string atoms_text(const AtomsTable& t, const std::string& input, bool crlf)
                            basin_name(t, t.basins.basins[second]).c_str());
         out.line(line);
     }
-    out.line("");
+    std::vector<std::string> notes;
     if (!t.cores.empty())
-        out.line("N counts the core electrons of " + t.cores +
-                 "; the atomic energies are left out, since the file's E and the orbitals' T "
-                 "are of the valence electrons alone.");
+        notes.push_back("N counts the core electrons of " + t.cores +
+                        "; the atomic energies are left out, since the file's E and the "
+                        "orbitals' T are of the valence electrons alone.");
     else if (!t.energy)
-        out.line("The file states no total energy: no atomic energies.");
+        notes.push_back("The file states no total energy: no atomic energies.");
     else if (!t.kinetic)
-        out.line("No kinetic energy from the orbitals: no atomic energies.");
+        notes.push_back("No kinetic energy from the orbitals: no atomic energies.");
     for (const BasinIntegrals& b : t.basins.basins) {
         if (b.rays_at_limit > 0)
-            out.line(
-                format("%s reaches past the integration limit on %zu of its %zu rays: its "
-                       "integrals miss what lies beyond.",
+            notes.push_back(
+                format("%s reaches past the integration limit on %zu of its %zu "
+                       "rays: its integrals miss what lies beyond.",
                        basin_name(t, b).c_str(), b.rays_at_limit, b.rays));
         if (b.undecided > 0)
-            out.line(
-                format("%s: %zu points whose gradient path reached no known maximum, "
-                       "counted with their neighbour inward.",
+            notes.push_back(
+                format("%s: %zu points whose gradient path reached no known "
+                       "maximum, counted with their neighbour inward.",
                        basin_name(t, b).c_str(), b.undecided));
     }
+    if (!notes.empty()) out.line("");
+    for (const std::string& note : notes) out.line(note);
     return out.str();
 }
 

@@ -49,6 +49,8 @@ struct AtomsTable {
     double molecular_charge = 0.0;
     std::optional<double> energy;   // E, where the file states it
     std::optional<double> kinetic;  // T, from the orbitals (wavefunction/density/orbital_sums)
+    // N_alpha - N_beta of an open-shell file, what the spin populations add up to.
+    std::optional<double> spin_electrons;
     // The core density that N counts, in words: "the model cores added at Si1 (10
     // electrons)" (Wavefunction::cores_added), "the file's own core density"; empty when none.
     // With one, the atomic energies are left out: the file's E and the orbitals' T are of the

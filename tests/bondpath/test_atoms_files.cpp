@@ -190,6 +190,15 @@ TEST(AtomsFiles, TheTextSumsTheBasinsAndNamesTheLargestLagrangians) {
         for (std::string w; row >> w;) ++fields;
         EXPECT_EQ(fields, columns) << lines[head + r];
     }
+    // An open shell's spin populations, against N_alpha - N_beta.
+    e.basins.spin = true;
+    t.spin_electrons = 1.0;
+    const std::vector<double> spin =
+        numbers_after(bondpath::atoms_text(t, "ethyne.wfn", false), "Sum of spin");
+    ASSERT_EQ(spin.size(), 3u);
+    EXPECT_NEAR(spin[0], 0.0 + 0.1 + 0.2 + 0.3 + 0.4, 1e-8);
+    EXPECT_NEAR(spin[1], 1.0, 1e-12);
+    EXPECT_NEAR(spin[2], 0.0, 1e-8);
     EXPECT_EQ(bondpath::atoms_summary_line(t),
               "atoms: 5 basins, sum N 14.00000 (14 electrons), largest |L| 3.0e-05 (C2), 1 past "
               "the integration limit");
