@@ -515,9 +515,13 @@ Basins integrate_basins(const wfn::OrbitalDensity& density, const DensityField& 
     std::vector<Mat3> frames(nmax);
     for (std::size_t k = 0; k < nmax; ++k) frames[k] = frame_of(k, centres, decider.saddles());
 
+    std::vector<char> wanted(nmax, options.only.empty() ? 1 : 0);
+    for (std::size_t k : options.only)
+        if (k < nmax) wanted[k] = 1;
     parallel_for_worker(
         nmax * units_per_basin, options.threads, [&](std::size_t unit, unsigned slot) {
             const std::size_t k = unit / units_per_basin;
+            if (!wanted[k]) return;
             const std::size_t ring = unit % units_per_basin;
             const Vec3 c = centres[k];
             const double beta = decider.beta[k];

@@ -27,7 +27,7 @@ class Progress;
 
 struct BasinOptions {
     // Angular nodes: `theta` Gauss-Legendre nodes in cos theta, 2 * theta steps in phi.
-    int theta = 48;
+    int theta = 64;
     // Gauss-Legendre nodes per stretch of a ray inside the basin, per bohr of it (at least
     // `radial_min` a stretch).
     int radial_per_bohr = 12;
@@ -37,6 +37,9 @@ struct BasinOptions {
     // Rays end where rho falls below this (e/bohr^3) past their last crossing, or at `limit`.
     double outer_density = 1e-10;
     double limit = 25.0;           // bohr from the maximum
+    // The maxima to integrate (indices into MolecularGraph::maxima); empty: all of them. The
+    // others are left at zero (for the bench, which times a few basins of a large molecule).
+    std::vector<std::size_t> only;
     unsigned threads = 0;          // 0: one per core
     Progress* progress = nullptr;  // says how far the basins have got; nullptr: nowhere
 };
