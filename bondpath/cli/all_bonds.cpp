@@ -40,7 +40,8 @@ void write_text(const fs::path& path, const std::string& text) {
 // each in its folder A-B in `dir`. Returns how many were written.
 std::size_t write_bond_reports(const AllBondsRequest& request, const LoadedMolecule& loaded,
                                const wfn::OrbitalDensity& density, const MolecularGraph& g,
-                               const fs::path& dir, TerminalProgress* progress) {
+                               const fs::path& dir, const SpinAt& spin,
+                               TerminalProgress* progress) {
     // Named references, not a structured binding: the bond lambda below captures them,
     // which clang 14 does not allow for bindings.
     const wfn::Wavefunction& w = loaded.w;
@@ -62,7 +63,7 @@ std::size_t write_bond_reports(const AllBondsRequest& request, const LoadedMolec
         // The graph has traced the bond already, with the report's own search and tracer.
         const TracedPaths traced{b.bcp, b.back, b.forward};
         write_report_and_energy(mol, report, text, folder / "qx_pro.out", folder / "energy.csv",
-                                traced);
+                                traced, spin);
         if (progress != nullptr) progress->advance();
     });
     return reported.size();
@@ -91,11 +92,11 @@ std::vector<std::string> molecule_notes(const LoadedMolecule& loaded, const Mole
 // The tables and the graph's files, beside the bond folders.
 void write_graph_files(const AllBondsRequest& request, const LoadedMolecule& loaded,
                        const MolecularGraph& g, const fs::path& dir,
-                       const std::vector<std::string>& run_notes) {
+                       const std::vector<std::string>& run_notes, const SpinAt& spin) {
     const Molecule& mol = loaded.mol;
     const bool crlf = request.report.crlf;
-    write_text(dir / "bonds.csv", bonds_csv(g, mol, crlf));
-    write_text(dir / "critical_points.csv", critical_points_csv(g, crlf));
+    write_text(dir / "bonds.csv", bonds_csv(g, mol, crlf, spin));
+    write_text(dir / "critical_points.csv", critical_points_csv(g, crlf, spin));
     const wfn::Wavefunction& w = loaded.w;
     write_text(dir / "summary.csv",
                summary_csv(g, mol, density_named(w), molecule_notes(loaded, g, run_notes), crlf));
@@ -163,10 +164,13 @@ int run_all_bonds(const AllBondsRequest& request, const LoadedMolecule& loaded,
 
         // Everything is written into a staging folder first and moved into place once it is
         // complete: a run that fails leaves the folder as it was, an earlier run's included.
+        // Open-shell files: the spin density at every critical point and path point.
+        const SpinDensity spin_density = spin_density_of(loaded.w);
+        const SpinAt spin = spin_density.at();
         StagedOutput staged(dir);
         const std::size_t reported =
-            write_bond_reports(request, loaded, density, g, staged.path(), progress);
-        write_graph_files(request, loaded, g, staged.path(), run_notes);
+            write_bond_reports(request, loaded, density, g, staged.path(), spin, progress);
+        write_graph_files(request, loaded, g, staged.path(), run_notes, spin);
         staged.commit(earlier);
         done_drawing();
         tell(request, loaded, g, reported, run_notes, earlier, out, err);

@@ -368,8 +368,12 @@ int run_request(const Request& r, const LoadedMolecule& l, const wfn::OrbitalDen
             write_atomically(r.output, [&](const ReportSink& sink) {
                 summary = write_report(l.mol, options, text, sink, paths);
             });
-        else
-            summary = write_report_and_energy(l.mol, options, text, r.output, r.energy, paths);
+        else {
+            // Open-shell files: the spin density along the path too, as --all writes it.
+            const SpinDensity spin = spin_density_of(l.w);
+            summary =
+                write_report_and_energy(l.mol, options, text, r.output, r.energy, paths, spin.at());
+        }
         out << note
             << summary_line(l, bond, summary,
                             r.energy.empty() ? r.output : r.output + " and " + r.energy);

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bondpath/report/energy.hpp"
 #include "bondpath/report/graph_views.hpp"
 #include "bondpath/topology/graph.hpp"
 
@@ -31,10 +32,13 @@ std::string bonds_text(const MolecularGraph& g, const Molecule& mol, const std::
                        bool crlf, const std::string& wavefunction_notes = "",
                        const std::vector<std::string>& run_notes = {});
 
-// bonds.csv: one row per bond, under bonds_csv_header.
-std::string bonds_csv(const MolecularGraph& g, const Molecule& mol, bool crlf);
-// critical_points.csv: one row per bond, ring and cage point, under critical_points_csv_header.
-std::string critical_points_csv(const MolecularGraph& g, bool crlf);
+// bonds.csv: one row per bond, under bonds_csv_header. With `spin` (open-shell files), a last
+// column spin_density, rho_alpha - rho_beta at the bcp as `spin` gives it.
+std::string bonds_csv(const MolecularGraph& g, const Molecule& mol, bool crlf,
+                      const SpinAt& spin = {});
+// critical_points.csv: one row per bond, ring and cage point, under critical_points_csv_header;
+// with `spin`, its column spin_density as bonds.csv has it.
+std::string critical_points_csv(const MolecularGraph& g, bool crlf, const SpinAt& spin = {});
 // graph.dat: the nuclei, the paths and the critical points in gnuplot's blocks, each point in
 // the first of `views` and in x y z.
 std::string graph_dat(const MolecularGraph& g, const Molecule& mol, const FlatViews& views,
