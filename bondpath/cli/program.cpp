@@ -10,6 +10,7 @@
 #include <string>
 
 #include "bondpath/cli/all_bonds.hpp"
+#include "bondpath/cli/grid_commands.hpp"
 #include "bondpath/cli/progress.hpp"
 #include "bondpath/report/energy.hpp"
 #include "bondpath/report/graph_findings.hpp"
@@ -74,6 +75,9 @@ struct OptionsToCheck {
     CLI::Option* energy = nullptr;
     CLI::Option* output_dir = nullptr;
     CLI::Option* force = nullptr;
+    CLI::Option* nci = nullptr;
+    CLI::Option* cube = nullptr;
+    CLI::Option* spacing = nullptr;
 };
 
 // The positionals and options, each bound to its field of `r`.
@@ -111,7 +115,25 @@ OptionsToCheck add_options(CLI::App& app, Request& r) {
         "--output-dir", r.output_dir,
         "folder of --all (default bonds). It is --all's own: the bond folders and files of an\n"
         "earlier --all run there (recognised by its bonds.csv) are removed first, and a folder\n"
-        "that holds anything else is refused, untouched");
+        "that holds anything else is refused, untouched. Also the folder of --nci (default nci)\n"
+        "and --cube (default cubes), theirs likewise");
+    o.nci = app.add_flag(
+        "--nci", r.nci,
+        "instead of ATOM1 ATOM2: the non-covalent interactions on a grid over the molecule:\n"
+        "nci-s.cube (the reduced density gradient s), nci-sign-rho.cube (sign(lambda2) rho),\n"
+        "nci.dat (the points of the plot of s against sign(lambda2) rho; bondprofile-plot\n"
+        "--nci draws it) and nci.html (the s = 0.5 surface in 3D, in a browser)");
+    o.cube =
+        app.add_option(
+               "--cube", r.cubes,
+               "instead of ATOM1 ATOM2, or beside --nci: cube files of these, on the same grid:\n"
+               "rho, laplacian, G, V, H (rho.cube, laplacian.cube, G.cube, V.cube, H.cube)")
+            ->delimiter(',')
+            ->check(CLI::IsMember({"rho", "laplacian", "G", "V", "H"}, CLI::ignore_case));
+    o.spacing = app.add_option("--spacing", r.spacing,
+                               "distance between the points of the grid of --nci and --cube, "
+                               "bohr (default 0.1)")
+                    ->check(CLI::Range(0.01, 2.0));
     o.force = app.add_flag(
         "--force", r.force,
         "with --all: write into an output folder that holds more than an earlier run (its\n"
@@ -127,6 +149,14 @@ OptionsToCheck add_options(CLI::App& app, Request& r) {
 
 // The combinations of options that the parse alone lets through; throws CLI's errors.
 void check_combinations(const CLI::App& app, const Request& r, const OptionsToCheck& o) {
+    const bool grid = r.nci || !r.cubes.empty();
+    if (grid && r.all) throw CLI::ValidationError("--nci and --cube do not go with --all");
+    if (grid && !r.atom1.empty()) throw CLI::ValidationError("--nci and --cube take no atoms");
+    if (grid && (app.count("--output") > 0 || o.energy->count() > 0 || o.force->count() > 0))
+        throw CLI::ValidationError("--nci and --cube write into --output-dir only");
+    if (!grid && o.spacing->count() > 0)
+        throw CLI::ValidationError("--spacing goes with --nci or --cube");
+    if (grid) return;
     if (r.all && !r.atom1.empty()) throw CLI::ValidationError("--all takes no atoms");
     if (r.all && app.count("--output") > 0)
         throw CLI::ValidationError("--all writes into --output-dir, not --output");
@@ -171,6 +201,7 @@ std::optional<int> parse_command_line(const std::vector<std::string>& args, Requ
     try {
         app.parse(reversed);
         check_combinations(app, r, to_check);
+        r.output_dir_given = to_check.output_dir->count() > 0;
     } catch (const CLI::CallForHelp&) {
         out << app.help();
         return 0;
@@ -250,6 +281,17 @@ int run_request(const Request& r, const LoadedMolecule& l, const wfn::OrbitalDen
     options.spacing = r.step;
     options.units = unit_style(r.units);
     options.crlf = native_crlf;
+    if (r.nci || !r.cubes.empty()) {
+        GridRequest request;
+        request.input = r.input;
+        request.output_dir = r.output_dir_given ? r.output_dir : r.nci ? "nci" : "cubes";
+        request.spacing = r.spacing;
+        request.nci = r.nci;
+        request.cubes = r.cubes;
+        request.threads = r.threads;
+        TerminalProgress progress(&err, terminal_columns);
+        return run_grids(request, l, density, field, out, err, &progress);
+    }
     if (r.all) {
         AllBondsRequest request;
         request.input = r.input;

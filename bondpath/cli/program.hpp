@@ -3,6 +3,7 @@
 //   bondpath WAVEFUNCTION ATOM1 ATOM2 [--step BOHR] [--units au|eang|none] [--output FILE]
 //            [--energy FILE]
 //   bondpath WAVEFUNCTION --all [--output-dir DIR] [--step BOHR] [--units ...] [--threads N]
+//   bondpath WAVEFUNCTION --nci [--cube rho,laplacian,G,V,H] [--spacing BOHR] [--output-dir DIR]
 // Exit status 0 on success, 1 on an error (nothing written, an old report left as it was),
 // 2 on a usage error.
 //
@@ -35,6 +36,11 @@ struct Request {
     bool all = false, force = false;
     std::string output_dir = "bonds";
     unsigned threads = 0;
+    // The box grid (grid_commands.hpp): --nci, --cube LIST, --spacing.
+    bool nci = false;
+    std::vector<std::string> cubes;
+    double spacing = 0.1;
+    bool output_dir_given = false;  // --output-dir named: else each command's default
 };
 
 // The command line into r, as the user gave it and checked. Returns the exit status when the
