@@ -4,7 +4,9 @@
 // "key value" line each: the console errors and uncaught exceptions, the points of the page's
 // grid, the shapes it drew, the share of the canvas that is not background, and the pixels of
 // the surface's three colours (blue, green, red: the canvas with the surface, less the canvas
-// without it, so that the atoms' own colours do not count). Optionally saves a screenshot.
+// without it, so that the atoms' own colours do not count), and the page's values of s and
+// sign(lambda2)rho at each weak bond and ring point of its graph ("weak TYPE RHO S SIGNRHO").
+// Optionally saves a screenshot.
 //   node tools/nci-page.mjs CHROMIUM PAGE [--screenshot FILE.png] [--size WxH]
 // Every wait has a bound: the whole run ends within 180 seconds, with exit status 1 if not.
 import { spawn } from "node:child_process";
@@ -134,6 +136,10 @@ try {
   const counts = await evaluate(`(() => { const p = window.nciPage;
     return { points: p.points, drawn: p.drawn, nuclei: p.data.graph.nuclei.length,
              paths: p.data.graph.paths.length, cps: p.data.graph.points.length }; })()`);
+  // The page's own values at its graph's weak bond and ring points (rho below the cut).
+  const weak = await evaluate(`(() => { const p = window.nciPage;
+    return p.data.graph.points.filter(q => (q.type === "bcp" || q.type === "rcp") && q.values.rho < p.data.rhoCut)
+      .map(q => { const v = p.valuesAt(q.xyz); return [q.type, q.values.rho, v.s, v.signRho].join(" "); }); })()`);
   if (screenshot) {
     const shot = await send("Page.captureScreenshot", { format: "png" }, sessionId);
     writeFileSync(screenshot, Buffer.from(shot.data, "base64"));
@@ -173,6 +179,7 @@ try {
   lines.push(`drawn-surface ${counts.drawn.surface}`, `button-surfaceOff ${surfaceOff}`);
   lines.push(`canvas-drawn-fraction ${(drawn / (withSurface.w * withSurface.h)).toFixed(5)}`);
   for (const [key, value] of Object.entries(colours)) lines.push(`surface-${key} ${value}`);
+  for (const w of weak) lines.push(`weak ${w}`);
   console.log(lines.join("\n"));
   finish(0);
 } catch (e) {

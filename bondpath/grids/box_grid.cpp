@@ -91,14 +91,18 @@ BoxGrid box_around(const Molecule& mol, double spacing, double margin) {
             low[d] = std::min(low[d], a.position[d]);
             high[d] = std::max(high[d], a.position[d]);
         }
+    // The origin and spacing on the 1e-6 bohr that a cube file's header prints: the file then
+    // states the grid's points as they were evaluated.
+    const auto printed = [](double x) { return std::round(x * 1e6) / 1e6; };
     BoxGrid grid;
-    grid.spacing = spacing;
+    grid.spacing = printed(spacing);
+    spacing = grid.spacing;
     double count = 1.0;
     for (int d = 0; d < 3; ++d) {
         const double extent = high[d] - low[d] + 2.0 * margin;
         const double steps = std::ceil(extent / spacing - 1e-9);
         // The box grows by the rounding, half of it on each side.
-        grid.origin[d] = low[d] - margin - 0.5 * (steps * spacing - extent);
+        grid.origin[d] = printed(low[d] - margin - 0.5 * (steps * spacing - extent));
         count *= steps + 1.0;
         grid.n[d] =
             count <= static_cast<double>(max_grid_points) ? static_cast<std::size_t>(steps) + 1 : 0;

@@ -58,8 +58,9 @@ struct BoxGrid {
 };
 
 // The box over the nuclei (ghost atoms too) and `margin` bohr beyond, with points from one
-// side to the other. Throws std::invalid_argument for a spacing out of range, an empty
-// molecule, or a box of more than max_grid_points (saying which spacing would do).
+// side to the other; its origin and spacing rounded to 1e-6 bohr, as a cube file prints them.
+// Throws std::invalid_argument for a spacing out of range, an empty molecule, or a box of more than
+// max_grid_points (saying which spacing would do).
 BoxGrid box_around(const Molecule& mol, double spacing, double margin = default_grid_margin);
 
 // What a point keeps.
