@@ -18,6 +18,7 @@
 #include "bondpath/report/graph_views.hpp"
 #include "bondpath/report/report_file.hpp"
 #include "bondpath/topology/graph.hpp"
+#include "bondpath/topology/parallel.hpp"
 
 namespace bondpath {
 
@@ -99,6 +100,16 @@ std::string listed_names(std::vector<std::string> names) {
     return out;
 }
 
+double seconds_since(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+std::string seconds_text(double seconds) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.2f s", seconds);
+    return buf;
+}
+
 }  // namespace
 
 int run_grids(const GridRequest& request, const LoadedMolecule& loaded,
@@ -124,7 +135,9 @@ int run_grids(const GridRequest& request, const LoadedMolecule& loaded,
         options.threads = request.threads;
         options.progress = progress;
         const GridValues values = evaluate_box(density, grid, wanted, options);
+        const double grid_seconds = seconds_since(started);
         MolecularGraph graph;
+        const auto graph_started = std::chrono::steady_clock::now();
         if (request.nci) {
             GraphOptions g;
             g.threads = request.threads;
@@ -132,6 +145,7 @@ int run_grids(const GridRequest& request, const LoadedMolecule& loaded,
             graph = find_molecular_graph(field, loaded.mol, g);
         }
         if (progress != nullptr) progress->clear();
+        const double graph_seconds = seconds_since(graph_started);
 
         StagedOutput staged(dir);
         std::vector<std::string> written;
@@ -142,8 +156,8 @@ int run_grids(const GridRequest& request, const LoadedMolecule& loaded,
         for (const GridQuantity q : wanted) {
             const CubeOf& c = cube_of(q);
             write_cube(staged.path() / c.file, grid, loaded.mol, values.of(q),
-                       std::string("bondpath: ") + c.title + " (" + quantity_unit(q) + ")",
-                       comment);
+                       std::string("bondpath: ") + c.title + " (" + quantity_unit(q) + ")", comment,
+                       request.threads);
             written.push_back(c.file);
         }
         if (request.nci) {
@@ -162,14 +176,16 @@ int run_grids(const GridRequest& request, const LoadedMolecule& loaded,
         }
         staged.commit(earlier);
 
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         char line[400];
-        std::snprintf(line, sizeof line,
-                      "bondpath: grid of %zu x %zu x %zu points, %.4g bohr apart (%zu "
-                      "evaluated; %zu of %zu bricks of 4 x 4 x 4 points empty), in %.1f s; in %s: ",
-                      grid.n[0], grid.n[1], grid.n[2], grid.spacing, values.evaluated,
-                      values.skipped_bricks, values.bricks, seconds, request.output_dir.c_str());
+        std::snprintf(
+            line, sizeof line,
+            "bondpath: grid of %zu x %zu x %zu points, %.4g bohr apart (%zu "
+            "evaluated; %zu of %zu bricks of 4 x 4 x 4 points empty) in %.2f s on %u "
+            "threads%s, %.1f s in all; in %s: ",
+            grid.n[0], grid.n[1], grid.n[2], grid.spacing, values.evaluated, values.skipped_bricks,
+            values.bricks, grid_seconds, worker_count(request.threads),
+            request.nci ? (", the molecular graph in " + seconds_text(graph_seconds)).c_str() : "",
+            seconds_since(started), request.output_dir.c_str());
         std::string files;
         for (std::size_t k = 0; k < written.size(); ++k) files += (k ? ", " : "") + written[k];
         out << line << files << "\n";

@@ -18,10 +18,11 @@ namespace bondpath {
 std::string cube_header(const BoxGrid& grid, const Molecule& mol, const std::string& title,
                         const std::string& comment);
 
-// Writes the cube whole or not at all (NAME.part, renamed once complete). Throws
+// Writes the cube whole or not at all (NAME.part, renamed once complete), its text formatted on
+// `threads` threads (0: one per core). Throws
 // std::runtime_error when it cannot be written.
 void write_cube(const std::filesystem::path& path, const BoxGrid& grid, const Molecule& mol,
                 const std::vector<float>& values, const std::string& title,
-                const std::string& comment);
+                const std::string& comment, unsigned threads = 0);
 
 }  // namespace bondpath
