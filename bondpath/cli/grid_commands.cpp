@@ -149,10 +149,11 @@ int run_grids(const GridRequest& request, const LoadedMolecule& loaded,
 
         StagedOutput staged(dir);
         std::vector<std::string> written;
-        char comment[200];
-        std::snprintf(comment, sizeof comment, "%s, %.4g-bohr grid%s",
-                      fs::path(request.input).filename().string().c_str(), grid.spacing,
-                      request.nci ? "; s = 100 and sign(lambda2)rho = 0: no data" : "");
+        char spacing[64];
+        std::snprintf(spacing, sizeof spacing, ", %.4g-bohr grid", grid.spacing);
+        const std::string comment =
+            fs::path(request.input).filename().string() + spacing +
+            (request.nci ? "; s = 100 and sign(lambda2)rho = 0: no data" : "");
         for (const GridQuantity q : wanted) {
             const CubeOf& c = cube_of(q);
             write_cube(staged.path() / c.file, grid, loaded.mol, values.of(q),
@@ -181,14 +182,14 @@ int run_grids(const GridRequest& request, const LoadedMolecule& loaded,
             line, sizeof line,
             "bondpath: grid of %zu x %zu x %zu points, %.4g bohr apart (%zu "
             "evaluated; %zu of %zu bricks of 4 x 4 x 4 points empty) in %.2f s on %u "
-            "threads%s, %.1f s in all; in %s: ",
+            "threads%s, %.1f s in all; in ",
             grid.n[0], grid.n[1], grid.n[2], grid.spacing, values.evaluated, values.skipped_bricks,
             values.bricks, grid_seconds, worker_count(request.threads),
             request.nci ? (", the molecular graph in " + seconds_text(graph_seconds)).c_str() : "",
-            seconds_since(started), request.output_dir.c_str());
+            seconds_since(started));
         std::string files;
         for (std::size_t k = 0; k < written.size(); ++k) files += (k ? ", " : "") + written[k];
-        out << line << files << "\n";
+        out << line << request.output_dir << ": " << files << "\n";
         if (request.nci && !graph_page_built())
             out << "bondpath: note: no nci.html: this bondpath was built without 3Dmol.js\n";
         return 0;

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <numbers>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -241,7 +242,8 @@ TEST(CubeFiles, HoldTheBoxAndTheValuesOfTheSinglePointEngine) {
                 std::sqrt(e.gradient[0] * e.gradient[0] + e.gradient[1] * e.gradient[1] +
                           e.gradient[2] * e.gradient[2]);
             const double closed_form =
-                g / (2.0 * std::cbrt(3.0 * M_PI * M_PI) * std::pow(e.rho, 4.0 / 3.0));
+                g / (2.0 * std::cbrt(3.0 * std::numbers::pi * std::numbers::pi) *
+                     std::pow(e.rho, 4.0 / 3.0));
             EXPECT_NEAR(s, closed_form, 2e-5 * closed_form);
         }
         ++checked_data;
