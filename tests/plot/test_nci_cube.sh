@@ -20,8 +20,12 @@ check "bondpath --nci --cube writes its folder" \
   "$bondpath" "$wavefunctions/water-dimer.wfn" --nci --cube rho,laplacian,H --spacing 0.3 --output-dir c
 for cube in c/nci-s.cube c/nci-sign-rho.cube c/rho.cube c/laplacian.cube c/H.cube; do
   name=$(basename "$cube" .cube)
+  atoms=$(awk 'NR == 3 { print $1 + 0 }' "$cube" 2>/dev/null)
+  if ! [ "${atoms:-0}" -gt 0 ]; then
+    check "$name: written, with atoms" false
+    continue
+  fi
   check "$name: Open Babel reads it and writes it back" obabel -icube "$cube" -ocube -O "$name.back.cube"
-  atoms=$(sed -n '3p' "$cube" | awk '{ print $1 }')
   # Open Babel's cube: a negative atom count (one grid of data) and a line "1 1" before the values.
   check "$name: the same atom count" test "$(sed -n '3p' "$name.back.cube" | awk '{ print -$1 }')" = "$atoms"
   check "$name: the same origin" \
@@ -48,6 +52,7 @@ for cube in c/nci-s.cube c/nci-sign-rho.cube c/rho.cube c/laplacian.cube c/H.cub
       }' "$cube" "$name.back.cube"
 done
 # The nuclei as Open Babel places them (Angstrom) against the cube's (bohr).
+check "rho.cube: six nuclei" test "$(obabel -icube c/rho.cube -oxyz 2>/dev/null | head -1)" = 6
 check "the nuclei in Angstrom where the cube puts them in bohr" \
   diff <(sed -n '7,12p' c/rho.cube | awk '{ printf "%.3f %.3f %.3f\n", $3 * 0.529177249, $4 * 0.529177249, $5 * 0.529177249 }' | sed 's/-0\.000/0.000/g') \
        <(obabel -icube c/rho.cube -oxyz 2>/dev/null | tail -n +3 | awk '{ printf "%.3f %.3f %.3f\n", $2, $3, $4 }' | sed 's/-0\.000/0.000/g')

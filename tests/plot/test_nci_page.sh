@@ -16,6 +16,8 @@ trap 'rm -rf "$work"' EXIT
 . "$(dirname "$0")/../check.sh"
 
 value() { sed -n "s/^$1 //p" "$2"; }
+# Two counts, equal and not zero.
+same_count() { [ "${1:-0}" -gt 0 ] 2>/dev/null && [ "$1" = "$2" ]; }
 
 for molecule in water-dimer benzene; do
   dir=$work/$molecule
@@ -45,9 +47,9 @@ for molecule in water-dimer benzene; do
   check "$molecule: no console errors" test "$(value console-errors "$dir/page.txt")" = 0
   grep '^error ' "$dir/page.txt"
   check "$molecule: the grid in the page" test "$(value grid-points "$dir/page.txt")" -gt 100000
-  check "$molecule: every nucleus drawn" test "$(value drawn-nuclei "$dir/page.txt")" = "$(value data-nuclei "$dir/page.txt")"
-  check "$molecule: every path drawn" test "$(value drawn-paths "$dir/page.txt")" = "$(value data-paths "$dir/page.txt")"
-  check "$molecule: every critical point drawn" test "$(value drawn-points "$dir/page.txt")" = "$(value data-points "$dir/page.txt")"
+  check "$molecule: every nucleus drawn" same_count "$(value drawn-nuclei "$dir/page.txt")" "$(value data-nuclei "$dir/page.txt")"
+  check "$molecule: every path drawn" same_count "$(value drawn-paths "$dir/page.txt")" "$(value data-paths "$dir/page.txt")"
+  check "$molecule: every critical point drawn" same_count "$(value drawn-points "$dir/page.txt")" "$(value data-points "$dir/page.txt")"
   check "$molecule: the surface drawn" test "$(value drawn-surface "$dir/page.txt")" = 1
   check "$molecule: and the surface button takes it away" test "$(value button-surfaceOff "$dir/page.txt")" = 0
   # The page's values at each weak critical point: "type rho s signRho".
