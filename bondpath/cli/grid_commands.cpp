@@ -134,7 +134,7 @@ int run_grids(const GridRequest& request, const LoadedMolecule& loaded,
         GridOptions options;
         options.threads = request.threads;
         options.progress = progress;
-        const GridValues values = evaluate_box(density, grid, wanted, options);
+        const BoxValues values = evaluate_box(density, grid, wanted, options);
         const double grid_seconds = seconds_since(started);
         MolecularGraph graph;
         const auto graph_started = std::chrono::steady_clock::now();

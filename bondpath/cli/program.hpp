@@ -3,6 +3,7 @@
 //   bondpath WAVEFUNCTION ATOM1 ATOM2 [--step BOHR] [--units au|eang|none] [--output FILE]
 //            [--energy FILE]
 //   bondpath WAVEFUNCTION --all [--output-dir DIR] [--step BOHR] [--units ...] [--threads N]
+//   bondpath WAVEFUNCTION --map A,B,C [--output-dir DIR] [--map-extent ...] [--threads N]
 //   bondpath WAVEFUNCTION --nci [--cube rho,laplacian,G,V,H] [--spacing BOHR] [--output-dir DIR]
 // Exit status 0 on success, 1 on an error (nothing written, an old report left as it was),
 // 2 on a usage error.
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "bondpath/cli/load.hpp"
+#include "bondpath/cli/plane_map_command.hpp"
 #include "bondpath/topology/molecule.hpp"
 #include "wavefunction/density/density.hpp"
 
@@ -36,6 +38,7 @@ struct Request {
     bool all = false, force = false;
     std::string output_dir = "bonds";
     unsigned threads = 0;
+    MapRequest map;  // --map and its options
     // The box grid (grid_commands.hpp): --nci, --cube LIST, --spacing.
     bool nci = false;
     std::vector<std::string> cubes;

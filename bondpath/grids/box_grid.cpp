@@ -117,9 +117,9 @@ BoxGrid box_around(const Molecule& mol, double spacing, double margin) {
     return grid;
 }
 
-GridValues evaluate_box(const wfn::OrbitalDensity& field, const BoxGrid& grid,
-                        const std::vector<GridQuantity>& wanted, const GridOptions& options) {
-    GridValues out;
+BoxValues evaluate_box(const wfn::OrbitalDensity& field, const BoxGrid& grid,
+                       const std::vector<GridQuantity>& wanted, const GridOptions& options) {
+    BoxValues out;
     out.grid = grid;
     bool want[grid_quantity_count] = {};
     bool nci_only = !wanted.empty(), kinetic = false;

@@ -76,7 +76,7 @@ struct GridOptions {
     Progress* progress = nullptr;  // one step a row of bricks
 };
 
-struct GridValues {
+struct BoxValues {
     BoxGrid grid;
     // By quantity (GridQuantity as index); empty where not asked for.
     std::array<std::vector<float>, grid_quantity_count> values;
@@ -89,8 +89,8 @@ struct GridValues {
 };
 
 // Evaluates the asked quantities at every point of `grid`.
-GridValues evaluate_box(const wfn::OrbitalDensity& field, const BoxGrid& grid,
-                        const std::vector<GridQuantity>& wanted, const GridOptions& options);
+BoxValues evaluate_box(const wfn::OrbitalDensity& field, const BoxGrid& grid,
+                       const std::vector<GridQuantity>& wanted, const GridOptions& options);
 
 // s of a point: |grad rho| / (2 (3 pi^2)^(1/3) rho^(4/3)).
 double reduced_gradient(double rho, const Vec3& gradient);

@@ -81,7 +81,7 @@ std::string json_text(std::string_view s) {
 
 }  // namespace
 
-std::string nci_scatter_text(const GridValues& values, const std::string& input) {
+std::string nci_scatter_text(const BoxValues& values, const std::string& input) {
     const std::vector<float>& s = values.of(GridQuantity::s);
     const std::vector<float>& sign_rho = values.of(GridQuantity::sign_lambda2_rho);
     char line[200];
@@ -101,7 +101,7 @@ std::string nci_scatter_text(const GridValues& values, const std::string& input)
     return out;
 }
 
-std::string nci_html(const GridValues& values, const MolecularGraph& g, const Molecule& mol,
+std::string nci_html(const BoxValues& values, const MolecularGraph& g, const Molecule& mol,
                      const FlatView& view, const std::string& input) {
     if (!graph_page_built()) return {};
     const BoxGrid& full = values.grid;

@@ -24,10 +24,10 @@ inline constexpr std::size_t nci_page_points = 2'000'000;
 
 // nci.dat: a comment header, then "sign(lambda2)rho s" for every point in the plot's ranges,
 // in grid order. `values` holds s and sign(lambda2) rho.
-std::string nci_scatter_text(const GridValues& values, const std::string& input);
+std::string nci_scatter_text(const BoxValues& values, const std::string& input);
 
 // nci.html from web/nci-page.html; empty where bondpath was built without 3Dmol.js.
-std::string nci_html(const GridValues& values, const MolecularGraph& g, const Molecule& mol,
+std::string nci_html(const BoxValues& values, const MolecularGraph& g, const Molecule& mol,
                      const FlatView& view, const std::string& input);
 
 }  // namespace bondpath

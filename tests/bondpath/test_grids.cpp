@@ -259,7 +259,7 @@ TEST(NciGrid, TheEmptyCornersHoldNoPointWithData) {
     const bondpath::Molecule mol = bondpath::molecule_of(w);
     const wfn::OrbitalDensity field(w);
     const bondpath::BoxGrid grid = bondpath::box_around(mol, 0.2, 4.0);
-    const bondpath::GridValues values = bondpath::evaluate_box(
+    const bondpath::BoxValues values = bondpath::evaluate_box(
         field, grid, {bondpath::GridQuantity::s, bondpath::GridQuantity::sign_lambda2_rho}, {});
     EXPECT_GT(values.skipped_bricks, values.bricks / 5);
     EXPECT_LT(values.evaluated, grid.points());
