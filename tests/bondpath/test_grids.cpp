@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <numbers>
 #include <sstream>
 #include <string>
@@ -321,6 +322,32 @@ TEST(GridCommands, UsageErrorsAndTheFolderRules) {
     EXPECT_FALSE(fs::exists("run/rho.cube"));
     EXPECT_FALSE(fs::exists("run/H.cube"));
     EXPECT_FALSE(fs::exists("run/.bondpath-all.part"));
+}
+
+}  // namespace
+
+namespace {
+
+std::string file_bytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The bricks go to the threads in no fixed order; every file is the same whatever their number.
+TEST(GridCommands, TheFilesAreTheSameOnOneThreadAndOnSeveral) {
+    ScratchDir scratch;
+    const std::string file = testdata::example_path("water-dimer.wfn");
+    for (const char* threads : {"1", "5"})
+        ASSERT_EQ(
+            run_grid_command({file, "--nci", "--cube", "rho,G", "--spacing", "0.2", "--threads",
+                              threads, "--output-dir", std::string("t") + threads}),
+            0);
+    for (const char* name :
+         {"nci-s.cube", "nci-sign-rho.cube", "nci.dat", "nci.html", "rho.cube", "G.cube"}) {
+        const std::string one = file_bytes(fs::path("t1") / name);
+        EXPECT_GT(one.size(), 1000u) << name;
+        EXPECT_TRUE(one == file_bytes(fs::path("t5") / name)) << name;
+    }
 }
 
 }  // namespace
