@@ -184,7 +184,8 @@ int run_grids(const GridRequest& request, const LoadedMolecule& loaded,
             "evaluated; %zu of %zu bricks of 4 x 4 x 4 points empty) in %.2f s on %u "
             "thread%s%s, %.1f s in all; in ",
             grid.n[0], grid.n[1], grid.n[2], grid.spacing, values.evaluated, values.skipped_bricks,
-            values.bricks, grid_seconds, worker_count(request.threads), worker_count(request.threads) == 1 ? "" : "s",
+            values.bricks, grid_seconds, worker_count(request.threads),
+            worker_count(request.threads) == 1 ? "" : "s",
             request.nci ? (", the molecular graph in " + seconds_text(graph_seconds)).c_str() : "",
             seconds_since(started));
         std::string files;
