@@ -11,6 +11,7 @@
 #include <string>
 
 #include "bondpath/cli/all_bonds.hpp"
+#include "bondpath/cli/grid_commands.hpp"
 #include "bondpath/cli/plane_map_command.hpp"
 #include "bondpath/cli/progress.hpp"
 #include "bondpath/report/energy.hpp"
@@ -76,6 +77,9 @@ struct OptionsToCheck {
     CLI::Option* energy = nullptr;
     CLI::Option* output_dir = nullptr;
     CLI::Option* force = nullptr;
+    CLI::Option* nci = nullptr;
+    CLI::Option* cube = nullptr;
+    CLI::Option* spacing = nullptr;
 };
 
 // The options of --map, bound to the fields of `m`.
@@ -144,7 +148,25 @@ OptionsToCheck add_options(CLI::App& app, Request& r) {
         "folder of --all (default bonds). It is --all's own: the bond folders and files of an\n"
         "earlier --all run there (recognised by its bonds.csv) are removed first, and a folder\n"
         "that holds anything else is refused, untouched; of --map likewise (default\n"
-        "map-A-B-C), an earlier map's files replaced");
+        "map-A-B-C), an earlier map's files replaced; of --nci (default nci) and --cube (default\n"
+        "cubes) likewise");
+    o.nci = app.add_flag(
+        "--nci", r.nci,
+        "instead of ATOM1 ATOM2: the non-covalent interactions on a grid over the molecule:\n"
+        "nci-s.cube (the reduced density gradient s), nci-sign-rho.cube (sign(lambda2) rho),\n"
+        "nci.dat (the points of the plot of s against sign(lambda2) rho; bondprofile-plot\n"
+        "--nci draws it) and nci.html (the s = 0.5 surface in 3D, in a browser)");
+    o.cube =
+        app.add_option(
+               "--cube", r.cubes,
+               "instead of ATOM1 ATOM2, or beside --nci: cube files of these, on the same grid:\n"
+               "rho, laplacian, G, V, H (rho.cube, laplacian.cube, G.cube, V.cube, H.cube)")
+            ->delimiter(',')
+            ->check(CLI::IsMember({"rho", "laplacian", "G", "V", "H"}, CLI::ignore_case));
+    o.spacing = app.add_option("--spacing", r.spacing,
+                               "distance between the points of the grid of --nci and --cube, "
+                               "bohr (default 0.1)")
+                    ->check(CLI::Range(0.01, 2.0));
     o.force = app.add_flag(
         "--force", r.force,
         "with --all or --map: write into an output folder that holds more than an earlier run\n"
@@ -174,8 +196,22 @@ void check_map_combinations(const CLI::App& app, const Request& r, const Options
 
 // The combinations of options that the parse alone lets through; throws CLI's errors.
 void check_combinations(const CLI::App& app, const Request& r, const OptionsToCheck& o) {
+    const bool grid = r.nci || !r.cubes.empty();
     const bool map = !r.map.atoms.empty();
+    if (grid && map) throw CLI::ValidationError("--nci and --cube go without --map");
+    if (grid && r.all) throw CLI::ValidationError("--nci and --cube do not go with --all");
+    if (grid && !r.atom1.empty()) throw CLI::ValidationError("--nci and --cube take no atoms");
+    if (grid && (app.count("--output") > 0 || o.energy->count() > 0 || o.force->count() > 0))
+        throw CLI::ValidationError("--nci and --cube write into --output-dir only");
+    if (!grid && o.spacing->count() > 0)
+        throw CLI::ValidationError("--spacing goes with --nci or --cube");
     if (map) check_map_combinations(app, r, o);
+    if (grid)
+        for (const char* option :
+             {"--map-extent", "--map-resolution", "--map-levels", "--map-paths"})
+            if (app.count(option) > 0)
+                throw CLI::ValidationError(std::string(option) + " goes with --map");
+    if (grid) return;
     if (r.all && !r.atom1.empty()) throw CLI::ValidationError("--all takes no atoms");
     if (r.all && app.count("--output") > 0)
         throw CLI::ValidationError("--all writes into --output-dir, not --output");
@@ -225,6 +261,7 @@ std::optional<int> parse_command_line(const std::vector<std::string>& args, Requ
     try {
         app.parse(reversed);
         check_combinations(app, r, to_check);
+        r.output_dir_given = to_check.output_dir->count() > 0;
         if (to_check.output_dir->count() > 0) r.map.output_dir = r.output_dir;
     } catch (const CLI::CallForHelp&) {
         out << app.help();
@@ -305,6 +342,17 @@ int run_request(const Request& r, const LoadedMolecule& l, const wfn::OrbitalDen
     options.spacing = r.step;
     options.units = unit_style(r.units);
     options.crlf = native_crlf;
+    if (r.nci || !r.cubes.empty()) {
+        GridRequest request;
+        request.input = r.input;
+        request.output_dir = r.output_dir_given ? r.output_dir : r.nci ? "nci" : "cubes";
+        request.spacing = r.spacing;
+        request.nci = r.nci;
+        request.cubes = r.cubes;
+        request.threads = r.threads;
+        TerminalProgress progress(&err, terminal_columns);
+        return run_grids(request, l, density, field, out, err, &progress);
+    }
     if (!r.map.atoms.empty()) {
         try {
             std::array<std::size_t, 3> atoms{};

@@ -4,6 +4,7 @@
 //            [--energy FILE]
 //   bondpath WAVEFUNCTION --all [--output-dir DIR] [--step BOHR] [--units ...] [--threads N]
 //   bondpath WAVEFUNCTION --map A,B,C [--output-dir DIR] [--map-extent ...] [--threads N]
+//   bondpath WAVEFUNCTION --nci [--cube rho,laplacian,G,V,H] [--spacing BOHR] [--output-dir DIR]
 // Exit status 0 on success, 1 on an error (nothing written, an old report left as it was),
 // 2 on a usage error.
 //
@@ -38,6 +39,11 @@ struct Request {
     std::string output_dir = "bonds";
     unsigned threads = 0;
     MapRequest map;  // --map and its options
+    // The box grid (grid_commands.hpp): --nci, --cube LIST, --spacing.
+    bool nci = false;
+    std::vector<std::string> cubes;
+    double spacing = 0.1;
+    bool output_dir_given = false;  // --output-dir named: else each command's default
 };
 
 // The command line into r, as the user gave it and checked. Returns the exit status when the
