@@ -143,6 +143,16 @@ OptionsToCheck add_options(CLI::App& app, Request& r) {
                  "viewers), graph.html (the graph in 3D, in a browser) and a folder\n"
                  "with the report and energy densities of each bond (A-B/qx_pro.out,\n"
                  "A-B/energy.csv) in the output folder");
+    app.add_flag("--atoms", r.atoms,
+                 "with --all: also the atomic basins, each integrated between its zero-flux\n"
+                 "surfaces: population, charge, L, kinetic energies K and G, the atomic energy\n"
+                 "where the file gives E, volumes inside 0.001 and 0.002, the atomic dipole\n"
+                 "(and the spin population of open shells), in atoms.csv and atoms.txt; the\n"
+                 "atoms of graph.html coloured by charge");
+    app.add_option("--atoms-theta", r.atoms_theta,
+                   "with --atoms: the rays' Gauss-Legendre nodes in cos theta, twice as many in\n"
+                   "phi (default 64; 96 for more accuracy at 2.2 times the time)")
+        ->check(CLI::Range(8, 400));
     o.output_dir = app.add_option(
         "--output-dir", r.output_dir,
         "folder of --all (default bonds). It is --all's own: the bond folders and files of an\n"
@@ -213,6 +223,9 @@ void check_combinations(const CLI::App& app, const Request& r, const OptionsToCh
                 throw CLI::ValidationError(std::string(option) + " goes with --map");
     if (grid) return;
     if (r.all && !r.atom1.empty()) throw CLI::ValidationError("--all takes no atoms");
+    if (r.atoms && !r.all) throw CLI::ValidationError("--atoms goes with --all");
+    if (app.count("--atoms-theta") > 0 && !r.atoms)
+        throw CLI::ValidationError("--atoms-theta goes with --atoms");
     if (r.all && app.count("--output") > 0)
         throw CLI::ValidationError("--all writes into --output-dir, not --output");
     if (r.all && o.energy->count() > 0)
@@ -372,6 +385,8 @@ int run_request(const Request& r, const LoadedMolecule& l, const wfn::OrbitalDen
         request.report = options;
         request.threads = r.threads;
         request.force = r.force;
+        request.atoms = r.atoms;
+        request.basins.theta = r.atoms_theta;
         TerminalProgress progress(&err, terminal_columns);
         return run_all_bonds(request, l, density, field, out, err, &progress);
     }

@@ -44,6 +44,10 @@ struct Request {
     std::vector<std::string> cubes;
     double spacing = 0.1;
     bool output_dir_given = false;  // --output-dir named: else each command's default
+    // With --all: the atomic basins (basins/basins.hpp) and atoms.csv, atoms.txt; the angular
+    // nodes of their rays.
+    bool atoms = false;
+    int atoms_theta = 64;
 };
 
 // The command line into r, as the user gave it and checked. Returns the exit status when the
