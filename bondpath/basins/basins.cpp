@@ -505,7 +505,16 @@ Basins integrate_basins(const wfn::OrbitalDensity& density, const DensityField& 
     }
 
     // The work: every ring of latitude of every basin, and every basin's beta sphere.
-    const int theta = std::max(2, options.theta);
+    // A basin with three or more bond points has ridges where its surfaces meet, which the
+    // rays graze: half as many nodes again (a ring's carbon in benzene: |L| 2.6e-4 with 64,
+    // 8.5e-5 with 96).
+    std::vector<int> theta_of(nmax, std::max(2, options.theta));
+    for (std::size_t k = 0; k < nmax; ++k) {
+        int surfaces = 0;
+        for (const Saddle& sd : decider.saddles()) surfaces += sd.plus == k || sd.minus == k;
+        if (surfaces >= 3) theta_of[k] = std::max(2, (3 * options.theta + 1) / 2);
+    }
+    const int theta = *std::max_element(theta_of.begin(), theta_of.end());
     const int inner_theta = std::max(8, std::min(24, options.theta / 2));
     const std::size_t units_per_basin = static_cast<std::size_t>(theta) + 1;
     std::vector<Sums> sums(nmax * units_per_basin);
@@ -525,8 +534,13 @@ Basins integrate_basins(const wfn::OrbitalDensity& density, const DensityField& 
     parallel_for_worker(
         nmax * units_per_basin, options.threads, [&](std::size_t unit, unsigned slot) {
             const std::size_t k = unit / units_per_basin;
-            if (!wanted[k]) return;
             const std::size_t ring = unit % units_per_basin;
+            // Rings beyond this basin's own count, and basins not asked for: nothing to do.
+            if (!wanted[k] || (ring != static_cast<std::size_t>(theta) &&
+                               ring >= static_cast<std::size_t>(theta_of[k]))) {
+                if (options.progress != nullptr) options.progress->advance();
+                return;
+            }
             const Vec3 c = centres[k];
             const double beta = decider.beta[k];
             Sums& s = sums[unit];
@@ -777,7 +791,8 @@ Basins integrate_basins(const wfn::OrbitalDensity& density, const DensityField& 
             // ray is scanned; those between are predicted from the rays before them and held
             // until the next scan: where it finds another number of crossings than they have, a
             // surface has come or gone between, and they are scanned too.
-            const SphereGrid g = sphere_grid(theta, frames[k]);
+            if (ring >= static_cast<std::size_t>(theta_of[k])) return;
+            const SphereGrid g = sphere_grid(theta_of[k], frames[k]);
             std::vector<double> previous, before;
             std::vector<std::pair<Ray, std::size_t>> held;
             auto scan_held = [&](std::vector<double> p, std::vector<double> b) {
