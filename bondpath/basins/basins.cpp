@@ -145,6 +145,8 @@ class Decider {
     // own_radius.
     std::size_t decide(Vec3 x, double tolerance, std::size_t own = no_index,
                        double own_radius = 0.0) const {
+        // One maximum: all space is its basin.
+        if (centres_.size() == 1) return 0;
         double h = 0.1;
         double arc = 0.0;
         Vec3 k1{};

@@ -270,8 +270,9 @@ std::string atoms_text(const AtomsTable& t, const std::string& input, bool crlf)
 
 std::string atoms_summary_line(const AtomsTable& t) {
     const Sums s = sums_of(t);
-    std::string line = format("atoms: %zu basins, sum N %.5f (%.5g electrons)",
-                              t.basins.basins.size(), s.population, t.electrons);
+    const std::size_t n = t.basins.basins.size();
+    std::string line = format("atoms: %zu %s, sum N %.5f (%.5g electrons)", n,
+                              n == 1 ? "basin" : "basins", s.population, t.electrons);
     if (!t.cores.empty()) line += ", core electrons counted";
     const std::size_t first = largest_lagrangians(t.basins).first;
     if (first != no_index)
