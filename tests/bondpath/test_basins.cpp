@@ -224,4 +224,49 @@ TEST(Basins, AllWithAtomsWritesTheAtomsFiles) {
     EXPECT_EQ(testdata::run_bondpath({water, "O1", "H2", "--atoms"}).status, 2);
 }
 
+// Every basin of other programs' files (Gaussian's checkpoints, ghost atoms, Turbomole's
+// Molden, an ECP with its model core, a restricted open shell, h functions), at a coarse grid
+// that keeps the test short: the basins complete and sum to the electrons (model cores
+// included) within that grid's error, and the open shell's spin populations to 2S. LiH+ is
+// left out: its diffuse hydrogen takes a minute even at this grid.
+TEST(Basins, EveryBasinOfTheOtherProgramsFiles) {
+    const struct {
+        const char* file;
+        double spin;  // N_alpha - N_beta; NaN for a closed shell
+    } cases[] = {
+        {"water_sto3g_hf_g03.fchk", NAN},      {"water_ccpvdz_pure_hf_g03.fchk", NAN},
+        {"water_dimer_ghost.fchk", NAN},       {"nh3_turbomole.molden", NAN},
+        {"monosilicic_acid_hf_lan.fchk", NAN}, {"ch3_rohf_sto3g_g03.fchk", 1.0},
+        {"he_spdfgh_orbital.wfn", NAN},
+    };
+    for (const auto& c : cases) {
+        const std::string path = testdata::other_program_file(c.file);
+        if (!std::filesystem::exists(path)) GTEST_SKIP() << "no " << path;
+        SCOPED_TRACE(c.file);
+        const bondpath::LoadedMolecule l = bondpath::load_molecule(path, "");
+        const wfn::OrbitalDensity density(l.w);
+        const bondpath::MolecularGraph g = bondpath::find_molecular_graph(density, l.mol, {});
+        const bondpath::SpinDensity spin = bondpath::spin_density_of(l.w);
+        bondpath::BasinOptions o;
+        o.theta = 24;
+        const Basins b = bondpath::integrate_basins(density, density, l.mol, g, o,
+                                                    spin.density ? &*spin.density : nullptr);
+        ASSERT_EQ(b.basins.size(), g.maxima.size());
+        double n = 0.0, s = 0.0;
+        for (const BasinIntegrals& a : b.basins) {
+            EXPECT_GT(a.population, 0.0);
+            EXPECT_EQ(a.rays_at_limit, 0u);
+            n += a.population;
+            s += a.spin_population;
+        }
+        double electrons = -l.w.net_charge.value_or(0.0);
+        for (const wfn::Nucleus& nu : l.w.nuclei) electrons += nu.atomic_number;
+        EXPECT_NEAR(n, electrons, 5e-3);
+        EXPECT_EQ(b.spin, !std::isnan(c.spin));
+        if (!std::isnan(c.spin)) {
+            EXPECT_NEAR(s, c.spin, 5e-3);
+        }
+    }
+}
+
 }  // namespace
