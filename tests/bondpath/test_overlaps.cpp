@@ -8,12 +8,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <set>
 #include <span>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "bondpath/report/delocalisation.hpp"
+#include "bondpath/report/graph_files.hpp"
+#include "bondpath/topology/graph.hpp"
 #include "bondpath/topology/overlaps.hpp"
+#include "bondpath/topology/rings.hpp"
 #include "wavefunction/becke_quadrature.hpp"
 #include "wavefunction/density/block_density.hpp"
 #include "wavefunction/density/core_density.hpp"
@@ -363,6 +370,186 @@ TEST(Delocalisation, RefusesBlocksOutsideItsBasinsAndThreads) {
     EXPECT_THROW(integrand.add(block, 2), std::invalid_argument);
     block.weights = two;
     EXPECT_THROW(integrand.add(block, 0), std::invalid_argument);
+}
+
+}  // namespace delocalisation_tests
+
+namespace delocalisation_tests {
+
+struct Graph {
+    wfn::Wavefunction w;
+    bondpath::Molecule mol;
+    bondpath::MolecularGraph g;
+};
+
+Graph graph_of(const std::string& file) {
+    Graph e{testdata::example(file), {}, {}};
+    e.mol = bondpath::molecule_of(e.w);
+    e.g = bondpath::find_molecular_graph(wfn::OrbitalDensity(e.w), e.mol, {});
+    return e;
+}
+
+std::vector<std::string> split(const std::string& text, char at) {
+    std::vector<std::string> out(1);
+    for (const char c : text)
+        if (c == at)
+            out.emplace_back();
+        else
+            out.back() += c;
+    return out;
+}
+
+// Benzene's files of the shared electrons, from the matrices of its fuzzy atoms (the writers do
+// not care how the regions were made): every pair once with its distance and whether a bond
+// path joins it, each bond's delta as the last column of the bond tables (the rest of each row
+// as without it), the ring's para pairs found by geometry (each carbon's farthest carbon), and
+// the matrices read back from their file give the same indices by the rule the file states.
+TEST(DelocalisationFiles, BenzenePairsBondsRingAndMatrices) {
+    const Graph e = graph_of("benzene.wfn");
+    ASSERT_EQ(e.g.maxima.size(), 12u);
+    ASSERT_EQ(e.g.bonds.size(), 12u);
+    ASSERT_EQ(e.g.rings.size(), 1u);
+    const wfn::OrbitalDensity density(e.w);
+    const AtomicOverlaps s = overlaps_of(density, fuzzy_cells(e.w, 30, 12));
+    const Delocalisation d = bondpath::delocalisation_indices(s);
+
+    const std::vector<std::string> rows =
+        split(bondpath::delocalisation_csv(e.g, e.mol, d, false), '\n');
+    ASSERT_EQ(rows.size(), 1u + 66u + 1u);  // the header, the pairs, the end of the last line
+    EXPECT_EQ(rows[0], "atom1,atom2,distance_bohr,bonded,delocalisation_index");
+    std::map<std::string, std::size_t> atom;
+    for (std::size_t a = 0; a < e.mol.atoms.size(); ++a) atom[e.mol.atoms[a].label] = a;
+    int bonded = 0;
+    std::set<std::pair<std::size_t, std::size_t>> seen;
+    for (std::size_t r = 1; r + 1 < rows.size(); ++r) {
+        const std::vector<std::string> f = split(rows[r], ',');
+        ASSERT_EQ(f.size(), 5u) << rows[r];
+        const std::size_t a = atom.at(f[0]), b = atom.at(f[1]);
+        EXPECT_TRUE(seen.insert({std::min(a, b), std::max(a, b)}).second);
+        const double apart = wfn::distance(e.mol.atoms[a].position, e.mol.atoms[b].position);
+        EXPECT_NEAR(std::stod(f[2]), apart, 1e-8);
+        // Benzene's bonds: C-C 2.64 and C-H 2.05 bohr, and no other pair as near.
+        EXPECT_EQ(f[3], apart < 2.8 ? "1" : "0") << rows[r];
+        bonded += f[3] == "1";
+        EXPECT_NEAR(std::stod(f[4]), d.delta(a, b), 1e-10 * d.delta(a, b));
+    }
+    EXPECT_EQ(bonded, 12);
+
+    const bondpath::SharedElectrons shared{bondpath::bond_delocalisation(e.g, d),
+                                           bondpath::ring_delocalisation(e.g, e.mol, d)};
+    const std::vector<std::string> plain = split(bondpath::bonds_csv(e.g, e.mol, false), '\n');
+    const std::vector<std::string> with =
+        split(bondpath::bonds_csv(e.g, e.mol, false, &shared), '\n');
+    ASSERT_EQ(plain.size(), with.size());
+    EXPECT_EQ(with[0], plain[0] + ",delocalisation_index");
+    for (std::size_t r = 1; r + 1 < with.size(); ++r) {
+        ASSERT_EQ(with[r].substr(0, plain[r].size() + 1), plain[r] + ",");
+        const std::vector<std::string> f = split(with[r], ',');
+        const std::size_t a = atom.at(f[1]), b = atom.at(f[2]);
+        EXPECT_NEAR(std::stod(f.back()), d.delta(a, b), 1e-10 * d.delta(a, b));
+    }
+    // bonds.txt: the rows of the bond table as they were, with delta after them.
+    const std::string text =
+        bondpath::bonds_text(e.g, e.mol, "benzene.wfn", false, "", {}, &shared);
+    const auto bond_rows = [](const std::string& t) {
+        const std::vector<std::string> lines = split(t, '\n');
+        std::size_t k = 0;
+        while (k < lines.size() && lines[k] != " Bonds: 12") ++k;
+        return std::vector<std::string>(lines.begin() + static_cast<std::ptrdiff_t>(k + 1),
+                                        lines.begin() + static_cast<std::ptrdiff_t>(k + 14));
+    };
+    const std::vector<std::string> before =
+        bond_rows(bondpath::bonds_text(e.g, e.mol, "benzene.wfn", false));
+    const std::vector<std::string> after = bond_rows(text);
+    EXPECT_EQ(after[0], before[0] + "           delta");
+    for (std::size_t r = 1; r < before.size(); ++r) {
+        ASSERT_EQ(after[r].substr(0, before[r].size()), before[r]);
+        const std::size_t a = atom.at(split(after[r].substr(1, after[r].find(' ', 1) - 1), '-')[0]);
+        const std::size_t b = atom.at(split(after[r].substr(1, after[r].find(' ', 1) - 1), '-')[1]);
+        EXPECT_NEAR(std::stod(after[r].substr(after[r].rfind(' '))), d.delta(a, b), 1e-6);
+    }
+
+    ASSERT_EQ(shared.rings.size(), 1u);
+    const bondpath::RingDelocalisation& ring = shared.rings[0];
+    EXPECT_EQ(ring.ring.ring_point, 0u);
+    ASSERT_EQ(ring.ring.atoms.size(), 6u);
+    double para = 0.0;
+    std::set<std::size_t> carbons;
+    for (std::size_t a = 0; a < e.mol.atoms.size(); ++a)
+        if (e.mol.atoms[a].atomic_number == 6) carbons.insert(a);
+    EXPECT_EQ(std::set<std::size_t>(ring.ring.atoms.begin(), ring.ring.atoms.end()), carbons);
+    for (const std::size_t a : carbons) {
+        std::size_t far = a;
+        for (const std::size_t b : carbons)
+            if (wfn::distance(e.mol.atoms[a].position, e.mol.atoms[b].position) >
+                wfn::distance(e.mol.atoms[a].position, e.mol.atoms[far].position))
+                far = b;
+        para += d.delta(a, far) / 6.0;  // each para pair twice
+    }
+    EXPECT_NEAR(ring.pdi, para, 1e-12);
+    EXPECT_NE(text.find("PDI  six-membered ring"), std::string::npos);
+
+    // The matrices' file, read back as another tool would, by its header's rule.
+    std::istringstream in(bondpath::atomic_overlaps_text(e.g, e.mol, s, "benzene.wfn", false));
+    std::string line, word;
+    std::vector<std::vector<double>> occupations;
+    std::vector<std::vector<std::vector<double>>> lower;  // [basin][set] row-major triangle
+    std::string form;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream l(line);
+        l >> word;
+        if (word == "form") form = line.substr(5);
+        if (word == "occupations") {
+            occupations.emplace_back();
+            double n;
+            while (l >> n) occupations.back().push_back(n);
+        }
+        if (word == "basin") lower.emplace_back();
+        if (word == "matrix") {
+            lower.back().emplace_back();
+            for (std::size_t i = 0; i < occupations[lower.back().size() - 1].size(); ++i) {
+                std::getline(in, line);
+                std::istringstream row(line);
+                double v;
+                while (row >> v) lower.back().back().push_back(v);
+            }
+        }
+    }
+    EXPECT_EQ(form, "closed-shell determinant");
+    ASSERT_EQ(lower.size(), 12u);
+    ASSERT_EQ(occupations.size(), 1u);
+    const std::size_t n = occupations[0].size();
+    EXPECT_EQ(n, 21u);
+    const auto element = [&](std::size_t a, std::size_t i, std::size_t j) {
+        if (j > i) std::swap(i, j);
+        return lower[a][0][i * (i + 1) / 2 + j];
+    };
+    for (std::size_t a = 0; a < 12; ++a) {
+        ASSERT_EQ(lower[a][0].size(), n * (n + 1) / 2);
+        EXPECT_EQ(element(a, 3, 7), s.at(a, 0, 3, 7));  // shortest digits read back exactly
+        for (std::size_t b = a + 1; b < 12; ++b) {
+            double delta = 0.0;
+            for (std::size_t i = 0; i < n; ++i)
+                for (std::size_t j = 0; j < n; ++j)
+                    delta += 2.0 * 2.0 * element(a, i, j) * element(b, i, j);
+            EXPECT_NEAR(delta, d.delta(a, b), 1e-12);
+        }
+    }
+}
+
+// Rings of other sizes and none: cyclopropane's three-membered ring holds its ring point, and
+// neither it nor decane has a six-membered one.
+TEST(DelocalisationFiles, RingsOfTheBondGraph) {
+    const Graph c = graph_of("cyclopropane.wfn");
+    ASSERT_EQ(c.g.rings.size(), 1u);
+    const std::vector<bondpath::BondRing> three = bondpath::bond_rings(c.g, c.mol, 3);
+    ASSERT_EQ(three.size(), 1u);
+    for (const std::size_t a : three[0].atoms) EXPECT_EQ(c.mol.atoms[a].atomic_number, 6);
+    EXPECT_TRUE(bondpath::bond_rings(c.g, c.mol, 6).empty());
+    const Graph d = graph_of("decane.wfn");
+    EXPECT_TRUE(bondpath::bond_rings(d.g, d.mol, 6).empty());
+    EXPECT_THROW(bondpath::bond_rings(d.g, d.mol, 2), std::invalid_argument);
 }
 
 }  // namespace delocalisation_tests
