@@ -49,6 +49,11 @@ std::string energy_fields(const CriticalPoint& cp) {
 
 }  // namespace
 
+SharedElectrons shared_electrons(const MolecularGraph& g, const Molecule& mol,
+                                 const Delocalisation& d) {
+    return {bond_delocalisation(g, d), ring_delocalisation(g, mol, d)};
+}
+
 std::string no_report_note(const Molecule& mol, const Bond& b) {
     return bond_name(mol, b) + ": no report folder, since " + b.report_problem;
 }

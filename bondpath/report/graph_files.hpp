@@ -32,6 +32,9 @@ struct SharedElectrons {
     std::vector<double> bonds;
     std::vector<RingDelocalisation> rings;
 };
+// Both, from the indices of the graph's basins.
+SharedElectrons shared_electrons(const MolecularGraph& g, const Molecule& mol,
+                                 const Delocalisation& d);
 
 // bonds.txt: the tables of the bonds, the ring, cage and non-nuclear points, the other bond
 // points, the notes and the Poincare-Hopf line, with a warning line when the sum is not 1;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <span>
@@ -435,8 +436,7 @@ TEST(DelocalisationFiles, BenzenePairsBondsRingAndMatrices) {
     }
     EXPECT_EQ(bonded, 12);
 
-    const bondpath::SharedElectrons shared{bondpath::bond_delocalisation(e.g, d),
-                                           bondpath::ring_delocalisation(e.g, e.mol, d)};
+    const bondpath::SharedElectrons shared = bondpath::shared_electrons(e.g, e.mol, d);
     const std::vector<std::string> plain = split(bondpath::bonds_csv(e.g, e.mol, false), '\n');
     const std::vector<std::string> with =
         split(bondpath::bonds_csv(e.g, e.mol, false, &shared), '\n');
@@ -550,6 +550,48 @@ TEST(DelocalisationFiles, RingsOfTheBondGraph) {
     const Graph d = graph_of("decane.wfn");
     EXPECT_TRUE(bondpath::bond_rings(d.g, d.mol, 6).empty());
     EXPECT_THROW(bondpath::bond_rings(d.g, d.mol, 2), std::invalid_argument);
+}
+
+}  // namespace delocalisation_tests
+
+namespace delocalisation_tests {
+
+// Every file of the other programs (beside the repository; skipped where absent): its form,
+// and the sum rules over the fuzzy cells cut by a plane. A model core's electrons (an ECP
+// file's) count as localised, so the population rule holds for them by construction and
+// checks the orbitals' share elsewhere.
+TEST(Delocalisation, SumRulesOnOtherProgramsFiles) {
+    if (!std::filesystem::is_directory(OTHER_PROGRAMS_DIR))
+        GTEST_SKIP() << "no " << OTHER_PROGRAMS_DIR;
+    int checked = 0;
+    std::set<OrbitalForm> forms;
+    for (const auto& entry : std::filesystem::directory_iterator(OTHER_PROGRAMS_DIR)) {
+        const std::string ext = entry.path().extension().string();
+        if (ext != ".wfn" && ext != ".wfx" && ext != ".molden" && ext != ".fchk") continue;
+        SCOPED_TRACE(entry.path().filename().string());
+        wfn::Wavefunction w;
+        try {
+            w = read(entry.path().string());
+        } catch (const wfn::FormatError&) {
+            continue;
+        }
+        const wfn::OrbitalDensity density(w);
+        const Partition cells = cut_by_a_plane(fuzzy_cells(w, 60, 20));
+        const AtomicOverlaps s = overlaps_of(density, cells);
+        forms.insert(s.orbitals.form);
+        expect_unit_sum(s, 1e-5);
+        const std::vector<double> n = populations(density, cells);
+        std::vector<double> extra(n.size(), 0.0);
+        const Delocalisation plain = bondpath::delocalisation_indices(s);
+        if (!w.edf_primitives.empty())
+            for (std::size_t a = 0; a < n.size(); ++a)
+                extra[a] = n[a] - plain.orbital_population[a];
+        expect_population_rule(bondpath::delocalisation_indices(s, extra), n, 1e-5);
+        ++checked;
+    }
+    EXPECT_GE(checked, 16);
+    // Closed and open shells, restricted and not, and natural orbitals are among them.
+    EXPECT_EQ(forms.size(), 4u);
 }
 
 }  // namespace delocalisation_tests
