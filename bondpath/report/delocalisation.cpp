@@ -66,6 +66,30 @@ std::string delocalisation_csv(const MolecularGraph& g, const Molecule& mol,
     return out;
 }
 
+std::string delocalisation_note(const Delocalisation& d) {
+    std::string out;
+    switch (d.form) {
+        case OrbitalForm::closed_shell:
+            out = "from the orbitals of a closed-shell determinant";
+            break;
+        case OrbitalForm::restricted_open_shell:
+            out = "from the orbitals of a restricted open-shell determinant";
+            break;
+        case OrbitalForm::unrestricted:
+            out = "from the alpha and beta orbitals of an unrestricted determinant";
+            break;
+        case OrbitalForm::natural_orbitals:
+            out = "from the natural orbitals, in Mueller's approximation";
+            break;
+    }
+    for (const double e : d.localised_extra)
+        if (std::abs(e) > 1e-3) {
+            out += ", the model cores' electrons counted as localised";
+            break;
+        }
+    return out;
+}
+
 std::vector<std::pair<std::string, std::vector<double>>> atom_delocalisation_columns(
     const Delocalisation& d) {
     std::vector<double> shared(d.basins);

@@ -32,6 +32,11 @@ bool bonded_basins(const MolecularGraph& g, std::size_t a, std::size_t b);
 std::string delocalisation_csv(const MolecularGraph& g, const Molecule& mol,
                                const Delocalisation& d, bool crlf);
 
+// Which formula the indices took, for the files and the summary: "from the orbitals of a
+// closed-shell determinant", "... natural orbitals, in Mueller's approximation", with
+// ", the model cores' electrons counted as localised" where some basin holds such electrons.
+std::string delocalisation_note(const Delocalisation& d);
+
 // The columns atoms.csv appends, one value per basin in the graph's order:
 // {"localisation_index", lambda(A)} and {"shared_half", delta(A)/2 = N(A) - lambda(A)}.
 std::vector<std::pair<std::string, std::vector<double>>> atom_delocalisation_columns(

@@ -51,7 +51,7 @@ std::string energy_fields(const CriticalPoint& cp) {
 
 SharedElectrons shared_electrons(const MolecularGraph& g, const Molecule& mol,
                                  const Delocalisation& d) {
-    return {bond_delocalisation(g, d), ring_delocalisation(g, mol, d)};
+    return {bond_delocalisation(g, d), ring_delocalisation(g, mol, d), delocalisation_note(d)};
 }
 
 std::string no_report_note(const Molecule& mol, const Bond& b) {
@@ -220,9 +220,9 @@ std::string bonds_text(const MolecularGraph& g, const Molecule& mol, const std::
     if (shared) {
         t.line(" delta is the delocalisation index of the bond's two atomic basins, the electron");
         t.line(" pairs they share; PDI the para-delocalisation index of a six-membered ring, the");
-        t.line(
-            " mean delta of its three pairs of opposite atoms (delocalisation.csv has every "
-            "pair).");
+        t.line(" mean delta of its three pairs of opposite atoms; delocalisation.csv has every");
+        t.line(" pair" +
+               (shared->form.empty() ? std::string(".") : ", the indices " + shared->form + "."));
     }
     t.line("");
     // The sum and its warning, above the tables and again below them.

@@ -31,6 +31,7 @@ inline constexpr std::string_view critical_points_csv_header =
 struct SharedElectrons {
     std::vector<double> bonds;
     std::vector<RingDelocalisation> rings;
+    std::string form;  // the orbitals' form, as delocalisation_note says it
 };
 // Both, from the indices of the graph's basins.
 SharedElectrons shared_electrons(const MolecularGraph& g, const Molecule& mol,

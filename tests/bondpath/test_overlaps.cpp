@@ -488,6 +488,8 @@ TEST(DelocalisationFiles, BenzenePairsBondsRingAndMatrices) {
     }
     EXPECT_NEAR(ring.pdi, para, 1e-12);
     EXPECT_NE(text.find("PDI  six-membered ring"), std::string::npos);
+    EXPECT_NE(text.find(" pair, the indices from the orbitals of a closed-shell determinant."),
+              std::string::npos);
 
     // The matrices' file, read back as another tool would, by its header's rule.
     std::istringstream in(bondpath::atomic_overlaps_text(e.g, e.mol, s, "benzene.wfn", false));
