@@ -27,16 +27,16 @@ class Progress;
 
 struct BasinOptions {
     // Angular nodes: `theta` Gauss-Legendre nodes in cos theta, 2 * theta steps in phi.
-    int theta = 40;
+    int theta = 48;
     // Gauss-Legendre nodes per stretch of a ray inside the basin, per bohr of it (at least
     // `radial_min` a stretch).
     int radial_per_bohr = 12;
     int radial_min = 24;
     // Where the crossing of a surface is located to (bohr).
-    double surface_tolerance = 1e-6;
+    double surface_tolerance = 1e-4;
     // Rays end where rho falls below this (e/bohr^3) past their last crossing, or at `limit`.
     double outer_density = 1e-10;
-    double limit = 25.0;  // bohr from the maximum
+    double limit = 25.0;           // bohr from the maximum
     unsigned threads = 0;          // 0: one per core
     Progress* progress = nullptr;  // says how far the basins have got; nullptr: nowhere
 };
@@ -79,6 +79,9 @@ struct BasinIntegrals {
     // Rays that still lay in the basin where rho had not fallen below outer_density at
     // `limit`: the basin reaches past the integration limit.
     std::size_t rays_at_limit = 0;
+    // Points along the rays whose gradient path ended at no known maximum (taken to lie where
+    // their neighbour inward does).
+    std::size_t undecided = 0;
 };
 
 struct Basins {

@@ -15,5 +15,9 @@ unsigned worker_count(unsigned threads);
 // once. The first exception (by index) is rethrown after all work has stopped.
 void parallel_for(std::size_t count, unsigned threads,
                   const std::function<void(std::size_t)>& work);
+// The same, telling each call which worker runs it (below worker_count(threads)), for work that
+// keeps a sum per worker.
+void parallel_for_worker(std::size_t count, unsigned threads,
+                         const std::function<void(std::size_t, unsigned)>& work);
 
 }  // namespace bondpath
