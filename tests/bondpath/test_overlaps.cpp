@@ -17,8 +17,10 @@
 #include <thread>
 #include <vector>
 
+#include "bondpath/cli/load.hpp"
 #include "bondpath/report/delocalisation.hpp"
 #include "bondpath/report/graph_files.hpp"
+#include "bondpath/topology/basins.hpp"
 #include "bondpath/topology/graph.hpp"
 #include "bondpath/topology/overlaps.hpp"
 #include "bondpath/topology/rings.hpp"
@@ -164,6 +166,30 @@ void expect_population_rule(const Delocalisation& d, const std::vector<double>& 
         for (std::size_t b = 0; b < d.basins; ++b) EXPECT_EQ(d.delta(a, b), d.delta(b, a));
     }
     EXPECT_NEAR(indices, electrons, tolerance * static_cast<double>(d.basins));
+}
+
+// The same rule held to what the quadrature's error in the first allows: lambda(A) + delta(A)/2
+// - N(A) = sum_mn W_mn S_mn(A) (T_mn - delta_mn), T = sum_B S(B), so it is within
+// max |T - 1| sum_mn |W_mn S_mn(A)| (and the rounding of N(A)'s own sum).
+void expect_population_rule_within_the_quadrature(const AtomicOverlaps& s, const Delocalisation& d,
+                                                  const std::vector<double>& n) {
+    double error = 0.0;
+    for (std::size_t k = 0; k < s.orbitals.sets.size(); ++k) {
+        const std::size_t size = s.orbitals.sets[k].size();
+        for (std::size_t i = 0; i < size; ++i)
+            for (std::size_t j = 0; j < size; ++j) {
+                double sum = 0.0;
+                for (std::size_t a = 0; a < s.matrices.size(); ++a) sum += s.at(a, k, i, j);
+                error = std::max(error, std::abs(sum - (i == j ? 1.0 : 0.0)));
+            }
+    }
+    for (std::size_t a = 0; a < d.basins; ++a) {
+        double weighted = 0.0;
+        for (std::size_t k = 0; k < s.orbitals.sets.size(); ++k)
+            for (std::size_t e = 0; e < s.matrices[a][k].size(); ++e)
+                weighted += std::abs(s.orbitals.sets[k].weights[e] * s.matrices[a][k][e]);
+        EXPECT_NEAR(d.localisation[a] + d.shared_half(a), n[a], error * weighted + 1e-9) << a;
+    }
 }
 
 wfn::Wavefunction read(const std::string& path) {
@@ -594,6 +620,44 @@ TEST(Delocalisation, SumRulesOnOtherProgramsFiles) {
     EXPECT_GE(checked, 16);
     // Closed and open shells, restricted and not, and natural orbitals are among them.
     EXPECT_EQ(forms.size(), 4u);
+}
+
+}  // namespace delocalisation_tests
+
+namespace delocalisation_tests {
+
+// Over the real basins (integrate_basins at its default settings), with the overlaps taken as
+// its extra integrand: H2's two basins share one pair, and water's matrices add up to 1 and
+// give its basins' own populations (from the density) through the indices.
+TEST(Delocalisation, SumRulesOverTheBasins) {
+    for (const std::string& path :
+         {std::string(GRAPH_FILES_DIR) + "/psi4/h2-rhf-631gss.fchk",
+          std::string(SAME_CALCULATION_DIR) + "/water-631gs-cart.nwchem.wfn"}) {
+        SCOPED_TRACE(path);
+        const bondpath::LoadedMolecule m = bondpath::load_molecule(path, "");
+        const wfn::OrbitalDensity density(m.w);
+        const bondpath::MolecularGraph g = bondpath::find_molecular_graph(density, m.mol, {});
+        bondpath::OverlapIntegrand integrand(density, g.maxima.size());
+        const bondpath::Basins basins =
+            bondpath::integrate_basins(density, density, m.mol, g, {}, nullptr, &integrand);
+        const AtomicOverlaps s = integrand.result();
+        expect_unit_sum(s, 1e-5);
+        const Delocalisation d = bondpath::delocalisation_indices(s);
+        std::vector<double> n;
+        for (const bondpath::BasinIntegrals& b : basins.basins) n.push_back(b.population);
+        expect_population_rule_within_the_quadrature(s, d, n);
+        if (g.maxima.size() == 2) {
+            EXPECT_NEAR(d.delta(0, 1), 1.0, 1e-5);
+            EXPECT_NEAR(d.localisation[0], 0.5, 1e-5);
+            EXPECT_NEAR(d.localisation[1], 0.5, 1e-5);
+        } else {
+            // The hydrogens are mirror images; each O-H bond shares well over half a pair.
+            ASSERT_EQ(g.maxima.size(), 3u);
+            EXPECT_NEAR(d.delta(0, 1), d.delta(0, 2), 1e-5);
+            EXPECT_GT(d.delta(0, 1), 0.5);
+            EXPECT_LT(d.delta(0, 1), 1.0);
+        }
+    }
 }
 
 }  // namespace delocalisation_tests
