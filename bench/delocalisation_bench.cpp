@@ -101,6 +101,20 @@ void figures(const std::string& file, const std::vector<unsigned>& thread_counts
     for (std::size_t a = 0; a < d.basins; ++a)
         std::printf("%-10s %10.5f %10.5f %10.5f\n", bondpath::basin_name(g, m.mol, a).c_str(),
                     basins.basins[a].population, d.localisation[a], d.shared_half(a));
+    // The pairs within 6 bohr that no bond path joins (a C-C pair through a non-nuclear
+    // maximum, the para pairs of a ring, the two waters of a dimer).
+    for (std::size_t a = 0; a < d.basins; ++a)
+        for (std::size_t b = a + 1; b < d.basins; ++b) {
+            const auto at = [&](std::size_t k) {
+                const bondpath::Maximum& x = g.maxima[k];
+                return x.atom < m.mol.atoms.size() ? m.mol.atoms[x.atom].position : x.cp.position;
+            };
+            if (bondpath::bonded_basins(g, a, b) || wfn::distance(at(a), at(b)) > 6.0) continue;
+            std::printf("pair %s-%s (%.3f bohr, no bond path) delta %.4f\n",
+                        bondpath::basin_name(g, m.mol, a).c_str(),
+                        bondpath::basin_name(g, m.mol, b).c_str(), wfn::distance(at(a), at(b)),
+                        d.delta(a, b));
+        }
     const std::vector<double> bonds = bondpath::bond_delocalisation(g, d);
     for (std::size_t k = 0; k < g.bonds.size(); ++k)
         std::printf("bond %-10s delta %.4f\n", bondpath::bond_name(m.mol, g.bonds[k]).c_str(),
