@@ -1,7 +1,10 @@
 // Benchmark of the atomic basins (figures, not a test): per basin the population, charge,
 // L(Omega) and the volume inside the 0.001 envelope; the sums against the electron count; the
 // wall time on the threads asked for.
-// Usage: basins_bench [--threads N] [--theta N] [--radial N] [--tolerance BOHR] WAVEFUNCTION...
+// With --only K (repeatable), only basin K (0-based, the graph's order) is integrated: for the
+// times per basin of a large molecule.
+// Usage: basins_bench [--threads N] [--theta N] [--radial N] [--tolerance BOHR] [--outer RHO]
+//                     [--only K]... WAVEFUNCTION...
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -9,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "bondpath/basins/basins.hpp"
 #include "bondpath/cli/load.hpp"
-#include "bondpath/topology/basins.hpp"
 #include "bondpath/topology/graph.hpp"
 #include "wavefunction/density/density.hpp"
 
@@ -25,6 +28,10 @@ int main(int argc, char** argv) {
             options.theta = std::stoi(argv[++i]);
         else if (more && std::strcmp(argv[i], "--radial") == 0)
             options.radial_per_bohr = std::stoi(argv[++i]);
+        else if (more && std::strcmp(argv[i], "--only") == 0)
+            options.only.push_back(std::stoul(argv[++i]));
+        else if (more && std::strcmp(argv[i], "--outer") == 0)
+            options.outer_density = std::stod(argv[++i]);
         else if (more && std::strcmp(argv[i], "--tolerance") == 0)
             options.surface_tolerance = std::stod(argv[++i]);
         else

@@ -31,7 +31,7 @@
 #include <vector>
 
 #include "bondpath/cli/program.hpp"
-#include "bondpath/topology/overlaps.hpp"
+#include "bondpath/basins/overlaps.hpp"
 #include "bondpath/topology/parallel.hpp"
 #include "wavefunction/basis/shells.hpp"
 #include "wavefunction/density/block_density.hpp"

@@ -16,12 +16,12 @@
 #include <string>
 #include <vector>
 
+#include "bondpath/basins/basins.hpp"
+#include "bondpath/basins/overlaps.hpp"
 #include "bondpath/cli/load.hpp"
 #include "bondpath/report/delocalisation.hpp"
 #include "bondpath/report/graph_views.hpp"
-#include "bondpath/topology/basins.hpp"
 #include "bondpath/topology/graph.hpp"
-#include "bondpath/topology/overlaps.hpp"
 #include "bondpath/topology/parallel.hpp"
 #include "bondpath/topology/rings.hpp"
 #include "wavefunction/density/density.hpp"

@@ -5,8 +5,9 @@
 // paths in the page's own data and of the shapes it drew, the nuclei whose spheres the viewer
 // projects beyond its canvas and the least margin of any sphere to the canvas's edge (pixels),
 // the share of the canvas that is not background, the table shown when the mouse points at the
-// first bond point (cells joined by "|"), and what the buttons change. Optionally saves a
-// screenshot of the page as it opens.
+// first bond point (cells joined by "|"), the same for the first nucleus where the page has the
+// atoms' charges (with how many nuclei it coloured), and what the buttons change. Optionally
+// saves a screenshot of the page as it opens.
 //   node tools/graph-page.mjs CHROMIUM PAGE [--screenshot FILE.png] [--size WxH]
 // Every wait has a bound: the whole run ends within 180 seconds, with exit status 1 if not.
 import { spawn } from "node:child_process";
@@ -174,6 +175,22 @@ try {
     }
     await send("Input.dispatchMouseEvent", { type: "mouseMoved", x: 1, y: height - 1 }, sessionId);
   }
+  // With the atoms' charges (--atoms): pointing at the first charged nucleus shows its charge.
+  const charged = await evaluate(`(() => { const g = window.graphPage;
+    const a = g.data.nuclei.find(a => a.charge !== undefined);
+    return a ? g.screenOf(a.xyz) : null; })()`);
+  let pointedAtom = null;
+  if (charged) {
+    pointedAtom = "none";
+    for (const type of ["mouseMoved", "mouseMoved"])
+      await send("Input.dispatchMouseEvent", { type, x: charged.x, y: charged.y }, sessionId);
+    for (let i = 0; i < 50 && pointedAtom === "none"; ++i) {
+      await sleep(100);
+      pointedAtom = await evaluate(`(() => { const i = document.getElementById("info");
+        return i.style.display === "block" ? [...i.querySelectorAll("td")].map(td => td.textContent).join("|") : "none"; })()`);
+    }
+    await send("Input.dispatchMouseEvent", { type: "mouseMoved", x: 1, y: height - 1 }, sessionId);
+  }
   // The buttons: labels off, rings and cages off, no colouring; then each back.
   const toggled = await evaluate(`(() => {
     const last = () => Object.assign({}, window.graphPage.last);
@@ -214,6 +231,8 @@ try {
   lines.push(`nuclei-least-margin ${Number.isFinite(view.least) ? view.least.toFixed(1) : "none"}`);
   lines.push(`canvas-drawn-fraction ${(drawn / (png.w * png.h)).toFixed(5)}`);
   lines.push(`pointed ${pointed}`);
+  if (pointedAtom !== null)
+    lines.push(`drawn-charged ${counts.drawn.charged}`, `pointed-atom ${pointedAtom}`);
   for (const [key, value] of Object.entries(toggled)) lines.push(`button-${key} ${value}`);
   console.log(lines.join("\n"));
   finish(0);

@@ -10,16 +10,17 @@
 #   tools/install-deps.sh dev       all of them, and the benchmark and picture tools
 # Each set has packages it needs and packages whose tests skip without them (chromium: the
 # browser test of graph.html; openbabel: graph.pdb read back; xtb: valence-only files made in
-# the tests; numpy, pandas, pytest and Jupyter: the Python module's tests and notebook). As
-# root (CI, fresh machines) it installs both; as another user it names what is missing and
-# stops only where something needed is missing.
+# the tests; librsvg2-bin: the plane map's PNG pictures, bondprofile-plot --map; numpy,
+# pandas, pytest and Jupyter: the Python module's tests and notebook). As root (CI, fresh
+# machines) it installs both; as another user it names what is missing and stops only where
+# something needed is missing.
 set -euo pipefail
 
 mode=${1:-all}
 programs=(cmake ninja-build make g++ libcli11-dev libeigen3-dev)
 native=("${programs[@]}" googletest libgtest-dev gnuplot-nox help2man parallel pybind11-dev
         python3-dev)
-native_optional=(chromium openbabel xtb)
+native_optional=(chromium openbabel xtb librsvg2-bin)
 # The Python module's tests and its notebook (the module is built with pybind11-dev alone).
 python_optional=(python3-numpy python3-pandas python3-pytest jupyter-nbconvert python3-ipykernel
                  python3-matplotlib)

@@ -3,12 +3,14 @@
 #include "bondpath/cli/all_bonds.hpp"
 
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
 #include <vector>
 
 #include "bondpath/cli/output_folder.hpp"
 #include "bondpath/cli/progress.hpp"
+#include "bondpath/report/atoms_files.hpp"
 #include "bondpath/report/energy.hpp"
 #include "bondpath/report/graph_files.hpp"
 #include "bondpath/report/graph_findings.hpp"
@@ -20,6 +22,7 @@
 #include "bondpath/report/report_file.hpp"
 #include "bondpath/report/report_header.hpp"
 #include "bondpath/topology/parallel.hpp"
+#include "wavefunction/density/orbital_sums.hpp"
 
 namespace bondpath {
 
@@ -40,7 +43,8 @@ void write_text(const fs::path& path, const std::string& text) {
 // each in its folder A-B in `dir`. Returns how many were written.
 std::size_t write_bond_reports(const AllBondsRequest& request, const LoadedMolecule& loaded,
                                const wfn::OrbitalDensity& density, const MolecularGraph& g,
-                               const fs::path& dir, TerminalProgress* progress) {
+                               const fs::path& dir, const SpinAt& spin,
+                               TerminalProgress* progress) {
     // Named references, not a structured binding: the bond lambda below captures them,
     // which clang 14 does not allow for bindings.
     const wfn::Wavefunction& w = loaded.w;
@@ -62,7 +66,7 @@ std::size_t write_bond_reports(const AllBondsRequest& request, const LoadedMolec
         // The graph has traced the bond already, with the report's own search and tracer.
         const TracedPaths traced{b.bcp, b.back, b.forward};
         write_report_and_energy(mol, report, text, folder / "qx_pro.out", folder / "energy.csv",
-                                traced);
+                                traced, spin);
         if (progress != nullptr) progress->advance();
     });
     return reported.size();
@@ -89,21 +93,30 @@ std::vector<std::string> molecule_notes(const LoadedMolecule& loaded, const Mole
 }
 
 // The tables and the graph's files, beside the bond folders.
+// With `atoms`, also atoms.csv and atoms.txt, and graph.html's atoms coloured by charge.
 void write_graph_files(const AllBondsRequest& request, const LoadedMolecule& loaded,
                        const MolecularGraph& g, const fs::path& dir,
-                       const std::vector<std::string>& run_notes) {
+                       const std::vector<std::string>& run_notes, const SpinAt& spin,
+                       const AtomsTable* atoms) {
     const Molecule& mol = loaded.mol;
     const bool crlf = request.report.crlf;
-    write_text(dir / "bonds.csv", bonds_csv(g, mol, crlf));
-    write_text(dir / "critical_points.csv", critical_points_csv(g, crlf));
+    write_text(dir / "bonds.csv", bonds_csv(g, mol, crlf, spin));
+    write_text(dir / "critical_points.csv", critical_points_csv(g, crlf, spin));
     const wfn::Wavefunction& w = loaded.w;
     write_text(dir / "summary.csv",
                summary_csv(g, mol, density_named(w), molecule_notes(loaded, g, run_notes), crlf));
     const FlatViews views = choose_flat_views(g, mol);
     write_text(dir / "graph.dat", graph_dat(g, mol, views, request.input, crlf));
     write_text(dir / "graph.pdb", graph_pdb(g, mol, request.input, crlf));
+    std::vector<double> charges;
+    if (atoms != nullptr) {
+        write_text(dir / "atoms.csv", atoms_csv(*atoms, crlf));
+        write_text(dir / "atoms.txt", atoms_text(*atoms, request.input, crlf));
+        charges = atom_charges(*atoms);
+    }
     if (graph_page_built())
-        write_text(dir / "graph.html", graph_html(g, mol, views.views.front(), request.input));
+        write_text(dir / "graph.html", graph_html(g, mol, views.views.front(), request.input,
+                                                  atoms != nullptr ? &charges : nullptr));
     write_text(dir / "bonds.txt",
                bonds_text(g, mol, request.input, crlf, density_notes(loaded.w), run_notes));
 }
@@ -111,7 +124,8 @@ void write_graph_files(const AllBondsRequest& request, const LoadedMolecule& loa
 // What the run wrote and found, on `out`; the warning of a wrong Poincare-Hopf sum on `err`.
 void tell(const AllBondsRequest& request, const LoadedMolecule& loaded, const MolecularGraph& g,
           std::size_t reported, const std::vector<std::string>& run_notes,
-          const OutputFolder& earlier, std::ostream& out, std::ostream& err) {
+          const OutputFolder& earlier, const AtomsTable* atoms, std::ostream& out,
+          std::ostream& err) {
     const Molecule& mol = loaded.mol;
     const std::string notes = density_notes(loaded.w);
     out << "bondpath: " << request.input << ": " << counts_line(g) << "\n";
@@ -121,6 +135,9 @@ void tell(const AllBondsRequest& request, const LoadedMolecule& loaded, const Mo
         << ": bonds.txt, bonds.csv, critical_points.csv, summary.csv, graph.dat, "
         << (graph_page_built() ? "graph.pdb, graph.html and " : "graph.pdb and ")
         << counted(reported, "bond folder", "bond folders") << " in " << request.output_dir << "\n";
+    if (atoms != nullptr)
+        out << "bondpath: " << atoms_summary_line(*atoms) << ": atoms.csv, atoms.txt in "
+            << request.output_dir << "\n";
     if (!graph_page_built())
         out << "bondpath: note: no graph.html: this bondpath was built without 3Dmol.js\n";
     for (const std::string& note : graph_notes(g, mol)) out << "bondpath: note: " << note << "\n";
@@ -163,13 +180,30 @@ int run_all_bonds(const AllBondsRequest& request, const LoadedMolecule& loaded,
 
         // Everything is written into a staging folder first and moved into place once it is
         // complete: a run that fails leaves the folder as it was, an earlier run's included.
+        // Open-shell files: the spin density at every critical point and path point.
+        const SpinDensity spin_density = spin_density_of(loaded.w);
+        const SpinAt spin = spin_density.at();
+        // The basins, before anything is written: a basin that cannot be completed ends the
+        // run as any error does, and no file of it looks complete.
+        std::optional<Basins> basins;
+        std::optional<AtomsTable> atoms;
+        if (request.atoms) {
+            BasinOptions b = request.basins;
+            b.threads = request.threads;
+            b.progress = progress;
+            basins = integrate_basins(density, field, loaded.mol, g, b,
+                                      spin_density.density ? &*spin_density.density : nullptr);
+            atoms.emplace(
+                atoms_table(*basins, loaded.mol, g, loaded.w, wfn::kinetic_energy(loaded.w)));
+        }
         StagedOutput staged(dir);
         const std::size_t reported =
-            write_bond_reports(request, loaded, density, g, staged.path(), progress);
-        write_graph_files(request, loaded, g, staged.path(), run_notes);
+            write_bond_reports(request, loaded, density, g, staged.path(), spin, progress);
+        write_graph_files(request, loaded, g, staged.path(), run_notes, spin,
+                          atoms ? &*atoms : nullptr);
         staged.commit(earlier);
         done_drawing();
-        tell(request, loaded, g, reported, run_notes, earlier, out, err);
+        tell(request, loaded, g, reported, run_notes, earlier, atoms ? &*atoms : nullptr, out, err);
         return 0;
     } catch (const std::exception& e) {
         done_drawing();

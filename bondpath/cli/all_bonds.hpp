@@ -10,6 +10,7 @@
 #include <ostream>
 #include <string>
 
+#include "bondpath/basins/basins.hpp"
 #include "bondpath/cli/load.hpp"
 #include "bondpath/cli/progress.hpp"
 #include "bondpath/report/report_writer.hpp"
@@ -26,6 +27,10 @@ struct AllBondsRequest {
     ReportOptions report;
     unsigned threads = 0;  // 0: one per core
     bool force = false;    // write into a folder that holds what no --all run wrote
+    // The atomic basins as well (--atoms): atoms.csv, atoms.txt, graph.html's charges. Their
+    // threads and progress are the run's.
+    bool atoms = false;
+    BasinOptions basins;
 };
 
 // Runs --all over a molecule read and prepared (load_molecule): the graph of `field`

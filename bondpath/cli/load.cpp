@@ -2,6 +2,7 @@
 #include "bondpath/cli/load.hpp"
 
 #include "wavefunction/density/core_density.hpp"
+#include "wavefunction/density/orbital_sums.hpp"
 #include "wavefunction/formats/read.hpp"
 
 namespace bondpath {
@@ -15,6 +16,19 @@ LoadedMolecule prepare_molecule(wfn::Wavefunction w) {
     wfn::add_core_densities(l.w);
     l.mol = molecule_of(l.w);
     return l;
+}
+
+SpinDensity spin_density_of(const wfn::Wavefunction& w) {
+    SpinDensity s;
+    if (const std::optional<wfn::Wavefunction> spin = wfn::spin_density_wavefunction(w))
+        s.density.emplace(*spin);
+    return s;
+}
+
+SpinAt SpinDensity::at() const {
+    if (!density) return {};
+    const wfn::OrbitalDensity* d = &*density;
+    return [d](const Vec3& x) { return d->evaluate_gradient(x).rho; };
 }
 
 }  // namespace bondpath

@@ -4,12 +4,15 @@
 #include "bondpath/cli/program.hpp"
 
 #include <CLI/CLI.hpp>
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
 
 #include "bondpath/cli/all_bonds.hpp"
+#include "bondpath/cli/grid_commands.hpp"
+#include "bondpath/cli/plane_map_command.hpp"
 #include "bondpath/cli/progress.hpp"
 #include "bondpath/report/energy.hpp"
 #include "bondpath/report/graph_findings.hpp"
@@ -74,7 +77,40 @@ struct OptionsToCheck {
     CLI::Option* energy = nullptr;
     CLI::Option* output_dir = nullptr;
     CLI::Option* force = nullptr;
+    CLI::Option* nci = nullptr;
+    CLI::Option* cube = nullptr;
+    CLI::Option* spacing = nullptr;
 };
+
+// The options of --map, bound to the fields of `m`.
+void add_map_options(CLI::App& app, MapRequest& m) {
+    app.add_option("--map", m.atoms,
+                   "instead of ATOM1 ATOM2: the plane map of three atoms (A,B,C): rho and its\n"
+                   "Laplacian in their plane with the gradient paths, interatomic surfaces,\n"
+                   "bond paths and critical points there, in map.dat, map-lines.dat,\n"
+                   "map-points.dat, map-rho.svg and map-laplacian.svg in the output folder\n"
+                   "(--output-dir, default map-A-B-C)")
+        ->expected(1, 3)
+        ->delimiter(',')
+        ->type_name("A,B,C");
+    app.add_option("--map-extent", m.extent,
+                   "the map's rectangle: a margin round the atoms in the plane (bohr, default\n"
+                   "3), or X0,X1,Y0,Y1 in the map's own coordinates (bohr, as map.dat gives them)")
+        ->expected(1, 4)
+        ->delimiter(',')
+        ->type_name("BOHR|X0,X1,Y0,Y1");
+    app.add_option("--map-resolution", m.resolution,
+                   "grid nodes along the map's longer side (default 200)")
+        ->check(CLI::Range(std::size_t{3}, std::size_t{2000}));
+    app.add_option("--map-levels", m.levels,
+                   "rho's contour levels, e/bohr^3, comma-separated (default {1,2,4,8} x 10^k,\n"
+                   "k = -3 .. 1); the Laplacian's are the same with both signs")
+        ->delimiter(',')
+        ->type_name("L1,L2");
+    app.add_option("--map-paths", m.paths,
+                   "gradient paths from each nucleus in the plane, at even angles (default 24)")
+        ->check(CLI::Range(std::size_t{0}, std::size_t{720}));
+}
 
 // The positionals and options, each bound to its field of `r`.
 OptionsToCheck add_options(CLI::App& app, Request& r) {
@@ -107,16 +143,46 @@ OptionsToCheck add_options(CLI::App& app, Request& r) {
                  "viewers), graph.html (the graph in 3D, in a browser) and a folder\n"
                  "with the report and energy densities of each bond (A-B/qx_pro.out,\n"
                  "A-B/energy.csv) in the output folder");
+    app.add_flag("--atoms", r.atoms,
+                 "with --all: also the atomic basins, each integrated between its zero-flux\n"
+                 "surfaces: population, charge, L, kinetic energies K and G, the atomic energy\n"
+                 "where the file gives E, volumes inside 0.001 and 0.002, the atomic dipole\n"
+                 "(and the spin population of open shells), in atoms.csv and atoms.txt; the\n"
+                 "atoms of graph.html coloured by charge");
+    app.add_option("--atoms-theta", r.atoms_theta,
+                   "with --atoms: the rays' Gauss-Legendre nodes in cos theta, twice as many in\n"
+                   "phi (default 64; 96 for more accuracy at 2.2 times the time)")
+        ->check(CLI::Range(8, 400));
     o.output_dir = app.add_option(
         "--output-dir", r.output_dir,
         "folder of --all (default bonds). It is --all's own: the bond folders and files of an\n"
         "earlier --all run there (recognised by its bonds.csv) are removed first, and a folder\n"
-        "that holds anything else is refused, untouched");
+        "that holds anything else is refused, untouched; of --map likewise (default\n"
+        "map-A-B-C), an earlier map's files replaced; of --nci (default nci) and --cube (default\n"
+        "cubes) likewise");
+    o.nci = app.add_flag(
+        "--nci", r.nci,
+        "instead of ATOM1 ATOM2: the non-covalent interactions on a grid over the molecule:\n"
+        "nci-s.cube (the reduced density gradient s), nci-sign-rho.cube (sign(lambda2) rho),\n"
+        "nci.dat (the points of the plot of s against sign(lambda2) rho; bondprofile-plot\n"
+        "--nci draws it) and nci.html (the s = 0.5 surface in 3D, in a browser)");
+    o.cube =
+        app.add_option(
+               "--cube", r.cubes,
+               "instead of ATOM1 ATOM2, or beside --nci: cube files of these, on the same grid:\n"
+               "rho, laplacian, G, V, H (rho.cube, laplacian.cube, G.cube, V.cube, H.cube)")
+            ->delimiter(',')
+            ->check(CLI::IsMember({"rho", "laplacian", "G", "V", "H"}, CLI::ignore_case));
+    o.spacing = app.add_option("--spacing", r.spacing,
+                               "distance between the points of the grid of --nci and --cube, "
+                               "bohr (default 0.1)")
+                    ->check(CLI::Range(0.01, 2.0));
     o.force = app.add_flag(
         "--force", r.force,
-        "with --all: write into an output folder that holds more than an earlier run (its\n"
-        "bond folders and files are replaced, the rest is left alone)");
-    app.add_option("--threads", r.threads, "threads of --all (default: one per core)")
+        "with --all or --map: write into an output folder that holds more than an earlier run\n"
+        "(its bond folders and files, or its map, are replaced, the rest is left alone)");
+    add_map_options(app, r.map);
+    app.add_option("--threads", r.threads, "threads of --all and --map (default: one per core)")
         ->check(CLI::Range(1u, 1024u));
     app.add_option("--density", r.density,
                    "formatted checkpoints: the density to use, scf, mp2, mp3, cc or ci (default: "
@@ -125,18 +191,55 @@ OptionsToCheck add_options(CLI::App& app, Request& r) {
     return o;
 }
 
+// --map's combinations: three atoms, and none of the other commands' atoms or files.
+void check_map_combinations(const CLI::App& app, const Request& r, const OptionsToCheck& o) {
+    if (r.map.atoms.size() != 3)
+        throw CLI::ValidationError("--map takes three atoms, as A,B,C or A B C");
+    if (r.all) throw CLI::ValidationError("--all and --map are two different runs");
+    if (!r.atom1.empty()) throw CLI::ValidationError("--map takes its atoms, not ATOM1 ATOM2");
+    if (app.count("--output") > 0 || o.energy->count() > 0)
+        throw CLI::ValidationError("--map writes into --output-dir, not --output or --energy");
+    if (r.map.extent.size() != 1 && r.map.extent.size() != 4 && !r.map.extent.empty())
+        throw CLI::ValidationError(
+            "--map-extent takes one number (a margin) or four (X0,X1,Y0,Y1)");
+}
+
 // The combinations of options that the parse alone lets through; throws CLI's errors.
 void check_combinations(const CLI::App& app, const Request& r, const OptionsToCheck& o) {
+    const bool grid = r.nci || !r.cubes.empty();
+    const bool map = !r.map.atoms.empty();
+    if (grid && map) throw CLI::ValidationError("--nci and --cube go without --map");
+    if (grid && r.all) throw CLI::ValidationError("--nci and --cube do not go with --all");
+    if (grid && !r.atom1.empty()) throw CLI::ValidationError("--nci and --cube take no atoms");
+    if (grid && (app.count("--output") > 0 || o.energy->count() > 0 || o.force->count() > 0))
+        throw CLI::ValidationError("--nci and --cube write into --output-dir only");
+    if (!grid && o.spacing->count() > 0)
+        throw CLI::ValidationError("--spacing goes with --nci or --cube");
+    if (map) check_map_combinations(app, r, o);
+    if (grid)
+        for (const char* option :
+             {"--map-extent", "--map-resolution", "--map-levels", "--map-paths"})
+            if (app.count(option) > 0)
+                throw CLI::ValidationError(std::string(option) + " goes with --map");
+    if (grid) return;
     if (r.all && !r.atom1.empty()) throw CLI::ValidationError("--all takes no atoms");
+    if (r.atoms && !r.all) throw CLI::ValidationError("--atoms goes with --all");
+    if (app.count("--atoms-theta") > 0 && !r.atoms)
+        throw CLI::ValidationError("--atoms-theta goes with --atoms");
     if (r.all && app.count("--output") > 0)
         throw CLI::ValidationError("--all writes into --output-dir, not --output");
     if (r.all && o.energy->count() > 0)
         throw CLI::ValidationError("--all writes energy.csv into every bond folder, not --energy");
     if (!r.energy.empty() && same_file(r.energy, r.output))
         throw CLI::ValidationError("--energy and --output name the same file");
-    if (!r.all && o.output_dir->count() > 0)
-        throw CLI::ValidationError("--output-dir goes with --all");
-    if (!r.all && o.force->count() > 0) throw CLI::ValidationError("--force goes with --all");
+    if (!r.all && !map && o.output_dir->count() > 0)
+        throw CLI::ValidationError("--output-dir goes with --all or --map");
+    if (!r.all && !map && o.force->count() > 0)
+        throw CLI::ValidationError("--force goes with --all or --map");
+    if (map) return;
+    for (const char* option : {"--map-extent", "--map-resolution", "--map-levels", "--map-paths"})
+        if (app.count(option) > 0)
+            throw CLI::ValidationError(std::string(option) + " goes with --map");
     if (!r.all && r.atom1.empty())
         throw CLI::RequiredError("ATOM1 is required (or --all for every bond)",
                                  CLI::ExitCodes::RequiredError);
@@ -171,6 +274,8 @@ std::optional<int> parse_command_line(const std::vector<std::string>& args, Requ
     try {
         app.parse(reversed);
         check_combinations(app, r, to_check);
+        r.output_dir_given = to_check.output_dir->count() > 0;
+        if (to_check.output_dir->count() > 0) r.map.output_dir = r.output_dir;
     } catch (const CLI::CallForHelp&) {
         out << app.help();
         return 0;
@@ -250,6 +355,29 @@ int run_request(const Request& r, const LoadedMolecule& l, const wfn::OrbitalDen
     options.spacing = r.step;
     options.units = unit_style(r.units);
     options.crlf = native_crlf;
+    if (r.nci || !r.cubes.empty()) {
+        GridRequest request;
+        request.input = r.input;
+        request.output_dir = r.output_dir_given ? r.output_dir : r.nci ? "nci" : "cubes";
+        request.spacing = r.spacing;
+        request.nci = r.nci;
+        request.cubes = r.cubes;
+        request.threads = r.threads;
+        TerminalProgress progress(&err, terminal_columns);
+        return run_grids(request, l, density, field, out, err, &progress);
+    }
+    if (!r.map.atoms.empty()) {
+        try {
+            std::array<std::size_t, 3> atoms{};
+            for (std::size_t k = 0; k < 3; ++k)
+                atoms[k] = resolve_atom(l.mol, r.map.atoms[k], r.input);
+            return run_plane_map(r.map, atoms, r.input, r.force, r.threads, native_crlf, l, density,
+                                 field, out, err);
+        } catch (const AtomNotUsable& e) {
+            err << "bondpath: " << e.what() << "\nRun 'bondpath --help' for usage.\n";
+            return 2;
+        }
+    }
     if (r.all) {
         AllBondsRequest request;
         request.input = r.input;
@@ -257,6 +385,8 @@ int run_request(const Request& r, const LoadedMolecule& l, const wfn::OrbitalDen
         request.report = options;
         request.threads = r.threads;
         request.force = r.force;
+        request.atoms = r.atoms;
+        request.basins.theta = r.atoms_theta;
         TerminalProgress progress(&err, terminal_columns);
         return run_all_bonds(request, l, density, field, out, err, &progress);
     }
@@ -301,8 +431,12 @@ int run_request(const Request& r, const LoadedMolecule& l, const wfn::OrbitalDen
             write_atomically(r.output, [&](const ReportSink& sink) {
                 summary = write_report(l.mol, options, text, sink, paths);
             });
-        else
-            summary = write_report_and_energy(l.mol, options, text, r.output, r.energy, paths);
+        else {
+            // Open-shell files: the spin density along the path too, as --all writes it.
+            const SpinDensity spin = spin_density_of(l.w);
+            summary =
+                write_report_and_energy(l.mol, options, text, r.output, r.energy, paths, spin.at());
+        }
         out << note
             << summary_line(l, bond, summary,
                             r.energy.empty() ? r.output : r.output + " and " + r.energy);

@@ -3,6 +3,8 @@
 //   bondpath WAVEFUNCTION ATOM1 ATOM2 [--step BOHR] [--units au|eang|none] [--output FILE]
 //            [--energy FILE]
 //   bondpath WAVEFUNCTION --all [--output-dir DIR] [--step BOHR] [--units ...] [--threads N]
+//   bondpath WAVEFUNCTION --map A,B,C [--output-dir DIR] [--map-extent ...] [--threads N]
+//   bondpath WAVEFUNCTION --nci [--cube rho,laplacian,G,V,H] [--spacing BOHR] [--output-dir DIR]
 // Exit status 0 on success, 1 on an error (nothing written, an old report left as it was),
 // 2 on a usage error.
 //
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "bondpath/cli/load.hpp"
+#include "bondpath/cli/plane_map_command.hpp"
 #include "bondpath/topology/molecule.hpp"
 #include "wavefunction/density/density.hpp"
 
@@ -35,6 +38,16 @@ struct Request {
     bool all = false, force = false;
     std::string output_dir = "bonds";
     unsigned threads = 0;
+    MapRequest map;  // --map and its options
+    // The box grid (grid_commands.hpp): --nci, --cube LIST, --spacing.
+    bool nci = false;
+    std::vector<std::string> cubes;
+    double spacing = 0.1;
+    bool output_dir_given = false;  // --output-dir named: else each command's default
+    // With --all: the atomic basins (basins/basins.hpp) and atoms.csv, atoms.txt; the angular
+    // nodes of their rays.
+    bool atoms = false;
+    int atoms_theta = 64;
 };
 
 // The command line into r, as the user gave it and checked. Returns the exit status when the

@@ -90,8 +90,7 @@ std::string delocalisation_note(const Delocalisation& d) {
     return out;
 }
 
-std::vector<std::pair<std::string, std::vector<double>>> atom_delocalisation_columns(
-    const Delocalisation& d) {
+std::vector<AtomColumn> atom_delocalisation_columns(const Delocalisation& d) {
     std::vector<double> shared(d.basins);
     for (std::size_t a = 0; a < d.basins; ++a) shared[a] = d.shared_half(a);
     return {{"localisation_index", d.localisation}, {"shared_half", shared}};
@@ -108,6 +107,21 @@ std::vector<double> bond_delocalisation(const MolecularGraph& g, const Delocalis
                                                      : std::numeric_limits<double>::quiet_NaN());
     }
     return out;
+}
+
+double para_delocalisation_index(const BondRing& ring, const Delocalisation& d,
+                                 const std::vector<std::size_t>& maximum_of_atom) {
+    if (ring.atoms.size() != 6) return std::numeric_limits<double>::quiet_NaN();
+    double sum = 0.0;
+    for (std::size_t i = 0; i < 3; ++i) {
+        const std::size_t a = ring.atoms[i], b = ring.atoms[i + 3];
+        if (a >= maximum_of_atom.size() || b >= maximum_of_atom.size())
+            return std::numeric_limits<double>::quiet_NaN();
+        const std::size_t ma = maximum_of_atom[a], mb = maximum_of_atom[b];
+        if (ma >= d.basins || mb >= d.basins) return std::numeric_limits<double>::quiet_NaN();
+        sum += d.delta(ma, mb);
+    }
+    return sum / 3.0;
 }
 
 std::vector<RingDelocalisation> ring_delocalisation(const MolecularGraph& g, const Molecule& mol,

@@ -8,11 +8,11 @@
 
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
+#include "bondpath/basins/overlaps.hpp"
+#include "bondpath/report/atoms_files.hpp"
 #include "bondpath/topology/graph.hpp"
-#include "bondpath/topology/overlaps.hpp"
 #include "bondpath/topology/rings.hpp"
 
 namespace bondpath {
@@ -37,13 +37,18 @@ std::string delocalisation_csv(const MolecularGraph& g, const Molecule& mol,
 // ", the model cores' electrons counted as localised" where some basin holds such electrons.
 std::string delocalisation_note(const Delocalisation& d);
 
-// The columns atoms.csv appends, one value per basin in the graph's order:
-// {"localisation_index", lambda(A)} and {"shared_half", delta(A)/2 = N(A) - lambda(A)}.
-std::vector<std::pair<std::string, std::vector<double>>> atom_delocalisation_columns(
-    const Delocalisation& d);
+// The columns atoms.csv and atoms.txt append (AtomsTable::extra), one value per basin in the
+// graph's order: {"localisation_index", lambda(A)} and {"shared_half", delta(A)/2 =
+// N(A) - lambda(A)}.
+std::vector<AtomColumn> atom_delocalisation_columns(const Delocalisation& d);
 
 // The delta of each bond of g.bonds, in its order; NaN where an atom of it has no maximum.
 std::vector<double> bond_delocalisation(const MolecularGraph& g, const Delocalisation& d);
+
+// The para-delocalisation index of a six-membered ring: the mean delta of its three pairs of
+// opposite atoms (1-4, 2-5, 3-6); NaN where an atom of it has no maximum.
+double para_delocalisation_index(const BondRing& ring, const Delocalisation& d,
+                                 const std::vector<std::size_t>& maximum_of_atom);
 
 // The six-membered rings of the graph with their para-delocalisation index, for the ring
 // table of bonds.txt.

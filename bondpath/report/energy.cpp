@@ -20,10 +20,14 @@ void put_shortest(std::string& out, T value) {
 
 }  // namespace
 
-EnergyTable::EnergyTable(bool crlf, const ReportSink& sink)
-    : end_(crlf ? "\r\n" : "\n"), sink_(sink) {
+EnergyTable::EnergyTable(bool crlf, const ReportSink& sink, const SpinAt& spin)
+    : end_(crlf ? "\r\n" : "\n"), sink_(sink), spin_(spin) {
     buf_.reserve(report_flush_size + 4096);
     buf_ += energy_csv_header;
+    if (spin_) {
+        buf_ += ',';
+        buf_ += spin_density_column;
+    }
     buf_ += end_;
 }
 
@@ -46,6 +50,10 @@ void EnergyTable::add(const CriticalPoint& bcp, const PathPoint& point, bool for
         buf_ += ',';
         put_shortest(buf_, value);
     }
+    if (spin_) {
+        buf_ += ',';
+        put_shortest(buf_, spin_(x));
+    }
     buf_ += end_;
 }
 
@@ -60,11 +68,11 @@ void EnergyTable::flush() {
 
 ReportSummary write_report_and_energy(const Molecule& mol, const ReportOptions& options,
                                       const ReportText& text, const std::filesystem::path& report,
-                                      const std::filesystem::path& energy,
-                                      const TracedPaths& paths) {
+                                      const std::filesystem::path& energy, const TracedPaths& paths,
+                                      const SpinAt& spin) {
     ReportSummary summary;
     write_atomically(energy, [&](const ReportSink& energy_sink) {
-        EnergyTable table(options.crlf, energy_sink);
+        EnergyTable table(options.crlf, energy_sink, spin);
         write_atomically(report, [&](const ReportSink& sink) {
             summary = write_report(mol, options, text, sink, paths,
                                    [&](const CriticalPoint& bcp, const PathPoint& point,

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string_view>
 #include <vector>
 
 #include "bondpath/report/energy.hpp"
@@ -250,10 +251,31 @@ std::string bonds_text(const MolecularGraph& g, const Molecule& mol, const std::
     return t.str();
 }
 
-std::string bonds_csv(const MolecularGraph& g, const Molecule& mol, bool crlf,
+namespace {
+
+// The spin density column's field: ",value" as %.10e, as the densities before it.
+std::string spin_field(const SpinAt& spin, const Vec3& x) {
+    if (!spin) return "";
+    char buf[40];
+    std::snprintf(buf, sizeof buf, ",%.10e", spin(x));
+    return buf;
+}
+
+std::string with_spin_column(std::string_view header, const SpinAt& spin) {
+    std::string out(header);
+    if (spin) {
+        out += ',';
+        out += spin_density_column;
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string bonds_csv(const MolecularGraph& g, const Molecule& mol, bool crlf, const SpinAt& spin,
                       const SharedElectrons* shared) {
     Text t(crlf);
-    t.line(std::string(bonds_csv_header) + (shared ? ",delocalisation_index" : ""));
+    t.line(with_spin_column(bonds_csv_header, spin) + (shared ? ",delocalisation_index" : ""));
     for (std::size_t k = 0; k < g.bonds.size(); ++k) {
         const Bond& b = g.bonds[k];
         const CriticalPoint& cp = b.bcp;
@@ -269,23 +291,24 @@ std::string bonds_csv(const MolecularGraph& g, const Molecule& mol, bool crlf,
         else if (shared)
             std::snprintf(delta, sizeof delta, ",");
         t.f("%s,%s,%s,%.10g,%.10g,%.10g,%.6e,%.10f,%.10f,%.10f,%.10e,%.10e,%.10e,%.10e,%.10e,"
-            "%.10f,%s,%.10e,%.10e,%.10e,%.10g%s",
+            "%.10f,%s,%.10e,%.10e,%.10e,%.10g%s%s",
             bond_name(mol, b).c_str(), mol.atoms[b.a].label.c_str(), mol.atoms[b.b].label.c_str(),
             b.gbl, b.gbl * angstrom_per_bohr, b.bpl, (b.bpl - b.gbl) / b.gbl, cp.position[0],
             cp.position[1], cp.position[2], cp.property.rho, laplacian(cp), cp.eigen.values[0],
             cp.eigen.values[1], cp.eigen.values[2], ellipticity(cp.eigen.values), lengths, e.g, e.v,
-            e.h, e.abs_v_over_g, delta);
+            e.h, e.abs_v_over_g, spin_field(spin, cp.position).c_str(), delta);
     }
     return t.str();
 }
 
-std::string critical_points_csv(const MolecularGraph& g, bool crlf) {
+std::string critical_points_csv(const MolecularGraph& g, bool crlf, const SpinAt& spin) {
     Text t(crlf);
-    t.line(std::string(critical_points_csv_header));
+    t.line(with_spin_column(critical_points_csv_header, spin));
     const auto row = [&](const char* type, const CriticalPoint& cp) {
         const EnergyDensities e = energy_densities(cp.property);
-        t.f("%s,%.10f,%.10f,%.10f,%.10e,%.10e,%.10e,%.10e,%.10e", type, cp.position[0],
-            cp.position[1], cp.position[2], cp.property.rho, laplacian(cp), e.g, e.v, e.h);
+        t.f("%s,%.10f,%.10f,%.10f,%.10e,%.10e,%.10e,%.10e,%.10e%s", type, cp.position[0],
+            cp.position[1], cp.position[2], cp.property.rho, laplacian(cp), e.g, e.v, e.h,
+            spin_field(spin, cp.position).c_str());
     };
     for (const Bond& b : g.bonds) row("bcp", b.bcp);
     for (const OtherBondPoint& o : g.other_bond_points) row("bcp", o.cp);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bondpath/report/delocalisation.hpp"
+#include "bondpath/report/energy.hpp"
 #include "bondpath/report/graph_views.hpp"
 #include "bondpath/topology/graph.hpp"
 
@@ -46,11 +47,14 @@ std::string bonds_text(const MolecularGraph& g, const Molecule& mol, const std::
                        const std::vector<std::string>& run_notes = {},
                        const SharedElectrons* shared = nullptr);
 
-// bonds.csv: one row per bond, under bonds_csv_header.
+// bonds.csv: one row per bond, under bonds_csv_header. With `spin` (open-shell files), a
+// column spin_density, rho_alpha - rho_beta at the bcp as `spin` gives it; with `shared`, the
+// last column delocalisation_index.
 std::string bonds_csv(const MolecularGraph& g, const Molecule& mol, bool crlf,
-                      const SharedElectrons* shared = nullptr);
-// critical_points.csv: one row per bond, ring and cage point, under critical_points_csv_header.
-std::string critical_points_csv(const MolecularGraph& g, bool crlf);
+                      const SpinAt& spin = {}, const SharedElectrons* shared = nullptr);
+// critical_points.csv: one row per bond, ring and cage point, under critical_points_csv_header;
+// with `spin`, its column spin_density as bonds.csv has it.
+std::string critical_points_csv(const MolecularGraph& g, bool crlf, const SpinAt& spin = {});
 // graph.dat: the nuclei, the paths and the critical points in gnuplot's blocks, each point in
 // the first of `views` and in x y z.
 std::string graph_dat(const MolecularGraph& g, const Molecule& mol, const FlatViews& views,

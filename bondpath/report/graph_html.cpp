@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <stdexcept>
 #include <string_view>
 #include <utility>
@@ -144,7 +145,7 @@ std::string filled(std::string_view page,
 }  // namespace
 
 std::string graph_json(const MolecularGraph& g, const Molecule& mol, const FlatView& view,
-                       const std::string& input) {
+                       const std::string& input, const std::vector<double>* charges) {
     const std::string file = std::filesystem::path(input).filename().string();
     std::string s = "{\"file\":" + json_string(file) + ",\"units\":\"angstrom\",";
     char buf[160];
@@ -164,7 +165,10 @@ std::string graph_json(const MolecularGraph& g, const Molecule& mol, const FlatV
         const std::string element =
             a.atomic_number > 0 ? wfn::element_symbol(a.atomic_number) : "X";
         s += std::string(i ? "," : "") + "{\"label\":" + json_string(a.label) +
-             ",\"element\":" + json_string(element) + ",\"xyz\":" + angstrom(a.position) + "}";
+             ",\"element\":" + json_string(element) + ",\"xyz\":" + angstrom(a.position);
+        if (charges != nullptr && i < charges->size() && std::isfinite((*charges)[i]))
+            s += ",\"charge\":" + number((*charges)[i]);
+        s += "}";
     }
     s += "],\n\"points\":[";
     std::vector<std::string> points;
@@ -207,12 +211,46 @@ std::string graph_json(const MolecularGraph& g, const Molecule& mol, const FlatV
     return s + "]}";
 }
 
+namespace {
+
+// The marker lines of the template's atoms blocks, in JavaScript, CSS and HTML.
+constexpr std::string_view atoms_opening[] = {"//atoms{", "/*atoms{*/", "<!--atoms{-->"};
+constexpr std::string_view atoms_closing[] = {"//}atoms", "/*}atoms*/", "<!--}atoms-->"};
+
+bool atoms_marker(std::string_view line, const std::string_view (&markers)[3]) {
+    while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.remove_suffix(1);
+    return std::find(std::begin(markers), std::end(markers), line) != std::end(markers);
+}
+
+}  // namespace
+
+std::string with_atoms_blocks(std::string_view page, bool keep) {
+    std::string out;
+    bool inside = false;
+    std::size_t from = 0;
+    while (from < page.size()) {
+        std::size_t end = page.find('\n', from);
+        end = end == std::string_view::npos ? page.size() : end + 1;
+        const std::string_view line = page.substr(from, end - from);
+        const std::string_view bare = line.substr(0, line.size() - (line.ends_with('\n') ? 1 : 0));
+        if (!inside && atoms_marker(bare, atoms_opening))
+            inside = true;
+        else if (inside && atoms_marker(bare, atoms_closing))
+            inside = false;
+        else if (!inside || keep)
+            out.append(line);
+        from = end;
+    }
+    return out;
+}
+
 std::string graph_html(const MolecularGraph& g, const Molecule& mol, const FlatView& view,
-                       const std::string& input) {
+                       const std::string& input, const std::vector<double>* charges) {
     const std::string file = std::filesystem::path(input).filename().string();
-    return filled(graph_page_template(),
+    return filled(with_atoms_blocks(graph_page_template(), charges != nullptr),
                   {{"@TITLE@", html_text("Molecular graph of " + neutral_text(file))},
-                   {"@DATA@", graph_json(g, mol, view, input)},
+                   {"@DATA@", graph_json(g, mol, view, input, charges)},
                    {"@THREEDMOL@", "/*\n" + std::string(threedmol_licences()) + "*/\n" +
                                        std::string(threedmol_library())}});
 }

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <set>
 #include <stdexcept>
 
@@ -91,21 +90,6 @@ std::vector<BondRing> bond_rings(const MolecularGraph& g, const Molecule& mol, s
         out.push_back(BondRing{cycles[best], r});
     }
     return out;
-}
-
-double para_delocalisation_index(const BondRing& ring, const Delocalisation& d,
-                                 const std::vector<std::size_t>& maximum_of_atom) {
-    if (ring.atoms.size() != 6) return std::numeric_limits<double>::quiet_NaN();
-    double sum = 0.0;
-    for (std::size_t i = 0; i < 3; ++i) {
-        const std::size_t a = ring.atoms[i], b = ring.atoms[i + 3];
-        if (a >= maximum_of_atom.size() || b >= maximum_of_atom.size())
-            return std::numeric_limits<double>::quiet_NaN();
-        const std::size_t ma = maximum_of_atom[a], mb = maximum_of_atom[b];
-        if (ma >= d.basins || mb >= d.basins) return std::numeric_limits<double>::quiet_NaN();
-        sum += d.delta(ma, mb);
-    }
-    return sum / 3.0;
 }
 
 }  // namespace bondpath

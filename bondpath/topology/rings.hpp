@@ -1,6 +1,6 @@
 // The rings of the bond graph that a ring point of the density sits in: the chordless cycles
 // of a given size among the bonds between nuclei, each with the ring point nearest to its
-// centre, and what the delocalisation indices say of a six-membered one (its para pairs).
+// centre.
 // Only bonds between nuclei count: a cycle through a non-nuclear maximum is not found.
 #pragma once
 
@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "bondpath/topology/graph.hpp"
-#include "bondpath/topology/overlaps.hpp"
 
 namespace bondpath {
 
@@ -27,10 +26,5 @@ std::vector<BondRing> bond_rings(const MolecularGraph& g, const Molecule& mol, s
 
 // The maximum of each atom of `mol` in g.maxima, no_index for an atom without one.
 std::vector<std::size_t> maxima_of_atoms(const MolecularGraph& g, std::size_t atoms);
-
-// The para-delocalisation index of a six-membered ring: the mean delta of its three pairs of
-// opposite atoms (1-4, 2-5, 3-6); NaN where an atom of it has no maximum.
-double para_delocalisation_index(const BondRing& ring, const Delocalisation& d,
-                                 const std::vector<std::size_t>& maximum_of_atom);
 
 }  // namespace bondpath

@@ -54,16 +54,24 @@ else
 fi
 
 # The table bondpath-batch should write, built here from the molecules' own files: the file and
-# the molecule, CSV-quoted where they hold a comma, then the molecule's rows as they are.
+# the molecule, CSV-quoted where they hold a comma, then the molecule's rows as they are. Where
+# any molecule is an open shell (lih_cation_uhf.wfx), its tables end in spin_density, and so does
+# the table, with an empty field in the rows of the closed shells.
 expected_table() { # run folder, table of a molecule
-  local name quoted_file quoted_name
-  head -n 1 "$1/molecules/ethene.wfn/$2" | sed 's/^/file,molecule,/'
+  local name quoted_file quoted_name spin='' pad
+  for name in "${names[@]}"; do
+    [ -f "$1/molecules/$name/$2" ] || continue
+    head -n 1 "$1/molecules/$name/$2" | grep -q ',spin_density$' && spin=,spin_density
+  done
+  head -n 1 "$1/molecules/ethene.wfn/$2" | sed "s/^/file,molecule,/; s/\$/$spin/"
   for name in "${names[@]}"; do
     [ -f "$1/molecules/$name/$2" ] || continue
     quoted_file="$in/$name" quoted_name=$name
     [[ $name != *,* ]] || quoted_file="\"$in/$name\"" quoted_name="\"$name\""
+    pad=''
+    [ -z "$spin" ] || head -n 1 "$1/molecules/$name/$2" | grep -q ',spin_density$' || pad=,
     tail -n +2 "$1/molecules/$name/$2" | while IFS= read -r row; do
-      printf '%s,%s,%s\n' "$quoted_file" "$quoted_name" "$row"
+      printf '%s,%s,%s%s\n' "$quoted_file" "$quoted_name" "$row" "$pad"
     done
   done
 }

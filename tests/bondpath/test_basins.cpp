@@ -7,14 +7,18 @@
 
 #include <atomic>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <numbers>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "bondpath/basins/basins.hpp"
 #include "bondpath/cli/load.hpp"
-#include "bondpath/topology/basins.hpp"
 #include "bondpath/topology/graph.hpp"
 #include "bondpath/topology/parallel.hpp"
+#include "tests/scratch_dir.hpp"
 #include "tests/wavefunction/becke_quadrature.hpp"
 #include "tests/wavefunction/example_files.hpp"
 #include "wavefunction/density/density.hpp"
@@ -154,6 +158,61 @@ TEST(Basins, ABasinPastTheLimitIsReported) {
     std::size_t at_limit = 0;
     for (const BasinIntegrals& b : r.basins.basins) at_limit += b.rays_at_limit;
     EXPECT_GT(at_limit, 0u);
+}
+
+// A maximum where the density has none (here: a pseudo-atom put at a bond point) has no basin:
+// every sphere round it sends gradient paths to other maxima. The failure names it.
+TEST(Basins, AMaximumWithoutABasinIsNamed) {
+    const bondpath::LoadedMolecule l = bondpath::load_molecule(water, "");
+    const wfn::OrbitalDensity density(l.w);
+    bondpath::MolecularGraph g = bondpath::find_molecular_graph(density, l.mol, {});
+    ASSERT_FALSE(g.bonds.empty());
+    bondpath::Maximum fake;
+    fake.cp = g.bonds[0].bcp;
+    g.maxima.push_back(fake);
+    bondpath::BasinOptions o;
+    o.theta = 8;
+    try {
+        bondpath::integrate_basins(density, density, l.mol, g, o);
+        FAIL() << "no failure";
+    } catch (const bondpath::BasinFailure& e) {
+        EXPECT_NE(std::string(e.what()).find("NNA1"), std::string::npos) << e.what();
+    }
+}
+
+// bondpath --all --atoms: atoms.csv under its header, one row per basin whose columns are the
+// integrator's; atoms.txt's sums; the summary's line.
+TEST(Basins, AllWithAtomsWritesTheAtomsFiles) {
+    ScratchDir dir;
+    const testdata::Outcome o = testdata::run_bondpath(
+        {water, "--all", "--atoms", "--atoms-theta", "24", "--output-dir", "w", "--threads", "4"});
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(o.out.find("atoms: 3 basins"), std::string::npos) << o.out;
+    std::ifstream csv("w/atoms.csv");
+    std::string header, line;
+    std::getline(csv, header);
+    EXPECT_EQ(header,
+              "atom,population,charge,lagrangian,k_kinetic,g_kinetic,energy,volume_0.001,"
+              "volume_0.002,dipole");
+    std::vector<std::string> atoms;
+    double n = 0.0, q = 0.0;
+    while (std::getline(csv, line)) {
+        std::istringstream row(line);
+        std::string field;
+        std::vector<std::string> f;
+        while (std::getline(row, field, ',')) f.push_back(field);
+        ASSERT_EQ(f.size(), 10u) << line;
+        atoms.push_back(f[0]);
+        n += std::stod(f[1]);
+        q += std::stod(f[2]);
+        EXPECT_FALSE(f[6].empty()) << "the .wfn states E";
+    }
+    EXPECT_EQ(atoms, (std::vector<std::string>{"O1", "H2", "H3"}));
+    EXPECT_NEAR(n, 10.0, 1e-3);
+    EXPECT_NEAR(q, 0.0, 1e-3);
+    EXPECT_TRUE(std::filesystem::exists("w/atoms.txt"));
+    // Without --all, --atoms is a usage error.
+    EXPECT_EQ(testdata::run_bondpath({water, "O1", "H2", "--atoms"}).status, 2);
 }
 
 }  // namespace

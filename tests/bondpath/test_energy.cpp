@@ -443,3 +443,76 @@ TEST(InteractionClass, WeighsTheLaplacianHAndRhoTogether) {
 }
 
 }  // namespace
+
+namespace {
+
+// The numbers of a CSV row.
+std::vector<double> csv_numbers(const std::string& row, std::size_t from) {
+    std::vector<double> out;
+    std::istringstream in(row);
+    std::size_t k = 0;
+    for (std::string field; std::getline(in, field, ','); ++k)
+        if (k >= from) out.push_back(field.empty() ? std::nan("") : std::stod(field));
+    return out;
+}
+
+// Open-shell files get a last column spin_density in bonds.csv, critical_points.csv and every
+// energy.csv of --all, and in the two-atom call's energy.csv: rho_alpha - rho_beta at the row's
+// point, against the alpha and the beta densities built apart from the file's two sets.
+// Closed-shell files keep the columns they had.
+TEST(SpinColumns, OpenShellFilesGiveTheSpinDensityAtEveryPoint) {
+    const ScratchDir dir;
+    const std::string path = same_calculation("nh2-uhf-ccpvtz-cart.psi4.fchk");
+    const std::string out = scratch_file(dir, "all");
+    const testdata::Outcome r = testdata::run_bondpath({path, "--all", "--output-dir", out});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const wfn::Wavefunction w = wfn::read_wavefunction_file(path);
+    wfn::Wavefunction alpha = w, beta = w;
+    std::erase_if(alpha.orbitals, [](const wfn::Orbital& o) { return o.spin != wfn::Spin::alpha; });
+    std::erase_if(beta.orbitals, [](const wfn::Orbital& o) { return o.spin != wfn::Spin::beta; });
+    ASSERT_FALSE(alpha.orbitals.empty());
+    const wfn::OrbitalDensity a(alpha), b(beta);
+    const auto expect_spin = [&](const Vec3& bohr, double written) {
+        const double want = a.evaluate(bohr).rho - b.evaluate(bohr).rho;
+        EXPECT_NEAR(written, want, 1e-9 * std::abs(want) + 1e-12);
+    };
+    // bonds.csv: x y z in columns 7-9 (bohr), the spin density last; critical_points.csv: x y z
+    // in 1-3.
+    for (const auto& [file, xyz] : {std::pair{"bonds.csv", 7}, {"critical_points.csv", 1}}) {
+        const std::vector<std::string> rows = lines_of(testdata::file_text(out + "/" + file));
+        ASSERT_EQ(rows.size(), 3u) << file;  // two bonds
+        EXPECT_TRUE(rows[0].ends_with(",spin_density")) << rows[0];
+        for (std::size_t k = 1; k < rows.size(); ++k) {
+            const std::vector<double> v = csv_numbers(rows[k], static_cast<std::size_t>(xyz));
+            expect_spin({v[0], v[1], v[2]}, v.back());
+        }
+    }
+    const std::string two_atom = scratch_file(dir, "energy.csv");
+    ASSERT_EQ(testdata::run_bondpath({path, "N1", "H2", "--output", scratch_file(dir, "qx_pro.out"),
+                                      "--energy", two_atom})
+                  .status,
+              0);
+    for (const std::string& table : {out + "/N1-H2/energy.csv", two_atom}) {
+        const std::vector<std::string> rows = lines_of(testdata::file_text(table));
+        ASSERT_GT(rows.size(), 10u) << table;
+        EXPECT_EQ(rows[0],
+                  "distance_angstrom,x,y,z,rho,laplacian,g_kinetic,v_potential,h_energy,"
+                  "abs_v_over_g,spin_density");
+        for (std::size_t k = 1; k < rows.size(); k += rows.size() / 7) {
+            const std::vector<double> v = csv_numbers(rows[k], 1);
+            const double bohr = 1.0 / 0.529177249;
+            expect_spin({v[0] * bohr, v[1] * bohr, v[2] * bohr}, v.back());
+        }
+    }
+    // A closed shell: the columns as they were.
+    const std::string closed = scratch_file(dir, "closed");
+    ASSERT_EQ(testdata::run_bondpath(
+                  {testdata::example_path("ethene.wfn"), "--all", "--output-dir", closed})
+                  .status,
+              0);
+    for (const char* file : {"/bonds.csv", "/critical_points.csv", "/C1-C2/energy.csv"})
+        EXPECT_EQ(lines_of(testdata::file_text(closed + file))[0].find("spin"), std::string::npos)
+            << file;
+}
+
+}  // namespace

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 #include <span>
 #include <sstream>
@@ -17,12 +18,13 @@
 #include <thread>
 #include <vector>
 
+#include "bondpath/basins/basins.hpp"
+#include "bondpath/basins/overlaps.hpp"
 #include "bondpath/cli/load.hpp"
+#include "bondpath/report/atoms_files.hpp"
 #include "bondpath/report/delocalisation.hpp"
 #include "bondpath/report/graph_files.hpp"
-#include "bondpath/topology/basins.hpp"
 #include "bondpath/topology/graph.hpp"
-#include "bondpath/topology/overlaps.hpp"
 #include "bondpath/topology/rings.hpp"
 #include "wavefunction/becke_quadrature.hpp"
 #include "wavefunction/density/block_density.hpp"
@@ -465,7 +467,7 @@ TEST(DelocalisationFiles, BenzenePairsBondsRingAndMatrices) {
     const bondpath::SharedElectrons shared = bondpath::shared_electrons(e.g, e.mol, d);
     const std::vector<std::string> plain = split(bondpath::bonds_csv(e.g, e.mol, false), '\n');
     const std::vector<std::string> with =
-        split(bondpath::bonds_csv(e.g, e.mol, false, &shared), '\n');
+        split(bondpath::bonds_csv(e.g, e.mol, false, {}, &shared), '\n');
     ASSERT_EQ(plain.size(), with.size());
     EXPECT_EQ(with[0], plain[0] + ",delocalisation_index");
     for (std::size_t r = 1; r + 1 < with.size(); ++r) {
@@ -646,10 +648,26 @@ TEST(Delocalisation, SumRulesOverTheBasins) {
         std::vector<double> n;
         for (const bondpath::BasinIntegrals& b : basins.basins) n.push_back(b.population);
         expect_population_rule_within_the_quadrature(s, d, n);
+        // atoms.csv with the two columns: lambda and delta/2 after the rest, adding up to the
+        // population in the row's own column.
+        bondpath::AtomsTable table = bondpath::atoms_table(basins, m.mol, g, m.w, std::nullopt);
+        table.extra = bondpath::atom_delocalisation_columns(d);
+        const std::vector<std::string> rows = split(bondpath::atoms_csv(table, false), '\n');
+        ASSERT_EQ(rows.size(), g.maxima.size() + 2);
+        EXPECT_TRUE(rows[0].ends_with(",dipole,localisation_index,shared_half")) << rows[0];
+        for (std::size_t a = 0; a < g.maxima.size(); ++a) {
+            const std::vector<std::string> f = split(rows[a + 1], ',');
+            EXPECT_NEAR(std::stod(f[f.size() - 2]) + std::stod(f.back()), std::stod(f[1]), 2e-5);
+        }
         if (g.maxima.size() == 2) {
-            EXPECT_NEAR(d.delta(0, 1), 1.0, 1e-5);
-            EXPECT_NEAR(d.localisation[0], 0.5, 1e-5);
-            EXPECT_NEAR(d.localisation[1], 0.5, 1e-5);
+            // Mirror images: S(A) = S(B) = T/2, T their sum (1 to the quadrature, above), so
+            // delta = 4 (T/2)^2 = T^2 and lambda = T^2/2, whatever the quadrature's error in T.
+            const double t = s.at(0, 0, 0, 0) + s.at(1, 0, 0, 0);
+            EXPECT_NEAR(s.at(0, 0, 0, 0), s.at(1, 0, 0, 0), 1e-6);
+            EXPECT_NEAR(d.delta(0, 1), t * t, 1e-6);
+            EXPECT_NEAR(d.localisation[0], t * t / 2, 1e-6);
+            EXPECT_NEAR(d.localisation[1], t * t / 2, 1e-6);
+            EXPECT_NEAR(d.delta(0, 1), 1.0, 3e-5);
         } else {
             // The hydrogens are mirror images; each O-H bond shares well over half a pair.
             ASSERT_EQ(g.maxima.size(), 3u);

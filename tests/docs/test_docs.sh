@@ -64,4 +64,5 @@ check "the quick start runs (status $status)" test "$status" = 0
 [ "$status" = 0 ] || cat "$work/quick.log"
 check "it draws the profile" test -s "$work/top/my-bond/profile.png"
 check "and the molecular graph" test -s "$work/top/my-bond/benzene/graph.png"
+check "and the NCI scatter plot" test -s "$work/top/my-bond/water-nci/nci.png"
 finish

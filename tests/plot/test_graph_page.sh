@@ -75,4 +75,21 @@ check "benzene: the rings button hides the ring point" test "$(value button-ring
 check "benzene: and shows it again" test "$(value button-ringsOn "$work/benzene/page.txt")" = 1
 check "ethyne: its non-nuclear maximum drawn" test "$(value drawn-nna "$work/ethyne/page.txt")" = 1
 
+# With the atomic basins (--atoms), the atoms coloured by their charge: as many as atoms.csv has
+# atoms (its NNA rows have no nucleus), and pointing at the first shows its q as atoms.csv has it.
+if "$bondpath" --help 2>/dev/null | grep -q -- '--atoms'; then
+  dir=$work/formaldehyde-atoms
+  "$bondpath" "$wavefunctions/formaldehyde.wfn" --all --atoms --output-dir "$dir" >/dev/null 2>&1
+  check "formaldehyde --atoms: atoms.csv and graph.html written" test -s "$dir/atoms.csv" -a -s "$dir/graph.html"
+  node "$tools/graph-page.mjs" "$chromium" "$dir/graph.html" >"$dir/page.txt" 2>"$dir/page.err"
+  check "formaldehyde --atoms: the page loads and draws" test $? = 0
+  check "formaldehyde --atoms: no console errors" test "$(value console-errors "$dir/page.txt")" = 0
+  atoms=$(tail -n +2 "$dir/atoms.csv" | grep -vc '^NNA')
+  check "formaldehyde --atoms: $atoms atoms coloured by charge" test "$(value drawn-charged "$dir/page.txt")" = "$atoms"
+  IFS=, read -r atom _ charge _ < <(sed -n 2p "$dir/atoms.csv")
+  pointed=$(value pointed-atom "$dir/page.txt")
+  check "formaldehyde --atoms: pointing at $atom shows it" grep -qF "atom|$atom|" <<<"$pointed"
+  check "formaldehyde --atoms: and its charge" grep -qF "$(printf '%.4f' "$charge")" <<<"$pointed"
+fi
+
 finish

@@ -7,7 +7,9 @@
 //   CENTRE ASSIGNMENTS, TYPE ASSIGNMENTS: 20 fields of 3 columns each after a 20-column label
 //   EXPONENTS: reals after a 10-column label
 //   per orbital: "MO i ... OCC NO = occ  ORB. ENERGY = e", then its coefficients
-//   END DATA, then energy and virial lines, which are not needed.
+//   END DATA, then a line with the energy and the virial ratio ("TOTAL ENERGY = e THE
+//     VIRIAL(-V/T)= v", "THE SCF ENERGY = ...", "THE  CI ENERGY = ...", NWChem's "RHF ENERGY
+//     = e VIRIAL(-V/T)  = v"), kept where it reads.
 // Reals may use the D exponent letter. Only Gaussian primitives are read (no Slater type).
 // The header may say GTO instead of GAUSSIAN; labels may carry the atom number ("Li1").
 #include <algorithm>
@@ -308,6 +310,12 @@ Wavefunction read_wfn(std::string_view text, const std::string& name) {
     std::vector<double> norms;
     for (const Primitive& q : p.primitives) norms.push_back(primitive_norm(q));
     w.orbitals = read_orbitals(in, counts, norms);
+    if (const auto last = in.next()) {
+        w.energy = value_after(*last, "ENERGY =");
+        // Gaussian writes "VIRIAL(-V/T)=", NWChem "VIRIAL(-V/T)  =".
+        if (const std::size_t at = last->find("VIRIAL(-V/T)"); at != std::string_view::npos)
+            w.virial_ratio = value_after(last->substr(at), "=");
+    }
     // The basis as the file's types say; the conventions that nothing in the file says are
     // tried only where d or g types make them differ.
     w.basis = primitive_basis(p.primitives);

@@ -250,7 +250,7 @@ struct WfxSections {
     Section<int> atomic_numbers, centres, types, edf_centres, edf_types;
     Section<double> charges, coordinates, exponents, occupations, edf_exponents, edf_coefficients;
     Section<std::string_view> names, spin_words;
-    Section<double> net_charge;
+    Section<double> net_charge, energy, virial_ratio;
     std::vector<MoBlock> blocks;
     bool have_blocks = false;
 };
@@ -276,6 +276,8 @@ bool read_listed_section(TagReader& r, std::string_view tag, std::string_view ke
         {"edf primitive exponents", &s.edf_exponents},
         {"edf primitive coefficients", &s.edf_coefficients},
         {"net charge", &s.net_charge},
+        {"energy = t + vne + vee + vnn", &s.energy},
+        {"virial ratio (-v/t)", &s.virial_ratio},
         {"molecular orbital occupation numbers", &s.occupations},
     };
     const TagSection<std::string_view> word_sections[] = {
@@ -457,6 +459,13 @@ void read_net_charge(const std::string& name, const Section<double>& net_charge,
     w.net_charge = net_charge.values[0];
 }
 
+// The energy and the virial ratio, where the file gives one number for each; a section of any
+// other count is not what those words mean, and is left aside.
+void read_energy(const WfxSections& s, Wavefunction& w) {
+    if (s.energy.values.size() == 1) w.energy = s.energy.values[0];
+    if (s.virial_ratio.values.size() == 1) w.virial_ratio = s.virial_ratio.values[0];
+}
+
 // The orbitals, each with the rounding of its coefficients as printed over the primitives
 // (check/printed_rounding.hpp).
 std::vector<Orbital> model_orbitals(const std::string& name, WfxSections& s, const Counts& counts,
@@ -507,6 +516,7 @@ Wavefunction read_wfx(std::string_view text, const std::string& name) {
     check_orbital_counts(name, s, counts.orbitals);
     const std::vector<Spin> spins = spins_of(name, s.spin_words, counts.orbitals);
     read_net_charge(name, s.net_charge, w);
+    read_energy(s, w);
     w.orbitals = model_orbitals(name, s, counts, spins, primitives);
     check_model(w, name);
     return w;

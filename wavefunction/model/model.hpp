@@ -97,6 +97,19 @@ struct Wavefunction {
     // The molecular charge that the electrons imply, where the file states none and it is
     // not 0 (a cation written without its charge, say); unset otherwise.
     std::optional<int> implied_charge;
+    // The molecule's total energy and the virial ratio -V/T where the file states them
+    // (hartree: a .wfn file's last line, a .wfx file's <Energy ...> and <Virial Ratio (-V/T)>,
+    // a formatted checkpoint's "Total Energy" or, for its SCF density, "SCF Energy", and its
+    // "Virial Ratio"); unset otherwise (Molden). The energy is the one of the density read
+    // where the file says which, the method's total energy otherwise.
+    std::optional<double> energy;
+    std::optional<double> virial_ratio;
+    // The natural orbitals of the spin density rho_alpha - rho_beta, with occupations of either
+    // sign, where the orbitals are natural orbitals of both spins and the file stores the
+    // spin density matrix beside the density's (a formatted checkpoint's "Spin MP2 Density");
+    // empty otherwise. Not part of the density: wavefunction/density/orbital_sums.hpp reads
+    // them.
+    std::vector<Orbital> spin_orbitals;
 };
 
 // Checks what every reader promises of its result: counts agree, every number is finite,

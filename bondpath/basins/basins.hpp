@@ -27,16 +27,19 @@ class Progress;
 
 struct BasinOptions {
     // Angular nodes: `theta` Gauss-Legendre nodes in cos theta, 2 * theta steps in phi.
-    int theta = 48;
+    int theta = 64;
     // Gauss-Legendre nodes per stretch of a ray inside the basin, per bohr of it (at least
     // `radial_min` a stretch).
     int radial_per_bohr = 12;
     int radial_min = 24;
     // Where the crossing of a surface is located to (bohr).
-    double surface_tolerance = 1e-4;
+    double surface_tolerance = 1e-3;
     // Rays end where rho falls below this (e/bohr^3) past their last crossing, or at `limit`.
     double outer_density = 1e-10;
-    double limit = 25.0;           // bohr from the maximum
+    double limit = 25.0;  // bohr from the maximum
+    // The maxima to integrate (indices into MolecularGraph::maxima); empty: all of them. The
+    // others are left at zero (for the bench, which times a few basins of a large molecule).
+    std::vector<std::size_t> only;
     unsigned threads = 0;          // 0: one per core
     Progress* progress = nullptr;  // says how far the basins have got; nullptr: nowhere
 };

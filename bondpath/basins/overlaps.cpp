@@ -1,6 +1,6 @@
 // The atomic overlap matrices by one matrix product per block and set (Eigen's triangular
 // product: the lower triangle alone), and the indices from them (overlaps.hpp).
-#include "bondpath/topology/overlaps.hpp"
+#include "bondpath/basins/overlaps.hpp"
 
 #include <Eigen/Core>
 #include <algorithm>

@@ -36,7 +36,7 @@
 #include <string>
 #include <vector>
 
-#include "bondpath/topology/basins.hpp"
+#include "bondpath/basins/basins.hpp"
 #include "wavefunction/density/density.hpp"
 
 namespace bondpath {

@@ -18,7 +18,7 @@
 // are integrated on a product grid of their own, and the Laplacian's integral is the flux of
 // grad rho through the sphere (Gauss's theorem), which converges far faster than the Laplacian
 // itself near a nucleus.
-#include "bondpath/topology/basins.hpp"
+#include "bondpath/basins/basins.hpp"
 
 #include <algorithm>
 #include <array>
@@ -27,6 +27,7 @@
 #include <map>
 #include <mutex>
 #include <numbers>
+#include <optional>
 
 #include "bondpath/topology/parallel.hpp"
 #include "bondpath/topology/progress.hpp"
@@ -115,7 +116,10 @@ Vec3 unit(const Vec3& v) { return (1.0 / norm(v)) * v; }
 // The error per step of the paths that decide a point: fine where a crossing is bisected, and
 // coarser for the points along a ray, whose decisions only say which neighbours to bisect
 // between (bohr).
-constexpr double fine_path = 1e-6, coarse_path = 1e-4;
+constexpr double fine_path = 2e-5, coarse_path = 2e-4;
+
+// Rays of a ring scanned along their length, one in scan_every; those between are predicted.
+constexpr int scan_every = 4;
 
 // A bond critical point as the decisions near it see it.
 struct Saddle {
@@ -501,7 +505,16 @@ Basins integrate_basins(const wfn::OrbitalDensity& density, const DensityField& 
     }
 
     // The work: every ring of latitude of every basin, and every basin's beta sphere.
-    const int theta = std::max(2, options.theta);
+    // A basin with three or more bond points has ridges where its surfaces meet, which the
+    // rays graze: half as many nodes again (a ring's carbon in benzene: |L| 2.6e-4 with 64,
+    // 8.5e-5 with 96).
+    std::vector<int> theta_of(nmax, std::max(2, options.theta));
+    for (std::size_t k = 0; k < nmax; ++k) {
+        int surfaces = 0;
+        for (const Saddle& sd : decider.saddles()) surfaces += sd.plus == k || sd.minus == k;
+        if (surfaces >= 3) theta_of[k] = std::max(2, (3 * options.theta + 1) / 2);
+    }
+    const int theta = *std::max_element(theta_of.begin(), theta_of.end());
     const int inner_theta = std::max(8, std::min(24, options.theta / 2));
     const std::size_t units_per_basin = static_cast<std::size_t>(theta) + 1;
     std::vector<Sums> sums(nmax * units_per_basin);
@@ -515,10 +528,19 @@ Basins integrate_basins(const wfn::OrbitalDensity& density, const DensityField& 
     std::vector<Mat3> frames(nmax);
     for (std::size_t k = 0; k < nmax; ++k) frames[k] = frame_of(k, centres, decider.saddles());
 
+    std::vector<char> wanted(nmax, options.only.empty() ? 1 : 0);
+    for (std::size_t k : options.only)
+        if (k < nmax) wanted[k] = 1;
     parallel_for_worker(
         nmax * units_per_basin, options.threads, [&](std::size_t unit, unsigned slot) {
             const std::size_t k = unit / units_per_basin;
             const std::size_t ring = unit % units_per_basin;
+            // Rings beyond this basin's own count, and basins not asked for: nothing to do.
+            if (!wanted[k] || (ring != static_cast<std::size_t>(theta) &&
+                               ring >= static_cast<std::size_t>(theta_of[k]))) {
+                if (options.progress != nullptr) options.progress->advance();
+                return;
+            }
             const Vec3 c = centres[k];
             const double beta = decider.beta[k];
             Sums& s = sums[unit];
@@ -710,17 +732,108 @@ Basins integrate_basins(const wfn::OrbitalDensity& density, const DensityField& 
                 if (points.size() >= 4096)
                     integrator.integrate(k, c, points, weights, true, slot, s);
             };
-            // The rays of this ring of latitude, one after another in phi, each helped by the
-            // crossings of the two before it.
-            const SphereGrid g = sphere_grid(theta, frames[k]);
+            // A ray between two scanned ones, decided only where the crossings of the rays
+            // before it say its own lie: each bracketed closely and bisected. Nothing when a
+            // bracket does not straddle the surface as predicted, or rho ends the ray before the
+            // last crossing: the ray is then scanned.
+            auto predicted_ray = [&](const Vec3& u, const std::vector<double>& previous,
+                                     const std::vector<double>& before) -> std::optional<Ray> {
+                auto at = [&](double r) { return c + r * u; };
+                Ray out;
+                out.u = u;
+                double floor = beta;
+                for (std::size_t i = 0; i < previous.size(); ++i) {
+                    double x = previous[i], dx = 0.02;
+                    if (before.size() == previous.size()) {
+                        x = 2.0 * previous[i] - before[i];
+                        dx = std::max(0.005, 0.25 * std::abs(previous[i] - before[i]));
+                    }
+                    double lo = x - dx, hi = x + dx;
+                    if (lo <= floor || hi >= options.limit) return std::nullopt;
+                    const bool inside_before = i % 2 == 0;
+                    if ((decider.decide(at(lo), coarse_path) == k) != inside_before ||
+                        (decider.decide(at(hi), coarse_path) == k) == inside_before)
+                        return std::nullopt;
+                    for (int it = 0; it < 60 && hi - lo > options.surface_tolerance; ++it) {
+                        const double mid = 0.5 * (lo + hi);
+                        ((decider.decide(at(mid), fine_path) == k) == inside_before ? lo : hi) =
+                            mid;
+                    }
+                    out.crossings.push_back(0.5 * (lo + hi));
+                    floor = hi;
+                }
+                // The ray's end, where rho falls below outer_density, as the scan finds it.
+                double end = options.limit;
+                bool reached_limit = true;
+                for (double r = beta, step = 0; r < options.limit; r += step) {
+                    if (r > beta && field.evaluate_gradient(at(r)).rho < options.outer_density) {
+                        end = r;
+                        reached_limit = false;
+                        break;
+                    }
+                    step = std::clamp(0.25 * r, 0.1, 1.0);
+                }
+                if (!out.crossings.empty() && end <= out.crossings.back()) return std::nullopt;
+                double open = beta;
+                bool inside = true;
+                for (double x : out.crossings) {
+                    if (inside)
+                        out.stretches.push_back({open, x});
+                    else
+                        open = x;
+                    inside = !inside;
+                }
+                if (inside) out.stretches.push_back({open, end});
+                out.at_limit = inside && reached_limit;
+                return out;
+            };
+            // The rays of this ring of latitude, one after another in phi. Every scan_every-th
+            // ray is scanned; those between are predicted from the rays before them and held
+            // until the next scan: where it finds another number of crossings than they have, a
+            // surface has come or gone between, and they are scanned too.
+            if (ring >= static_cast<std::size_t>(theta_of[k])) return;
+            const SphereGrid g = sphere_grid(theta_of[k], frames[k]);
             std::vector<double> previous, before;
+            std::vector<std::pair<Ray, std::size_t>> held;
+            auto scan_held = [&](std::vector<double> p, std::vector<double> b) {
+                for (auto& [r, d] : held) {
+                    r = decide_ray(g.directions[d], p, b);
+                    b = p;
+                    p = r.crossings;
+                }
+            };
+            auto release = [&] {
+                for (const auto& [r, d] : held) integrate_ray(r, g.weights[d]);
+                held.clear();
+            };
+            std::vector<double> first_crossings, scanned_before, scanned_previous;
             for (int j = 0; j < g.per_ring; ++j) {
                 const std::size_t d = ring * static_cast<std::size_t>(g.per_ring) + j;
+                if (j % scan_every != 0) {
+                    if (std::optional<Ray> r = predicted_ray(g.directions[d], previous, before)) {
+                        before = previous;
+                        previous = r->crossings;
+                        held.emplace_back(std::move(*r), d);
+                        continue;
+                    }
+                }
+                const std::vector<double> hint_previous = previous, hint_before = before;
                 const Ray r = decide_ray(g.directions[d], previous, before);
+                if (!held.empty() && held.back().first.crossings.size() != r.crossings.size())
+                    scan_held(scanned_previous, scanned_before);
+                release();
                 before = previous;
                 previous = r.crossings;
+                scanned_before = hint_previous;
+                scanned_previous = r.crossings;
+                if (j == 0) first_crossings = r.crossings;
                 integrate_ray(r, g.weights[d]);
+                (void)hint_before;
             }
+            // The last rays held sit before the ring's first ray, which was scanned.
+            if (!held.empty() && held.back().first.crossings.size() != first_crossings.size())
+                scan_held(scanned_previous, scanned_before);
+            release();
             integrator.integrate(k, c, points, weights, true, slot, s);
             if (options.progress != nullptr) options.progress->advance();
         });
