@@ -105,7 +105,7 @@ void bond_table(Text& t, const MolecularGraph& g, const Molecule& mol,
         "           z        rho  Laplacian    lambda1    lambda2    lambda3 ellipticity"
         "    H*/bohr     H/bohr       G(r)       V(r)       H(r)    |V|/G    G/rho    H/rho"
         "  class" +
-        std::string(shared ? "           delta" : ""));
+        std::string(shared ? "                   delta" : ""));
     for (std::size_t k = 0; k < g.bonds.size(); ++k) {
         const Bond& b = g.bonds[k];
         const CriticalPoint& cp = b.bcp;
@@ -116,13 +116,13 @@ void bond_table(Text& t, const MolecularGraph& g, const Molecule& mol,
             std::snprintf(h_star, sizeof h_star, "%10.6f", b.h_star);
             std::snprintf(h, sizeof h, "%10.6f", b.h);
         }
-        // With the delocalisation index, the class padded to its widest ("intermediate").
+        // With the delocalisation index, the class padded to its widest ("shared, polar").
         std::string end = interaction_class(cp.property.rho, laplacian(cp), e.g, e.v);
         if (shared) {
             char delta[32] = "               ";
             if (const double* d = bond_delta(shared, k))
                 std::snprintf(delta, sizeof delta, " %15.6f", *d);
-            end.resize(std::max<std::size_t>(end.size(), 12), ' ');
+            end.resize(std::max<std::size_t>(end.size(), 13), ' ');
             end += delta;
         }
         t.f(" %-13s %9.6f %8.6f %9.6f %13.3e %11.6f %11.6f %11.6f %10.6f %10.6f %10.5f "

@@ -489,7 +489,10 @@ TEST(DelocalisationFiles, BenzenePairsBondsRingAndMatrices) {
     const std::vector<std::string> before =
         bond_rows(bondpath::bonds_text(e.g, e.mol, "benzene.wfn", false));
     const std::vector<std::string> after = bond_rows(text);
-    EXPECT_EQ(after[0], before[0] + "           delta");
+    EXPECT_EQ(after[0], before[0] + "                   delta");
+    // The values right under the head: the class padded to "shared, polar", delta in 16.
+    for (std::size_t r = 1; r < before.size(); ++r)
+        EXPECT_EQ(after[r].size(), after[0].size()) << after[r];
     for (std::size_t r = 1; r < before.size(); ++r) {
         ASSERT_EQ(after[r].substr(0, before[r].size()), before[r]);
         const std::size_t a = atom.at(split(after[r].substr(1, after[r].find(' ', 1) - 1), '-')[0]);
