@@ -211,6 +211,15 @@ TEST(Basins, AllWithAtomsWritesTheAtomsFiles) {
     EXPECT_NEAR(n, 10.0, 1e-3);
     EXPECT_NEAR(q, 0.0, 1e-3);
     EXPECT_TRUE(std::filesystem::exists("w/atoms.txt"));
+    // The atoms' files are the run's own: a second run replaces them, and one without --atoms
+    // leaves none of an earlier one's behind.
+    ASSERT_EQ(testdata::run_bondpath({water, "--all", "--atoms", "--atoms-theta", "16",
+                                      "--output-dir", "w", "--threads", "4"})
+                  .status,
+              0);
+    ASSERT_EQ(testdata::run_bondpath({water, "--all", "--output-dir", "w"}).status, 0);
+    EXPECT_FALSE(std::filesystem::exists("w/atoms.csv"));
+    EXPECT_FALSE(std::filesystem::exists("w/atoms.txt"));
     // Without --all, --atoms is a usage error.
     EXPECT_EQ(testdata::run_bondpath({water, "O1", "H2", "--atoms"}).status, 2);
 }
