@@ -9,9 +9,11 @@
 // include decane, cholesterol and c40h82 (tools/make-bench-molecules.sh), the figures the
 // engine is held to follow the table, with the machine's load average (on a shared machine
 // wall times mean little above 1.5).
-// With --block FILE, the block evaluator instead (block_figures below).
+// With --block FILE, the block evaluator instead (block_figures below); with --overlaps FILE,
+// the atomic overlap matrices' cost per quadrature point (overlap_figures).
 // Usage: bondpath_bench [--no-all] WAVEFUNCTION...
 //        bondpath_bench --block WAVEFUNCTION
+//        bondpath_bench --overlaps WAVEFUNCTION
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -29,6 +31,7 @@
 #include <vector>
 
 #include "bondpath/cli/program.hpp"
+#include "bondpath/basins/overlaps.hpp"
 #include "bondpath/topology/parallel.hpp"
 #include "wavefunction/basis/shells.hpp"
 #include "wavefunction/density/block_density.hpp"
@@ -358,10 +361,100 @@ int block_figures(const std::string& file) {
     }
     return 0;
 }
+// The atomic overlap matrices' integrand (topology/overlaps.hpp) over the basin quadrature
+// points above, block by block as a basin integration hands them over (each block to the basin
+// of its first point's nucleus), beside the block evaluator's rho, gradient, Hessian and G at
+// the same points, which the basins themselves take: points/s on `threads` threads.
+double overlap_rate(const wfn::OrbitalDensity& field, const std::vector<wfn::Vec3>& points,
+                    const wfn::Blocks& blocks, const std::vector<std::size_t>& basin_of,
+                    std::size_t basins, unsigned threads) {
+    bondpath::OverlapIntegrand integrand(field, basins);
+    const unsigned workers = bondpath::worker_count(threads);
+    integrand.start(workers);
+    // Each block's points and weights in order (the integrand takes spans).
+    std::vector<wfn::Vec3> ordered(points.size());
+    for (std::size_t k = 0; k < points.size(); ++k) ordered[k] = points[blocks.order[k]];
+    const std::vector<double> weights(points.size(), 1e-3);
+    std::atomic<std::size_t> done_points{0};
+    std::atomic<bool> stop{false};
+    std::atomic<std::size_t> next{0};
+    const auto start = Clock::now();
+    const auto run = [&](unsigned thread) {
+        for (std::size_t b = next++; b < blocks.count() && !stop; b = next++) {
+            const std::size_t first = blocks.starts[b], count = blocks.starts[b + 1] - first;
+            bondpath::BasinBlock block{
+                basin_of[b], {ordered.data() + first, count}, {weights.data() + first, count}};
+            integrand.add(block, thread);
+            done_points += count;
+            if (seconds_since(start) > 1.5) stop = true;
+        }
+    };
+    std::vector<std::thread> pool;
+    for (unsigned t = 1; t < workers; ++t) pool.emplace_back(run, t);
+    run(0);
+    for (std::thread& t : pool) t.join();
+    const double t = seconds_since(start);
+    (void)integrand.result();
+    return static_cast<double>(done_points) / t;
+}
+
+double kinetic_rate(const wfn::OrbitalDensity& field, const std::vector<wfn::Vec3>& points,
+                    const wfn::Blocks& blocks, unsigned threads) {
+    wfn::DensityValues out = wfn::sized_values(points.size(), wfn::Derivatives::second, true);
+    std::atomic<std::size_t> done_points{0};
+    std::atomic<bool> stop{false};
+    const auto start = Clock::now();
+    bondpath::parallel_for(blocks.count(), threads, [&](std::size_t b) {
+        if (stop) return;
+        wfn::evaluate_blocks(field, points, blocks, b, b + 1, wfn::Derivatives::second, out);
+        done_points += blocks.starts[b + 1] - blocks.starts[b];
+        if (seconds_since(start) > 1.5) stop = true;
+    });
+    return static_cast<double>(done_points) / seconds_since(start);
+}
+
+int overlap_figures(const std::string& file) {
+    const wfn::Wavefunction w = wfn::read_wavefunction_file(file);
+    const wfn::OrbitalDensity field(w);
+    const std::vector<wfn::Vec3> points = basin_points(w);
+    const wfn::Blocks blocks = wfn::blocks_of(points);
+    std::vector<std::size_t> basin_of;
+    for (std::size_t b = 0; b < blocks.count(); ++b) {
+        const wfn::Vec3& x = points[blocks.order[blocks.starts[b]]];
+        std::size_t nearest = 0;
+        for (std::size_t a = 1; a < w.nuclei.size(); ++a)
+            if (wfn::distance(x, w.nuclei[a].position) <
+                wfn::distance(x, w.nuclei[nearest].position))
+                nearest = a;
+        basin_of.push_back(nearest);
+    }
+    const bondpath::OrbitalSets sets =
+        bondpath::orbital_sets(field.orbital_occupations(), field.orbital_spins());
+    std::printf(
+        "%s: %zu atoms, %zu functions, %zu occupied orbitals (%s); %zu basin quadrature "
+        "points, block %zu\n",
+        file.c_str(), w.nuclei.size(), w.basis.functions, field.orbital_count(),
+        bondpath::form_text(sets.form).c_str(), points.size(), wfn::default_block_size);
+    std::printf("%-8s %16s %16s %8s\n", "threads", "basins' values/s", "overlaps/s", "ratio");
+    for (const unsigned threads : {1u, 0u}) {
+        const double values = kinetic_rate(field, points, blocks, threads);
+        const double overlaps =
+            overlap_rate(field, points, blocks, basin_of, w.nuclei.size(), threads);
+        std::printf("%-8u %16.3e %16.3e %8.2f\n", bondpath::worker_count(threads), values, overlaps,
+                    values / overlaps);
+    }
+    std::printf(
+        "(ratio: the overlaps' time per point over that of rho, gradient, Hessian and G,"
+        " load average %s)\n",
+        load_average().c_str());
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--block") == 0) return block_figures(argv[2]);
+    if (argc == 3 && std::strcmp(argv[1], "--overlaps") == 0) return overlap_figures(argv[2]);
     bool all = true;
     std::vector<std::string> files;
     for (int i = 1; i < argc; ++i) {
@@ -373,7 +466,8 @@ int main(int argc, char** argv) {
     if (files.empty()) {
         std::fprintf(stderr,
                      "usage: bondpath_bench [--no-all] WAVEFUNCTION...\n"
-                     "       bondpath_bench --block WAVEFUNCTION\n");
+                     "       bondpath_bench --block WAVEFUNCTION\n"
+                     "       bondpath_bench --overlaps WAVEFUNCTION\n");
         return 2;
     }
     const bool two_cores = std::thread::hardware_concurrency() >= 2;

@@ -1,6 +1,8 @@
 // The tables and graph.dat of --all, composed as text with the line ends asked for.
 #include "bondpath/report/graph_files.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string_view>
 #include <vector>
@@ -48,6 +50,11 @@ std::string energy_fields(const CriticalPoint& cp) {
 
 }  // namespace
 
+SharedElectrons shared_electrons(const MolecularGraph& g, const Molecule& mol,
+                                 const Delocalisation& d) {
+    return {bond_delocalisation(g, d), ring_delocalisation(g, mol, d), delocalisation_note(d)};
+}
+
 std::string no_report_note(const Molecule& mol, const Bond& b) {
     return bond_name(mol, b) + ": no report folder, since " + b.report_problem;
 }
@@ -82,15 +89,25 @@ std::string counts_line(const MolecularGraph& g) {
 
 namespace {
 
+// The delocalisation index of bond k where it is known, else nothing.
+const double* bond_delta(const SharedElectrons* shared, std::size_t k) {
+    if (shared == nullptr || k >= shared->bonds.size() || std::isnan(shared->bonds[k]))
+        return nullptr;
+    return &shared->bonds[k];
+}
+
 // bonds.txt's table of the bonds, one row each.
-void bond_table(Text& t, const MolecularGraph& g, const Molecule& mol) {
+void bond_table(Text& t, const MolecularGraph& g, const Molecule& mol,
+                const SharedElectrons* shared) {
     t.f(" Bonds: %zu", g.bonds.size());
     t.line(
         " Bond           GBL/bohr  GBL/Ang  BPL/bohr (BPL-GBL)/GBL           x           y"
         "           z        rho  Laplacian    lambda1    lambda2    lambda3 ellipticity"
         "    H*/bohr     H/bohr       G(r)       V(r)       H(r)    |V|/G    G/rho    H/rho"
-        "  class");
-    for (const Bond& b : g.bonds) {
+        "  class" +
+        std::string(shared ? "                   delta" : ""));
+    for (std::size_t k = 0; k < g.bonds.size(); ++k) {
+        const Bond& b = g.bonds[k];
         const CriticalPoint& cp = b.bcp;
         const EnergyDensities e = energy_densities(cp.property);
         const bool lengths = lambda2_nonnegative(b).nonnegative == 0;
@@ -99,29 +116,59 @@ void bond_table(Text& t, const MolecularGraph& g, const Molecule& mol) {
             std::snprintf(h_star, sizeof h_star, "%10.6f", b.h_star);
             std::snprintf(h, sizeof h, "%10.6f", b.h);
         }
+        // With the delocalisation index, the class padded to its widest ("shared, polar").
+        std::string end = interaction_class(cp.property.rho, laplacian(cp), e.g, e.v);
+        if (shared) {
+            char delta[32] = "               ";
+            if (const double* d = bond_delta(shared, k))
+                std::snprintf(delta, sizeof delta, " %15.6f", *d);
+            end.resize(std::max<std::size_t>(end.size(), 13), ' ');
+            end += delta;
+        }
         t.f(" %-13s %9.6f %8.6f %9.6f %13.3e %11.6f %11.6f %11.6f %10.6f %10.6f %10.5f "
             "%10.5f %10.5f %11.6f %s %s %10.6f %10.6f %10.6f %8.4f %8.4f %8.4f  %s",
             bond_name(mol, b).c_str(), b.gbl, b.gbl * angstrom_per_bohr, b.bpl,
             (b.bpl - b.gbl) / b.gbl, cp.position[0], cp.position[1], cp.position[2],
             cp.property.rho, laplacian(cp), cp.eigen.values[0], cp.eigen.values[1],
             cp.eigen.values[2], ellipticity(cp.eigen.values), h_star, h, e.g, e.v, e.h,
-            e.abs_v_over_g, e.g / cp.property.rho, e.h / cp.property.rho,
-            interaction_class(cp.property.rho, laplacian(cp), e.g, e.v));
+            e.abs_v_over_g, e.g / cp.property.rho, e.h / cp.property.rho, end.c_str());
     }
+}
+
+// The six-membered ring of ring point r and its para-delocalisation index, or "".
+std::string ring_fields(const Molecule& mol, const SharedElectrons* shared, std::size_t r) {
+    if (shared == nullptr) return "";
+    for (const RingDelocalisation& ring : shared->rings) {
+        if (ring.ring.ring_point != r) continue;
+        char pdi[32] = "        ";
+        if (!std::isnan(ring.pdi)) std::snprintf(pdi, sizeof pdi, " %8.5f", ring.pdi);
+        std::string out = std::string(pdi) + "  ";
+        for (std::size_t k = 0; k < ring.ring.atoms.size(); ++k)
+            out += (k ? "-" : "") + mol.atoms[ring.ring.atoms[k]].label;
+        return out;
+    }
+    return "";
 }
 
 // bonds.txt's tables of the ring and cage points, the non-nuclear maxima and the bond points
 // that join no two nuclei, each with its account.
-void point_tables(Text& t, const MolecularGraph& g, const Molecule& mol) {
+void point_tables(Text& t, const MolecularGraph& g, const Molecule& mol,
+                  const SharedElectrons* shared) {
     t.line("");
     t.f(" Ring and cage points: %zu", g.rings.size() + g.cages.size());
     if (!g.rings.empty() || !g.cages.empty()) {
-        t.line(" Type           x           y           z        rho  Laplacian" + energy_heads);
+        const bool six = shared != nullptr && !shared->rings.empty();
+        t.line(" Type           x           y           z        rho  Laplacian" + energy_heads +
+               (six ? "      PDI  six-membered ring" : ""));
         for (const auto* list : {&g.rings, &g.cages})
-            for (const CriticalPoint& cp : *list)
-                t.f(" %-4s %11.6f %11.6f %11.6f %10.6f %10.6f%s", list == &g.rings ? "rcp" : "ccp",
-                    cp.position[0], cp.position[1], cp.position[2], cp.property.rho, laplacian(cp),
-                    energy_fields(cp).c_str());
+            for (std::size_t k = 0; k < list->size(); ++k) {
+                const CriticalPoint& cp = (*list)[k];
+                const std::string ring = list == &g.rings ? ring_fields(mol, shared, k) : "";
+                t.f(" %-4s %11.6f %11.6f %11.6f %10.6f %10.6f%s%s",
+                    list == &g.rings ? "rcp" : "ccp", cp.position[0], cp.position[1],
+                    cp.position[2], cp.property.rho, laplacian(cp), energy_fields(cp).c_str(),
+                    ring.c_str());
+            }
     }
     const std::size_t nna = g.non_nuclear_maxima();
     if (nna > 0) {
@@ -155,7 +202,7 @@ void point_tables(Text& t, const MolecularGraph& g, const Molecule& mol) {
 
 std::string bonds_text(const MolecularGraph& g, const Molecule& mol, const std::string& input,
                        bool crlf, const std::string& wavefunction_notes,
-                       const std::vector<std::string>& run_notes) {
+                       const std::vector<std::string>& run_notes, const SharedElectrons* shared) {
     Text t(crlf);
     t.line(" Molecular graph of " + input);
     if (!wavefunction_notes.empty()) t.line(" Density: " + wavefunction_notes);
@@ -171,6 +218,13 @@ std::string bonds_text(const MolecularGraph& g, const Molecule& mol, const std::
     t.line(" orbitals, V = Laplacian/4 - 2G, H = G + V. The class: shared where the Laplacian is");
     t.line(" negative (|V|/G > 2); where it is not, shared, polar where H < 0 and rho >= 0.1,");
     t.line(" intermediate where H < 0 and rho < 0.1 (1 < |V|/G < 2), closed shell where H >= 0.");
+    if (shared) {
+        t.line(" delta is the delocalisation index of the bond's two atomic basins, the electron");
+        t.line(" pairs they share; PDI the para-delocalisation index of a six-membered ring, the");
+        t.line(" mean delta of its three pairs of opposite atoms; delocalisation.csv has every");
+        t.line(" pair" +
+               (shared->form.empty() ? std::string(".") : ", the indices " + shared->form + "."));
+    }
     t.line("");
     // The sum and its warning, above the tables and again below them.
     const auto sum_lines = [&] {
@@ -180,8 +234,8 @@ std::string bonds_text(const MolecularGraph& g, const Molecule& mol, const std::
     t.line(" Critical points: " + counts_line(g));
     sum_lines();
     t.line("");
-    bond_table(t, g, mol);
-    point_tables(t, g, mol);
+    bond_table(t, g, mol, shared);
+    point_tables(t, g, mol, shared);
     std::vector<std::string> notes = graph_notes(g, mol);
     notes.insert(notes.end(), run_notes.begin(), run_notes.end());
     if (std::string w = lambda2_warning(g, mol); !w.empty()) notes.push_back(std::move(w));
@@ -218,23 +272,31 @@ std::string with_spin_column(std::string_view header, const SpinAt& spin) {
 
 }  // namespace
 
-std::string bonds_csv(const MolecularGraph& g, const Molecule& mol, bool crlf, const SpinAt& spin) {
+std::string bonds_csv(const MolecularGraph& g, const Molecule& mol, bool crlf, const SpinAt& spin,
+                      const SharedElectrons* shared) {
     Text t(crlf);
-    t.line(with_spin_column(bonds_csv_header, spin));
-    for (const Bond& b : g.bonds) {
+    t.line(with_spin_column(bonds_csv_header, spin) + (shared ? ",delocalisation_index" : ""));
+    for (std::size_t k = 0; k < g.bonds.size(); ++k) {
+        const Bond& b = g.bonds[k];
         const CriticalPoint& cp = b.bcp;
         const EnergyDensities e = energy_densities(cp.property);
         // H* and H empty where they are undefined, as profile.csv leaves its undefined values.
         char lengths[64] = ",";
         if (lambda2_nonnegative(b).nonnegative == 0)
             std::snprintf(lengths, sizeof lengths, "%.10g,%.10g", b.h_star, b.h);
+        // The delocalisation index, empty where it is unknown.
+        char delta[40] = "";
+        if (const double* d = bond_delta(shared, k))
+            std::snprintf(delta, sizeof delta, ",%.10e", *d);
+        else if (shared)
+            std::snprintf(delta, sizeof delta, ",");
         t.f("%s,%s,%s,%.10g,%.10g,%.10g,%.6e,%.10f,%.10f,%.10f,%.10e,%.10e,%.10e,%.10e,%.10e,"
-            "%.10f,%s,%.10e,%.10e,%.10e,%.10g%s",
+            "%.10f,%s,%.10e,%.10e,%.10e,%.10g%s%s",
             bond_name(mol, b).c_str(), mol.atoms[b.a].label.c_str(), mol.atoms[b.b].label.c_str(),
             b.gbl, b.gbl * angstrom_per_bohr, b.bpl, (b.bpl - b.gbl) / b.gbl, cp.position[0],
             cp.position[1], cp.position[2], cp.property.rho, laplacian(cp), cp.eigen.values[0],
             cp.eigen.values[1], cp.eigen.values[2], ellipticity(cp.eigen.values), lengths, e.g, e.v,
-            e.h, e.abs_v_over_g, spin_field(spin, cp.position).c_str());
+            e.h, e.abs_v_over_g, spin_field(spin, cp.position).c_str(), delta);
     }
     return t.str();
 }

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bondpath/report/delocalisation.hpp"
 #include "bondpath/report/energy.hpp"
 #include "bondpath/report/graph_views.hpp"
 #include "bondpath/topology/graph.hpp"
@@ -24,18 +25,33 @@ inline constexpr std::string_view bonds_csv_header =
 inline constexpr std::string_view critical_points_csv_header =
     "type,x,y,z,rho,laplacian,g_kinetic,v_potential,h_energy";
 
+// What the basins add to bonds.txt and bonds.csv (with --atoms): the delocalisation index of
+// each bond of g.bonds, in its order (NaN: unknown), as their last column
+// `delocalisation_index` (bonds.txt: delta), and the para-delocalisation index of each
+// six-membered ring beside its ring point in bonds.txt. Without it the tables are as before.
+struct SharedElectrons {
+    std::vector<double> bonds;
+    std::vector<RingDelocalisation> rings;
+    std::string form;  // the orbitals' form, as delocalisation_note says it
+};
+// Both, from the indices of the graph's basins.
+SharedElectrons shared_electrons(const MolecularGraph& g, const Molecule& mol,
+                                 const Delocalisation& d);
+
 // bonds.txt: the tables of the bonds, the ring, cage and non-nuclear points, the other bond
 // points, the notes and the Poincare-Hopf line, with a warning line when the sum is not 1;
 // `wavefunction_notes` (density_notes) under the title when not empty; `run_notes` after the
 // graph's own notes (graph_notes).
 std::string bonds_text(const MolecularGraph& g, const Molecule& mol, const std::string& input,
                        bool crlf, const std::string& wavefunction_notes = "",
-                       const std::vector<std::string>& run_notes = {});
+                       const std::vector<std::string>& run_notes = {},
+                       const SharedElectrons* shared = nullptr);
 
-// bonds.csv: one row per bond, under bonds_csv_header. With `spin` (open-shell files), a last
-// column spin_density, rho_alpha - rho_beta at the bcp as `spin` gives it.
+// bonds.csv: one row per bond, under bonds_csv_header. With `spin` (open-shell files), a
+// column spin_density, rho_alpha - rho_beta at the bcp as `spin` gives it; with `shared`, the
+// last column delocalisation_index.
 std::string bonds_csv(const MolecularGraph& g, const Molecule& mol, bool crlf,
-                      const SpinAt& spin = {});
+                      const SpinAt& spin = {}, const SharedElectrons* shared = nullptr);
 // critical_points.csv: one row per bond, ring and cage point, under critical_points_csv_header;
 // with `spin`, its column spin_density as bonds.csv has it.
 std::string critical_points_csv(const MolecularGraph& g, bool crlf, const SpinAt& spin = {});

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstddef>
 #include <functional>
 #include <numbers>
 #include <vector>
@@ -38,10 +39,12 @@ inline void gauss_legendre(int n, std::vector<double>& x, std::vector<double>& w
     }
 }
 
-// Calls visit(x, weight) at every point of the grid, `radial` points per nucleus along the
-// radius and `polar` by 2 `polar` on each sphere: the integral of f is the sum of weight f(x).
-inline void becke_grid(const std::vector<wfn::Nucleus>& nuclei, int radial, int polar,
-                       const std::function<void(const wfn::Vec3&, double)>& visit) {
+// Calls visit(a, x, weight) at every point of the grid, `radial` points per nucleus along the
+// radius and `polar` by 2 `polar` on each sphere, `a` the nucleus whose cell the point's weight
+// is of: the integral of f over the fuzzy cell of nucleus a (Becke's cell function w_a, and the
+// cells add up to 1 everywhere) is the sum of weight f(x) over the points of a.
+inline void becke_cells(const std::vector<wfn::Nucleus>& nuclei, int radial, int polar,
+                        const std::function<void(std::size_t, const wfn::Vec3&, double)>& visit) {
     std::vector<double> ct, wt;
     gauss_legendre(polar, ct, wt);
     const int azimuthal = 2 * polar;
@@ -78,11 +81,19 @@ inline void becke_grid(const std::vector<wfn::Nucleus>& nuclei, int radial, int 
                         if (b == a) own = pb;
                     }
                     if (own == 0.0) continue;
-                    visit(x, wr * wt[j] * (2.0 * std::numbers::pi / azimuthal) * own / total);
+                    visit(a, x, wr * wt[j] * (2.0 * std::numbers::pi / azimuthal) * own / total);
                 }
             }
         }
     }
+}
+
+// Calls visit(x, weight) at every point of the grid: the integral of f over all space is the
+// sum of weight f(x).
+inline void becke_grid(const std::vector<wfn::Nucleus>& nuclei, int radial, int polar,
+                       const std::function<void(const wfn::Vec3&, double)>& visit) {
+    becke_cells(nuclei, radial, polar,
+                [&](std::size_t, const wfn::Vec3& x, double weight) { visit(x, weight); });
 }
 
 }  // namespace testdata

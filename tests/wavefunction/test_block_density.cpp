@@ -8,11 +8,13 @@
 #include <filesystem>
 #include <random>
 #include <set>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "example_files.hpp"
+#include "wavefunction/basis/shells.hpp"
 #include "wavefunction/density/block_density.hpp"
 #include "wavefunction/density/core_density.hpp"
 #include "wavefunction/formats/read.hpp"
@@ -171,6 +173,79 @@ TEST(BlockDensity, OrdersAndBlockSizesAgree) {
     }
 }
 
+// The orbitals at a block of points against the basis layer's own values of the functions
+// times the file's coefficients, orbital by orbital in the file's order, with their
+// occupations and spins: every example and test file, both codes, blocks of several sizes.
+TEST(BlockDensity, OrbitalValuesAgreeWithTheBasisFunctionsTimesTheCoefficients) {
+    const wfn::BlockCode own = wfn::block_code();
+    int checked = 0;
+    for (const std::string& path : wavefunction_files(
+             {WAVEFUNCTIONS_DIR, FCHK_DIR, PSI4_DIR, XTB_DIR, SAME_CALCULATION_DIR})) {
+        SCOPED_TRACE(path);
+        wfn::Wavefunction w;
+        try {
+            w = wfn::read_wavefunction_file(path);
+        } catch (const wfn::FormatError&) {
+            continue;
+        }
+        wfn::add_core_densities(w);
+        const wfn::OrbitalDensity field(w);
+        std::vector<std::size_t> occupied;
+        for (std::size_t i = 0; i < w.orbitals.size(); ++i)
+            if (w.orbitals[i].occupation != 0.0) occupied.push_back(i);
+        ASSERT_EQ(field.orbital_count(), occupied.size());
+        for (std::size_t i = 0; i < occupied.size(); ++i) {
+            EXPECT_EQ(field.orbital_occupations()[i], w.orbitals[occupied[i]].occupation);
+            EXPECT_EQ(field.orbital_spins()[i], w.orbitals[occupied[i]].spin);
+        }
+        const std::vector<wfn::Vec3> points = points_around(w, 120);
+        const std::vector<wfn::Vec3> at = wfn::centres(w);
+        // want[i][k], and the size of its terms, sum |c chi|: the scale of its rounding. (Far
+        // out, where both codes leave out their tiny exponentials, e^-40 and below in the basis
+        // layer, below 1e-20 of the largest coefficient in the engine, values agree to 1e-15.)
+        std::vector<std::vector<double>> want(occupied.size()), scale(occupied.size());
+        for (const wfn::Vec3& x : points) {
+            const std::vector<double> chi = wfn::function_values(w.basis, at, x);
+            for (std::size_t i = 0; i < occupied.size(); ++i) {
+                double v = 0.0, size = 0.0;
+                const std::vector<double>& c = w.orbitals[occupied[i]].coefficients;
+                for (std::size_t f = 0; f < chi.size() && f < c.size(); ++f) {
+                    v += c[f] * chi[f];
+                    size += std::abs(c[f] * chi[f]);
+                }
+                want[i].push_back(v);
+                scale[i].push_back(size);
+            }
+        }
+        for (const wfn::BlockCode code : {wfn::BlockCode::baseline, wfn::BlockCode::avx2}) {
+            SCOPED_TRACE(code == wfn::BlockCode::avx2 ? "AVX2" : "baseline");
+            if (!wfn::use_block_code(code)) continue;
+            for (const std::size_t size : {std::size_t{1}, std::size_t{13}, std::size_t{64}}) {
+                const wfn::Blocks blocks = wfn::blocks_of(points, size);
+                const std::size_t stride = size + 3;  // any stride at least the block's size
+                double worst = 0.0;
+                std::vector<double> values(occupied.size() * stride);
+                for (std::size_t b = 0; b < blocks.count(); ++b) {
+                    const std::span<const std::size_t> index(
+                        blocks.order.data() + blocks.starts[b],
+                        blocks.starts[b + 1] - blocks.starts[b]);
+                    field.evaluate_orbitals_block(points, index, values.data(), stride);
+                    for (std::size_t i = 0; i < occupied.size(); ++i)
+                        for (std::size_t k = 0; k < index.size(); ++k) {
+                            const std::size_t p = index[k];
+                            worst = std::max(worst, std::abs(values[i * stride + k] - want[i][p]) /
+                                                        (scale[i][p] + 1e-4));
+                        }
+                }
+                EXPECT_LT(worst, 1e-11) << size;
+            }
+        }
+        ++checked;
+    }
+    wfn::use_block_code(own);
+    EXPECT_GE(checked, 40) << checked;
+}
+
 TEST(BlockDensity, RefusesABlockLargerThanItsLimit) {
     const wfn::Wavefunction w = testdata::example("ethene.wfn");
     const wfn::OrbitalDensity field(w);
@@ -185,6 +260,20 @@ TEST(BlockDensity, RefusesABlockLargerThanItsLimit) {
         ADD_FAILURE() << "no exception";
     } catch (const std::invalid_argument& e) {
         EXPECT_STREQ(e.what(), "a block of 257 points (at most 256)");
+    }
+    std::vector<double> values(points.size() * field.orbital_count());
+    try {
+        field.evaluate_orbitals_block(points, index, values.data(), points.size());
+        ADD_FAILURE() << "no exception";
+    } catch (const std::invalid_argument& e) {
+        EXPECT_STREQ(e.what(), "a block of 257 points (at most 256)");
+    }
+    const std::span<const std::size_t> few(index.data(), 10);
+    try {
+        field.evaluate_orbitals_block(points, few, values.data(), 9);
+        ADD_FAILURE() << "no exception";
+    } catch (const std::invalid_argument& e) {
+        EXPECT_STREQ(e.what(), "a stride of 9 for 10 points");
     }
 }
 

@@ -282,19 +282,21 @@ struct BlockEvaluation {
         }
     }
 
-    // W: the doubles of the code's vectors (product_at_b).
-    template <int W>
-    [[gnu::always_inline]] static inline void run(const OrbitalDensity& field,
-                                                  std::span<const Vec3> points,
-                                                  std::span<const std::size_t> index,
-                                                  Derivatives derivatives, const BlockOutput& out) {
+    // The sizes of a block's matrices: the near functions (and rounded up to 4), the orbitals
+    // rounded up to 4, the points rounded up to 8 (stride) and the row stride of chi.
+    struct Sizes {
+        std::size_t near_functions, functions, orbitals, stride, ldchi;
+    };
+
+    // The near groups of the block, their functions at every point (`width` components: the
+    // value, with the gradient, with the Hessian) into s.chi, and their coefficients as s.c
+    // (and, with `transposed`, s.c_t), the padding cleared.
+    [[gnu::always_inline]] static inline Sizes functions_at(const OrbitalDensity& field,
+                                                            std::span<const Vec3> points,
+                                                            std::span<const std::size_t> index,
+                                                            std::size_t width, bool transposed,
+                                                            BlockScratch& s) {
         const std::size_t n = index.size();
-        const bool first = derivatives != Derivatives::none;
-        const bool second = derivatives == Derivatives::second;
-        const bool kinetic = out.kinetic != nullptr;
-        const bool orbital_gradients = second || kinetic;  // grad X
-        // The functions' values, with their gradients and Hessians where they are needed.
-        const std::size_t width = second ? 10 : first || kinetic ? 4 : 1;
 
         // The block's centre and radius: a group is near where some point of the block is
         // within its screening radius of it.
@@ -307,7 +309,6 @@ struct BlockEvaluation {
         for (std::size_t k = 0; k < n; ++k)
             radius = std::max(radius, distance(points[index[k]], centre));
 
-        thread_local BlockScratch s;
         s.near.clear();
         std::size_t near_functions = 0;
         for (std::size_t g = 0; g < field.groups_.size(); ++g) {
@@ -342,7 +343,7 @@ struct BlockEvaluation {
                     std::fill(columns + n, columns + stride, 0.0);
                 }
         s.c.assign(functions * orbitals, 0.0);
-        s.c_t.assign(orbitals * functions, 0.0);
+        if (transposed) s.c_t.assign(orbitals * functions, 0.0);
         for (auto& v : s.d) v.resize(stride);
         s.r2.resize(stride);
         for (auto& v : s.radial) v.resize(stride);
@@ -366,10 +367,52 @@ struct BlockEvaluation {
             for (std::uint32_t f = 0; f < group.functions; ++f) {
                 const double* from = field.coefficients_.data() + (group.first_function + f) * norb;
                 std::copy(from, from + norb, s.c.data() + (row + f) * orbitals);
-                for (std::size_t i = 0; i < norb; ++i) s.c_t[i * functions + row + f] = from[i];
+                if (transposed)
+                    for (std::size_t i = 0; i < norb; ++i) s.c_t[i * functions + row + f] = from[i];
             }
             row += group.functions;
         }
+        return {near_functions, functions, orbitals, stride, ldchi};
+    }
+
+    // The orbitals alone: X = C^T chi, its rows copied out (evaluate_orbitals_block).
+    template <int W>
+    [[gnu::always_inline]] static inline void orbitals_run(const OrbitalDensity& field,
+                                                           std::span<const Vec3> points,
+                                                           std::span<const std::size_t> index,
+                                                           double* values, std::size_t ld) {
+        thread_local BlockScratch s;
+        const std::size_t n = index.size();
+        const Sizes z = functions_at(field, points, index, 1, false, s);
+        s.x.assign(z.orbitals * z.stride, 0.0);
+        multiply<W>(z.near_functions, z.orbitals, z.stride, s.c.data(), z.orbitals, s.chi.data(),
+                    z.ldchi, s.x.data());
+        const std::size_t norb = field.occupations_.size();
+        for (std::size_t i = 0; i < norb; ++i) {
+            const double* from = s.x.data() + i * z.stride;
+            std::copy(from, from + n, values + i * ld);
+        }
+    }
+
+    // W: the doubles of the code's vectors (product_at_b).
+    template <int W>
+    [[gnu::always_inline]] static inline void run(const OrbitalDensity& field,
+                                                  std::span<const Vec3> points,
+                                                  std::span<const std::size_t> index,
+                                                  Derivatives derivatives, const BlockOutput& out) {
+        const std::size_t n = index.size();
+        const bool first = derivatives != Derivatives::none;
+        const bool second = derivatives == Derivatives::second;
+        const bool kinetic = out.kinetic != nullptr;
+        const bool orbital_gradients = second || kinetic;  // grad X
+        // The functions' values, with their gradients and Hessians where they are needed.
+        const std::size_t width = second ? 10 : first || kinetic ? 4 : 1;
+
+        thread_local BlockScratch s;
+        const Sizes z = functions_at(field, points, index, width, true, s);
+        const std::size_t near_functions = z.near_functions, functions = z.functions,
+                          orbitals = z.orbitals, stride = z.stride, ldchi = z.ldchi;
+        const std::size_t norb = field.occupations_.size();
 
         // X = C^T chi: the orbitals at every point; grad X likewise.
         s.x.assign(orbitals * stride, 0.0);
@@ -480,6 +523,20 @@ void block_baseline(const OrbitalDensity& field, std::span<const Vec3> points,
 }
 #endif
 
+void orbitals_baseline(const OrbitalDensity& field, std::span<const Vec3> points,
+                       std::span<const std::size_t> index, double* values, std::size_t ld) {
+    BlockEvaluation::orbitals_run<2>(field, points, index, values, ld);
+}
+
+#if defined(__x86_64__)
+[[gnu::target("avx2,fma")]] void orbitals_avx2(const OrbitalDensity& field,
+                                               std::span<const Vec3> points,
+                                               std::span<const std::size_t> index, double* values,
+                                               std::size_t ld) {
+    BlockEvaluation::orbitals_run<4>(field, points, index, values, ld);
+}
+#endif
+
 using BlockRun = void (*)(const OrbitalDensity&, std::span<const Vec3>,
                           std::span<const std::size_t>, Derivatives, const BlockOutput&);
 
@@ -510,6 +567,25 @@ void OrbitalDensity::evaluate_block(std::span<const Vec3> points,
         throw std::invalid_argument("a block of " + std::to_string(index.size()) +
                                     " points (at most " + std::to_string(max_block_size) + ")");
     chosen_run.load(std::memory_order_relaxed)(*this, points, index, derivatives, out);
+}
+
+void OrbitalDensity::evaluate_orbitals_block(std::span<const Vec3> points,
+                                             std::span<const std::size_t> index, double* values,
+                                             std::size_t stride) const {
+    if (index.empty()) return;
+    if (index.size() > max_block_size)
+        throw std::invalid_argument("a block of " + std::to_string(index.size()) +
+                                    " points (at most " + std::to_string(max_block_size) + ")");
+    if (stride < index.size())
+        throw std::invalid_argument("a stride of " + std::to_string(stride) + " for " +
+                                    std::to_string(index.size()) + " points");
+#if defined(__x86_64__)
+    if (block_code() == BlockCode::avx2) {
+        orbitals_avx2(*this, points, index, values, stride);
+        return;
+    }
+#endif
+    orbitals_baseline(*this, points, index, values, stride);
 }
 
 bool use_block_code(BlockCode code) {

@@ -163,9 +163,11 @@ void OrbitalDensity::lay_out_orbitals(const Wavefunction& w,
     c.assign(w.basis.functions * norb, 0.0);
     std::vector<double>& n = occupations_;
     n.assign(norb, 0.0);
+    spins_.assign(norb, Spin::both);
     for (std::size_t i = 0; i < norb; ++i) {
         const Orbital& o = w.orbitals[occupied[i]];
         n[i] = o.occupation;
+        spins_[i] = o.spin;
         for (std::size_t f = 0; f < w.basis.functions && f < o.coefficients.size(); ++f)
             c[place[f] * norb + i] = o.coefficients[f];
     }

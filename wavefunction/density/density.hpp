@@ -112,6 +112,18 @@ class OrbitalDensity : public DensityField {
     void evaluate_block(std::span<const Vec3> points, std::span<const std::size_t> index,
                         Derivatives derivatives, const BlockOutput& out) const;
 
+    // The occupied orbitals (the natural ones of a correlated density) at a block of nearby
+    // points, by the same screening and product as evaluate_block: phi_i(points[index[k]]) into
+    // values[i * stride + k] for every orbital i below orbital_count() and k below
+    // index.size(); the extra density has no orbitals and is not among them. Throws
+    // std::invalid_argument for a block larger than max_block_size or a stride below its size.
+    void evaluate_orbitals_block(std::span<const Vec3> points, std::span<const std::size_t> index,
+                                 double* values, std::size_t stride) const;
+    // The occupied orbitals' occupations and spins, in the order of evaluate_orbitals_block:
+    // the file's order, its orbitals of occupation 0 left out.
+    std::span<const double> orbital_occupations() const { return occupations_; }
+    std::span<const Spin> orbital_spins() const { return spins_; }
+
     // The distinct Cartesian primitives of the basis and the extra density (for the report).
     std::size_t primitive_count() const { return primitive_count_; }
     std::size_t orbital_count() const { return orbital_count_; }
@@ -147,6 +159,7 @@ class OrbitalDensity : public DensityField {
     std::vector<Term> terms_;
     std::vector<double> coefficients_;  // function-major in group order: [function * norb + i]
     std::vector<double> occupations_;   // of the occupied orbitals
+    std::vector<Spin> spins_;           // of the occupied orbitals
 
     // The extra density: primitives with a coefficient each, in shells (density.cpp).
     struct ExtraPrimitive {
