@@ -11,6 +11,7 @@
 #include "bondpath/cli/output_folder.hpp"
 #include "bondpath/cli/progress.hpp"
 #include "bondpath/report/atoms_files.hpp"
+#include "bondpath/report/delocalisation.hpp"
 #include "bondpath/report/energy.hpp"
 #include "bondpath/report/graph_files.hpp"
 #include "bondpath/report/graph_findings.hpp"
@@ -97,10 +98,19 @@ std::vector<std::string> molecule_notes(const LoadedMolecule& loaded, const Mole
 void write_graph_files(const AllBondsRequest& request, const LoadedMolecule& loaded,
                        const MolecularGraph& g, const fs::path& dir,
                        const std::vector<std::string>& run_notes, const SpinAt& spin,
-                       const AtomsTable* atoms) {
+                       const AtomsTable* atoms, const AtomicOverlaps* overlaps,
+                       const Delocalisation* shares) {
     const Molecule& mol = loaded.mol;
     const bool crlf = request.report.crlf;
-    write_text(dir / "bonds.csv", bonds_csv(g, mol, crlf, spin));
+    std::optional<SharedElectrons> shared;
+    if (shares != nullptr) {
+        shared = shared_electrons(g, mol, *shares);
+        write_text(dir / "delocalisation.csv", delocalisation_csv(g, mol, *shares, crlf));
+        write_text(dir / "atomic_overlaps.txt",
+                   atomic_overlaps_text(g, mol, *overlaps, request.input, crlf));
+    }
+    const SharedElectrons* with = shared ? &*shared : nullptr;
+    write_text(dir / "bonds.csv", bonds_csv(g, mol, crlf, spin, with));
     write_text(dir / "critical_points.csv", critical_points_csv(g, crlf, spin));
     const wfn::Wavefunction& w = loaded.w;
     write_text(dir / "summary.csv",
@@ -118,7 +128,7 @@ void write_graph_files(const AllBondsRequest& request, const LoadedMolecule& loa
         write_text(dir / "graph.html", graph_html(g, mol, views.views.front(), request.input,
                                                   atoms != nullptr ? &charges : nullptr));
     write_text(dir / "bonds.txt",
-               bonds_text(g, mol, request.input, crlf, density_notes(loaded.w), run_notes));
+               bonds_text(g, mol, request.input, crlf, density_notes(loaded.w), run_notes, with));
 }
 
 // What the run wrote and found, on `out`; the warning of a wrong Poincare-Hopf sum on `err`.
@@ -136,7 +146,8 @@ void tell(const AllBondsRequest& request, const LoadedMolecule& loaded, const Mo
         << (graph_page_built() ? "graph.pdb, graph.html and " : "graph.pdb and ")
         << counted(reported, "bond folder", "bond folders") << " in " << request.output_dir << "\n";
     if (atoms != nullptr)
-        out << "bondpath: " << atoms_summary_line(*atoms) << ": atoms.csv, atoms.txt in "
+        out << "bondpath: " << atoms_summary_line(*atoms)
+            << ": atoms.csv, atoms.txt, delocalisation.csv, atomic_overlaps.txt in "
             << request.output_dir << "\n";
     if (!graph_page_built())
         out << "bondpath: note: no graph.html: this bondpath was built without 3Dmol.js\n";
@@ -187,20 +198,29 @@ int run_all_bonds(const AllBondsRequest& request, const LoadedMolecule& loaded,
         // run as any error does, and no file of it looks complete.
         std::optional<Basins> basins;
         std::optional<AtomsTable> atoms;
+        std::optional<AtomicOverlaps> overlaps;
+        std::optional<Delocalisation> shares;
         if (request.atoms) {
+            OverlapIntegrand integrand(density, g.maxima.size());
             BasinOptions b = request.basins;
             b.threads = request.threads;
             b.progress = progress;
             basins = integrate_basins(density, field, loaded.mol, g, b,
-                                      spin_density.density ? &*spin_density.density : nullptr);
+                                      spin_density.density ? &*spin_density.density : nullptr,
+                                      &integrand);
+            overlaps = integrand.result();
+            shares = delocalisation_indices(
+                *overlaps, extra_electrons(*basins, *overlaps, !loaded.w.edf_primitives.empty()));
             atoms.emplace(
                 atoms_table(*basins, loaded.mol, g, loaded.w, wfn::kinetic_energy(loaded.w)));
+            atoms->extra = atom_delocalisation_columns(*shares);
         }
         StagedOutput staged(dir);
         const std::size_t reported =
             write_bond_reports(request, loaded, density, g, staged.path(), spin, progress);
         write_graph_files(request, loaded, g, staged.path(), run_notes, spin,
-                          atoms ? &*atoms : nullptr);
+                          atoms ? &*atoms : nullptr, overlaps ? &*overlaps : nullptr,
+                          shares ? &*shares : nullptr);
         staged.commit(earlier);
         done_drawing();
         tell(request, loaded, g, reported, run_notes, earlier, atoms ? &*atoms : nullptr, out, err);

@@ -19,7 +19,7 @@ inline constexpr std::string_view all_run_files[] = {
     "bonds.txt", "bonds.csv", "critical_points.csv", "summary.csv",
     "graph.dat", "graph.pdb", "graph.html",
     "graph.png", "graph.svg",  // bondprofile-plot --graph
-    "atoms.csv", "atoms.txt",  // --atoms
+    "atoms.csv", "atoms.txt", "delocalisation.csv", "atomic_overlaps.txt",  // --atoms
     // clang-format on
 };
 

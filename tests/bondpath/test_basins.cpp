@@ -188,28 +188,36 @@ TEST(Basins, AllWithAtomsWritesTheAtomsFiles) {
         {water, "--all", "--atoms", "--atoms-theta", "24", "--output-dir", "w", "--threads", "4"});
     ASSERT_EQ(o.status, 0) << o.err;
     EXPECT_NE(o.out.find("atoms: 3 basins"), std::string::npos) << o.out;
-    std::ifstream csv("w/atoms.csv");
-    std::string header, line;
-    std::getline(csv, header);
-    EXPECT_EQ(header,
-              "atom,population,charge,lagrangian,k_kinetic,g_kinetic,energy,volume_0.001,"
-              "volume_0.002,dipole");
     std::vector<std::string> atoms;
     double n = 0.0, q = 0.0;
-    while (std::getline(csv, line)) {
-        std::istringstream row(line);
-        std::string field;
-        std::vector<std::string> f;
-        while (std::getline(row, field, ',')) f.push_back(field);
-        ASSERT_EQ(f.size(), 10u) << line;
-        atoms.push_back(f[0]);
-        n += std::stod(f[1]);
-        q += std::stod(f[2]);
-        EXPECT_FALSE(f[6].empty()) << "the .wfn states E";
+    {
+        // Closed before the next run: Windows cannot replace a file that is open.
+        std::ifstream csv("w/atoms.csv");
+        std::string header, line;
+        std::getline(csv, header);
+        EXPECT_EQ(header,
+                  "atom,population,charge,lagrangian,k_kinetic,g_kinetic,energy,volume_0.001,"
+                  "volume_0.002,dipole,localisation_index,shared_half");
+        while (std::getline(csv, line)) {
+            std::istringstream row(line);
+            std::string field;
+            std::vector<std::string> f;
+            while (std::getline(row, field, ',')) f.push_back(field);
+            ASSERT_EQ(f.size(), 12u) << line;
+            atoms.push_back(f[0]);
+            n += std::stod(f[1]);
+            q += std::stod(f[2]);
+            EXPECT_FALSE(f[6].empty()) << "the .wfn states E";
+            // N(A) = lambda(A) + delta(A)/2, the localised and the shared electrons: exact where
+            // the overlap matrices sum to 1, here within this coarse grid's error of that sum.
+            EXPECT_NEAR(std::stod(f[10]) + std::stod(f[11]), std::stod(f[1]), 3e-4);
+        }
     }
     EXPECT_EQ(atoms, (std::vector<std::string>{"O1", "H2", "H3"}));
     EXPECT_NEAR(n, 10.0, 1e-3);
     EXPECT_NEAR(q, 0.0, 1e-3);
+    EXPECT_TRUE(std::filesystem::exists("w/delocalisation.csv"));
+    EXPECT_TRUE(std::filesystem::exists("w/atomic_overlaps.txt"));
     EXPECT_TRUE(std::filesystem::exists("w/atoms.txt"));
     // The atoms' files are the run's own: a second run replaces them, and one without --atoms
     // leaves none of an earlier one's behind.
@@ -218,8 +226,8 @@ TEST(Basins, AllWithAtomsWritesTheAtomsFiles) {
                   .status,
               0);
     ASSERT_EQ(testdata::run_bondpath({water, "--all", "--output-dir", "w"}).status, 0);
-    EXPECT_FALSE(std::filesystem::exists("w/atoms.csv"));
-    EXPECT_FALSE(std::filesystem::exists("w/atoms.txt"));
+    for (const char* f : {"atoms.csv", "atoms.txt", "delocalisation.csv", "atomic_overlaps.txt"})
+        EXPECT_FALSE(std::filesystem::exists(std::string("w/") + f)) << f;
     // Without --all, --atoms is a usage error.
     EXPECT_EQ(testdata::run_bondpath({water, "O1", "H2", "--atoms"}).status, 2);
 }
