@@ -30,8 +30,8 @@
 #include <thread>
 #include <vector>
 
-#include "bondpath/cli/program.hpp"
 #include "bondpath/basins/overlaps.hpp"
+#include "bondpath/cli/program.hpp"
 #include "bondpath/topology/parallel.hpp"
 #include "wavefunction/basis/shells.hpp"
 #include "wavefunction/density/block_density.hpp"
