@@ -9,10 +9,12 @@
 // surface runs along it to the bcp and is decided there, where following it on to a nucleus
 // would cost most of its steps.
 //
-// Rays: each basin's rays start on its beta sphere; points along the ray at growing steps are
-// decided, and wherever two neighbours differ and one of them is this basin, the crossing is
-// bisected. The previous ray of the same ring of latitude lends its crossings as extra points, so
-// most crossings start from a bracket of a few hundredths of a bohr.
+// Rays: each basin's rays start on its beta sphere. One ray in scan_every of each ring of
+// latitude is scanned: points along it at growing steps are decided, and wherever two
+// neighbours differ and one of them is this basin, the crossing is bisected. The rays between
+// are decided only at brackets round the crossings that the rays before them predict; where a
+// bracket fails, or the next scan finds another number of crossings, they are scanned too.
+// Either way most crossings start from a bracket of a few hundredths of a bohr.
 //
 // Inside the beta sphere the density is smooth and has no surface: rho, G and the first moment
 // are integrated on a product grid of their own, and the Laplacian's integral is the flux of

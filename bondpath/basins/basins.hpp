@@ -26,12 +26,12 @@ namespace bondpath {
 class Progress;
 
 struct BasinOptions {
-    // Angular nodes: `theta` Gauss-Legendre nodes in cos theta, 2 * theta steps in phi.
+    // Angular nodes: `theta` Gauss-Legendre nodes in cos theta, 2 * theta steps in phi; half as
+    // many again for a basin with three or more bond points, whose surfaces meet at ridges.
     int theta = 64;
-    // Gauss-Legendre nodes per stretch of a ray inside the basin, per bohr of it (at least
-    // `radial_min` a stretch).
+    // Gauss-Legendre nodes per piece of a stretch of a ray inside the basin; a piece starting
+    // r bohr from the maximum is 0.5 + 0.15 r bohr long, or the rest of the stretch.
     int radial_per_bohr = 12;
-    int radial_min = 24;
     // Where the crossing of a surface is located to (bohr).
     double surface_tolerance = 1e-3;
     // Rays end where rho falls below this (e/bohr^3) past their last crossing, or at `limit`.
