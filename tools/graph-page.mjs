@@ -9,129 +9,16 @@
 // atoms' charges (with how many nuclei it coloured), and what the buttons change. Optionally
 // saves a screenshot of the page as it opens.
 //   node tools/graph-page.mjs CHROMIUM PAGE [--screenshot FILE.png] [--size WxH]
-// Every wait has a bound: the whole run ends within 180 seconds, with exit status 1 if not.
-import { spawn } from "node:child_process";
-import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
-import { join, resolve } from "node:path";
-import { pathToFileURL } from "node:url";
-import { inflateSync } from "node:zlib";
+// The browser, the page and the bounds on every wait are tools/headless-page.mjs's.
+import { decodePng, openPage, pageArguments } from "./headless-page.mjs";
 
-const args = process.argv.slice(2);
-if (args.length < 2) {
-  console.error("usage: node graph-page.mjs CHROMIUM PAGE [--screenshot FILE.png] [--size WxH]");
-  process.exit(2);
-}
-const [chromium, page] = args;
-const option = name => { const i = args.indexOf(name); return i > 0 ? args[i + 1] : undefined; };
-const [width, height] = (option("--size") || "900x700").split("x").map(Number);
-const screenshot = option("--screenshot");
-
-const profile = mkdtempSync(join(tmpdir(), "graph-page-"));
-// As root in a container: no sandbox. No GPU here: WebGL runs on SwiftShader, which newer
-// Chromium asks to be named. The background services would try the network, which is closed.
-const browser = spawn(chromium, [
-  "--headless", "--no-sandbox", "--disable-gpu", "--enable-unsafe-swiftshader",
-  "--disable-background-networking", "--disable-component-update", "--disable-sync",
-  "--no-first-run", "--no-default-browser-check", "--remote-debugging-pipe",
-  `--user-data-dir=${profile}`, "about:blank",
-], { stdio: ["ignore", "ignore", "ignore", "pipe", "pipe"] });
-
-function finish(status, message) {
-  if (message) console.error("graph-page: " + message);
-  try { browser.kill("SIGKILL"); } catch (e) { /* gone already */ }
-  try { rmSync(profile, { recursive: true, force: true }); } catch (e) { /* best effort */ }
-  process.exit(status);
-}
-setTimeout(() => finish(1, "no result within 180 seconds"), 180000).unref();
-browser.on("error", e => finish(1, "cannot start " + chromium + ": " + e.message));
-
-// The protocol: JSON messages ended by a NUL byte, commands answered by id.
-const pending = new Map(), listeners = [];
-let nextId = 1, buffered = Buffer.alloc(0);
-browser.stdio[4].on("data", chunk => {
-  buffered = Buffer.concat([buffered, chunk]);
-  let end;
-  while ((end = buffered.indexOf(0)) >= 0) {
-    const message = JSON.parse(buffered.subarray(0, end).toString("utf8"));
-    buffered = buffered.subarray(end + 1);
-    if (message.id && pending.has(message.id)) {
-      const { ok, fail } = pending.get(message.id);
-      pending.delete(message.id);
-      if (message.error) fail(new Error(JSON.stringify(message.error))); else ok(message.result);
-    } else if (message.method) {
-      for (const l of listeners) l(message);
-    }
-  }
-});
-function send(method, params = {}, sessionId) {
-  const id = nextId++;
-  browser.stdio[3].write(JSON.stringify({ id, method, params, sessionId }) + "\0");
-  return new Promise((ok, fail) => pending.set(id, { ok, fail }));
-}
+const options = pageArguments("graph-page");
+const { height } = options;
+const { send, evaluate, errors, finish, saveScreenshot } =
+  await openPage("graph-page", options, "window.graphPage && window.graphPage.ready");
 const sleep = ms => new Promise(r => setTimeout(r, ms));
 
-// Colour type 2 (RGB) or 6 (RGBA), 8 bits, no interlace: what Chromium writes.
-function decodePng(buffer) {
-  let at = 8, w = 0, h = 0, type = 0;
-  const data = [];
-  while (at < buffer.length) {
-    const length = buffer.readUInt32BE(at), kind = buffer.toString("latin1", at + 4, at + 8);
-    const body = buffer.subarray(at + 8, at + 8 + length);
-    if (kind === "IHDR") {
-      w = body.readUInt32BE(0); h = body.readUInt32BE(4); type = body[9];
-      if (body[8] !== 8 || (type !== 2 && type !== 6) || body[12] !== 0) throw new Error("unexpected PNG layout");
-    } else if (kind === "IDAT") data.push(body);
-    at += 12 + length;
-  }
-  const raw = inflateSync(Buffer.concat(data)), bpp = type === 6 ? 4 : 3, stride = w * bpp;
-  const pixels = Buffer.alloc(h * stride);
-  for (let y = 0; y < h; ++y) {
-    const filter = raw[y * (stride + 1)], line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
-    for (let x = 0; x < stride; ++x) {
-      const a = x >= bpp ? pixels[y * stride + x - bpp] : 0, b = y > 0 ? pixels[(y - 1) * stride + x] : 0;
-      const c = x >= bpp && y > 0 ? pixels[(y - 1) * stride + x - bpp] : 0;
-      let v = line[x];
-      if (filter === 1) v += a;
-      else if (filter === 2) v += b;
-      else if (filter === 3) v += (a + b) >> 1;
-      else if (filter === 4) {
-        const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
-        v += pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
-      }
-      pixels[y * stride + x] = v & 255;
-    }
-  }
-  return { w, h, bpp, pixels };
-}
-
 try {
-  const { targetId } = await send("Target.createTarget", { url: "about:blank" });
-  const { sessionId } = await send("Target.attachToTarget", { targetId, flatten: true });
-  const errors = [];
-  listeners.push(m => {
-    if (m.sessionId !== sessionId) return;
-    if (m.method === "Runtime.exceptionThrown")
-      errors.push(m.params.exceptionDetails.exception?.description || m.params.exceptionDetails.text);
-    else if (m.method === "Runtime.consoleAPICalled" && (m.params.type === "error" || m.params.type === "assert"))
-      errors.push(m.params.args.map(a => a.value ?? a.description).join(" "));
-    else if (m.method === "Log.entryAdded" && m.params.entry.level === "error")
-      errors.push(m.params.entry.text);
-  });
-  for (const domain of ["Runtime.enable", "Log.enable", "Page.enable"]) await send(domain, {}, sessionId);
-  await send("Emulation.setDeviceMetricsOverride", { width, height, deviceScaleFactor: 1, mobile: false }, sessionId);
-  let loaded = false;
-  listeners.push(m => { if (m.sessionId === sessionId && m.method === "Page.loadEventFired") loaded = true; });
-  await send("Page.navigate", { url: pathToFileURL(resolve(page)).href }, sessionId);
-  const evaluate = async expression => (await send("Runtime.evaluate",
-    { expression, returnByValue: true, awaitPromise: true }, sessionId)).result.value;
-  let ready = false;
-  for (let i = 0; i < 900 && !ready; ++i) {
-    await sleep(100);
-    ready = loaded && (await evaluate("Boolean(window.graphPage && window.graphPage.ready)"));
-  }
-  if (!ready) finish(1, "the page did not finish drawing within 90 seconds" +
-                        (errors.length ? ": " + errors.join("; ") : ""));
   // Two frames, so that the last render has reached the canvas.
   await evaluate("new Promise(r => requestAnimationFrame(() => requestAnimationFrame(() => r(true))))");
   const counts = await evaluate(`(() => {
@@ -167,13 +54,13 @@ try {
   let pointed = "none";
   if (at) {
     for (const type of ["mouseMoved", "mouseMoved"])
-      await send("Input.dispatchMouseEvent", { type, x: at.x, y: at.y }, sessionId);
+      await send("Input.dispatchMouseEvent", { type, x: at.x, y: at.y });
     for (let i = 0; i < 50 && pointed === "none"; ++i) {
       await sleep(100);
       pointed = await evaluate(`(() => { const i = document.getElementById("info");
         return i.style.display === "block" ? [...i.querySelectorAll("td")].map(td => td.textContent).join("|") : "none"; })()`);
     }
-    await send("Input.dispatchMouseEvent", { type: "mouseMoved", x: 1, y: height - 1 }, sessionId);
+    await send("Input.dispatchMouseEvent", { type: "mouseMoved", x: 1, y: height - 1 });
   }
   // With the atoms' charges (--atoms): pointing at the first charged nucleus shows its charge.
   const charged = await evaluate(`(() => { const g = window.graphPage;
@@ -183,13 +70,13 @@ try {
   if (charged) {
     pointedAtom = "none";
     for (const type of ["mouseMoved", "mouseMoved"])
-      await send("Input.dispatchMouseEvent", { type, x: charged.x, y: charged.y }, sessionId);
+      await send("Input.dispatchMouseEvent", { type, x: charged.x, y: charged.y });
     for (let i = 0; i < 50 && pointedAtom === "none"; ++i) {
       await sleep(100);
       pointedAtom = await evaluate(`(() => { const i = document.getElementById("info");
         return i.style.display === "block" ? [...i.querySelectorAll("td")].map(td => td.textContent).join("|") : "none"; })()`);
     }
-    await send("Input.dispatchMouseEvent", { type: "mouseMoved", x: 1, y: height - 1 }, sessionId);
+    await send("Input.dispatchMouseEvent", { type: "mouseMoved", x: 1, y: height - 1 });
   }
   // The buttons: labels off, rings and cages off, no colouring; then each back.
   const toggled = await evaluate(`(() => {
@@ -205,14 +92,11 @@ try {
     document.querySelector("#colouring button").click(); out.legendOn = legend();
     return out; })()`);
   await evaluate("new Promise(r => requestAnimationFrame(() => requestAnimationFrame(() => r(true))))");
-  if (screenshot) {
-    const shot = await send("Page.captureScreenshot", { format: "png" }, sessionId);
-    writeFileSync(screenshot, Buffer.from(shot.data, "base64"));
-  }
+  await saveScreenshot();
   // The canvas alone: the panels hidden, whatever is not the white background was drawn.
   await evaluate(`(() => { for (const p of document.querySelectorAll(".panel")) p.style.display = "none";
     return new Promise(r => requestAnimationFrame(() => requestAnimationFrame(() => r(true)))); })()`);
-  const png = decodePng(Buffer.from((await send("Page.captureScreenshot", { format: "png" }, sessionId)).data, "base64"));
+  const png = decodePng(Buffer.from((await send("Page.captureScreenshot", { format: "png" })).data, "base64"));
   let drawn = 0;
   for (let i = 0; i < png.w * png.h; ++i) {
     const r = png.pixels[i * png.bpp], g = png.pixels[i * png.bpp + 1], b = png.pixels[i * png.bpp + 2];
