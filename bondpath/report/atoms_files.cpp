@@ -9,26 +9,12 @@
 #include <numbers>
 #include <utility>
 
+#include "bondpath/report/text_lines.hpp"
 #include "wavefunction/density/orbital_sums.hpp"
 
 namespace bondpath {
 
 namespace {
-
-class Text {
-  public:
-    explicit Text(bool crlf) : end_(crlf ? "\r\n" : "\n") {}
-    Text& line(const std::string& s) {
-        text_ += s;
-        text_ += end_;
-        return *this;
-    }
-    const std::string& str() const { return text_; }
-
-  private:
-    std::string end_;
-    std::string text_;
-};
 
 template <typename... Args>
 std::string format(const char* f, Args... args) {
@@ -158,7 +144,7 @@ std::optional<double> basin_energy(const AtomsTable& t, const BasinIntegrals& b)
 }
 
 std::string atoms_csv(const AtomsTable& t, bool crlf) {
-    Text out(crlf);
+    TextLines out(crlf);
     std::string header(atoms_csv_header);
     for (const std::string& name : more_columns(t)) {
         header += ',';
@@ -181,7 +167,7 @@ std::string atoms_csv(const AtomsTable& t, bool crlf) {
 }
 
 std::string atoms_text(const AtomsTable& t, const std::string& input, bool crlf) {
-    Text out(crlf);
+    TextLines out(crlf);
     out.line("Atomic basins of " + input);
     out.line(
         "Atomic units: N and q in e, L, K, G and E in hartree, volumes (inside the 0.001 and "

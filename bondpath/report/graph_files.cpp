@@ -9,33 +9,11 @@
 
 #include "bondpath/report/energy.hpp"
 #include "bondpath/report/graph_findings.hpp"
+#include "bondpath/report/text_lines.hpp"
 
 namespace bondpath {
 
 namespace {
-
-// Text with the line ends of the platform's own files.
-class Text {
-  public:
-    explicit Text(bool crlf) : end_(crlf ? "\r\n" : "\n") {}
-    Text& line(const std::string& s) {
-        text_ += s;
-        text_ += end_;
-        return *this;
-    }
-    // printf-style line.
-    template <typename... Args>
-    Text& f(const char* format, Args... args) {
-        char buf[1024];
-        std::snprintf(buf, sizeof buf, format, args...);
-        return line(buf);
-    }
-    const std::string& str() const { return text_; }
-
-  private:
-    std::string end_;
-    std::string text_;
-};
 
 double laplacian(const CriticalPoint& cp) { return bondpath::laplacian(cp.eigen.values); }
 
@@ -97,7 +75,7 @@ const double* bond_delta(const SharedElectrons* shared, std::size_t k) {
 }
 
 // bonds.txt's table of the bonds, one row each.
-void bond_table(Text& t, const MolecularGraph& g, const Molecule& mol,
+void bond_table(TextLines& t, const MolecularGraph& g, const Molecule& mol,
                 const SharedElectrons* shared) {
     t.f(" Bonds: %zu", g.bonds.size());
     t.line(
@@ -152,7 +130,7 @@ std::string ring_fields(const Molecule& mol, const SharedElectrons* shared, std:
 
 // bonds.txt's tables of the ring and cage points, the non-nuclear maxima and the bond points
 // that join no two nuclei, each with its account.
-void point_tables(Text& t, const MolecularGraph& g, const Molecule& mol,
+void point_tables(TextLines& t, const MolecularGraph& g, const Molecule& mol,
                   const SharedElectrons* shared) {
     t.line("");
     t.f(" Ring and cage points: %zu", g.rings.size() + g.cages.size());
@@ -203,7 +181,7 @@ void point_tables(Text& t, const MolecularGraph& g, const Molecule& mol,
 std::string bonds_text(const MolecularGraph& g, const Molecule& mol, const std::string& input,
                        bool crlf, const std::string& wavefunction_notes,
                        const std::vector<std::string>& run_notes, const SharedElectrons* shared) {
-    Text t(crlf);
+    TextLines t(crlf);
     t.line(" Molecular graph of " + input);
     if (!wavefunction_notes.empty()) t.line(" Density: " + wavefunction_notes);
     t.line(std::string(" Written by bondpath ") + BONDPROFILE_VERSION +
@@ -274,7 +252,7 @@ std::string with_spin_column(std::string_view header, const SpinAt& spin) {
 
 std::string bonds_csv(const MolecularGraph& g, const Molecule& mol, bool crlf, const SpinAt& spin,
                       const SharedElectrons* shared) {
-    Text t(crlf);
+    TextLines t(crlf);
     t.line(with_spin_column(bonds_csv_header, spin) + (shared ? ",delocalisation_index" : ""));
     for (std::size_t k = 0; k < g.bonds.size(); ++k) {
         const Bond& b = g.bonds[k];
@@ -302,7 +280,7 @@ std::string bonds_csv(const MolecularGraph& g, const Molecule& mol, bool crlf, c
 }
 
 std::string critical_points_csv(const MolecularGraph& g, bool crlf, const SpinAt& spin) {
-    Text t(crlf);
+    TextLines t(crlf);
     t.line(with_spin_column(critical_points_csv_header, spin));
     const auto row = [&](const char* type, const CriticalPoint& cp) {
         const EnergyDensities e = energy_densities(cp.property);
@@ -320,7 +298,7 @@ std::string critical_points_csv(const MolecularGraph& g, bool crlf, const SpinAt
 std::string graph_dat(const MolecularGraph& g, const Molecule& mol, const FlatViews& views,
                       const std::string& input, bool crlf) {
     const FlatView& view = views.views.front();
-    Text t(crlf);
+    TextLines t(crlf);
     char buf[256];
     const auto point = [&](const Vec3& x) {
         const Vec3 d = x - views.origin;
