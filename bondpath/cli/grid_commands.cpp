@@ -63,43 +63,6 @@ const CubeOf& cube_of(GridQuantity q) {
     throw std::logic_error("no cube file for a quantity");
 }
 
-// What the folder holds: our files (and their .part) go, anything else refuses the run.
-OutputFolder look_at_grid_folder(const fs::path& dir) {
-    OutputFolder folder;
-    std::error_code ec;
-    const fs::file_status status = fs::status(dir, ec);
-    if (!fs::exists(status)) return folder;
-    if (!fs::is_directory(status))
-        throw std::runtime_error("the output folder " + dir.string() + " is not a folder");
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        std::string name = it->path().filename().string();
-        const fs::file_status own = it->symlink_status(ec);
-        if (ec) break;
-        if (fs::is_directory(own) && name == staging_folder_name) {
-            folder.stale.push_back(it->path());
-            continue;
-        }
-        std::string plain = name;
-        if (plain.size() > 5 && plain.ends_with(".part")) plain.resize(plain.size() - 5);
-        if (fs::is_regular_file(own) &&
-            std::find(grid_run_files.begin(), grid_run_files.end(), plain) != grid_run_files.end())
-            folder.run.push_back(it->path());
-        else
-            folder.foreign.push_back(name + (fs::is_directory(own) ? "/" : ""));
-    }
-    if (ec)
-        throw std::runtime_error("cannot read the folder " + dir.string() + ": " + ec.message());
-    return folder;
-}
-
-std::string listed_names(std::vector<std::string> names) {
-    std::sort(names.begin(), names.end());
-    std::string out;
-    for (std::size_t k = 0; k < names.size() && k < 8; ++k) out += (k ? ", " : "") + names[k];
-    if (names.size() > 8) out += ", ... (" + std::to_string(names.size()) + " in all)";
-    return out;
-}
-
 double seconds_since(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
@@ -125,7 +88,10 @@ int run_grids(const GridRequest& request, const LoadedMolecule& loaded,
         }
         const BoxGrid grid = box_around(loaded.mol, request.spacing);
         const fs::path dir = request.output_dir;
-        const OutputFolder earlier = look_at_grid_folder(dir);
+        const OutputFolder earlier = look_at_own_files(dir, [](std::string_view name) {
+            return std::find(grid_run_files.begin(), grid_run_files.end(), name) !=
+                   grid_run_files.end();
+        });
         if (!earlier.foreign.empty())
             throw std::runtime_error(
                 request.output_dir + " holds what bondpath --nci and --cube do not write (" +

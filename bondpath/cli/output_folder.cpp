@@ -54,14 +54,6 @@ bool bonds_csv(const fs::path& file) {
     return in && head == "bond,atom1,atom2,";
 }
 
-std::string listed(std::vector<std::string> names) {
-    std::sort(names.begin(), names.end());
-    std::string out;
-    for (std::size_t k = 0; k < names.size() && k < 8; ++k) out += (k ? ", " : "") + names[k];
-    if (names.size() > 8) out += ", ... (" + std::to_string(names.size()) + " in all)";
-    return out;
-}
-
 }  // namespace
 
 bool bond_folder_name(std::string_view name) {
@@ -101,13 +93,13 @@ OutputFolder look_at_output_folder(const fs::path& dir) {
 std::string refusal(const OutputFolder& folder, const std::string& dir, bool force) {
     if (force) return {};
     if (!folder.foreign.empty())
-        return dir + " holds what bondpath --all does not write (" + listed(folder.foreign) +
+        return dir + " holds what bondpath --all does not write (" + listed_names(folder.foreign) +
                "): name another --output-dir, or give --force to write there all the same (an "
                "earlier run's bond folders and files are replaced, the rest is left alone)";
     if (!folder.earlier_run && !folder.run.empty()) {
         std::vector<std::string> names;
         for (const fs::path& p : folder.run) names.push_back(p.filename().string());
-        return dir + " holds bond folders or files of --all (" + listed(names) +
+        return dir + " holds bond folders or files of --all (" + listed_names(names) +
                ") but no bonds.csv of a finished run: name another --output-dir, or give --force "
                "to replace them";
     }
@@ -116,7 +108,8 @@ std::string refusal(const OutputFolder& folder, const std::string& dir, bool for
 
 std::string left_alone(const OutputFolder& folder, const std::string& dir) {
     if (folder.foreign.empty()) return {};
-    return dir + " also holds what --all does not write, left as it was: " + listed(folder.foreign);
+    return dir +
+           " also holds what --all does not write, left as it was: " + listed_names(folder.foreign);
 }
 
 void remove_earlier_run(const OutputFolder& folder) {
@@ -177,6 +170,40 @@ void StagedOutput::commit(const OutputFolder& earlier) {
     }
     fs::remove(staging_, ec);
     done_ = true;
+}
+
+std::string listed_names(std::vector<std::string> names) {
+    std::sort(names.begin(), names.end());
+    std::string out;
+    for (std::size_t k = 0; k < names.size() && k < 8; ++k) out += (k ? ", " : "") + names[k];
+    if (names.size() > 8) out += ", ... (" + std::to_string(names.size()) + " in all)";
+    return out;
+}
+
+OutputFolder look_at_own_files(const fs::path& dir,
+                               const std::function<bool(std::string_view)>& own_file) {
+    OutputFolder folder;
+    std::error_code ec;
+    const fs::file_status status = fs::status(dir, ec);
+    if (!fs::exists(status)) return folder;
+    if (!fs::is_directory(status))
+        throw std::runtime_error("the output folder " + dir.string() + " is not a folder");
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        const fs::file_status own = it->symlink_status(ec);
+        if (ec) break;
+        std::string_view plain = name;
+        if (plain.size() > 5 && plain.ends_with(".part")) plain.remove_suffix(5);
+        if (fs::is_directory(own) && name == staging_folder_name)
+            folder.stale.push_back(it->path());
+        else if (fs::is_regular_file(own) && own_file(plain))
+            folder.run.push_back(it->path());
+        else
+            folder.foreign.push_back(name + (fs::is_directory(own) ? "/" : ""));
+    }
+    if (ec)
+        throw std::runtime_error("cannot read the folder " + dir.string() + ": " + ec.message());
+    return folder;
 }
 
 }  // namespace bondpath

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,6 +46,16 @@ struct OutputFolder {
 // after them (left by a run that was killed) are the run's too. Throws std::runtime_error when
 // the folder cannot be read.
 OutputFolder look_at_output_folder(const std::filesystem::path& dir);
+
+// The folder of a run that writes nothing but the files that `own_file` names (--map, --nci,
+// --cube): those files (and their .part) are an earlier run's, a killed run's staging folder is
+// stale, and the rest is foreign. Entries are judged by their own status, never a link's.
+// Throws std::runtime_error as look_at_output_folder does.
+OutputFolder look_at_own_files(const std::filesystem::path& dir,
+                               const std::function<bool(std::string_view)>& own_file);
+
+// Names as a message lists them: sorted, the first eight, then how many in all.
+std::string listed_names(std::vector<std::string> names);
 
 // The refusal, or empty when --all may write there: it may when the folder holds nothing, or
 // an earlier run's files and nothing else, or (`force`) anything.

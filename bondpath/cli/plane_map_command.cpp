@@ -26,48 +26,6 @@ class NoMap : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-bool map_file_name(std::string name) {
-    constexpr std::string_view part = ".part";
-    if (name.size() > part.size() &&
-        name.compare(name.size() - part.size(), part.size(), part) == 0)
-        name.resize(name.size() - part.size());
-    return std::find(std::begin(map_run_files), std::end(map_run_files), name) !=
-           std::end(map_run_files);
-}
-
-// What the map's folder holds: an earlier map's files (run), a killed run's staging folder
-// (stale), and the rest (foreign). Entries are judged by their own status, never a link's.
-OutputFolder look_at_map_folder(const fs::path& dir) {
-    OutputFolder folder;
-    std::error_code ec;
-    const fs::file_status status = fs::status(dir, ec);
-    if (!fs::exists(status)) return folder;
-    if (!fs::is_directory(status))
-        throw std::runtime_error("the output folder " + dir.string() + " is not a folder");
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        const fs::file_status own = it->symlink_status(ec);
-        if (ec) break;
-        if (fs::is_directory(own) && name == staging_folder_name)
-            folder.stale.push_back(it->path());
-        else if (fs::is_regular_file(own) && map_file_name(name))
-            folder.run.push_back(it->path());
-        else
-            folder.foreign.push_back(name + (fs::is_directory(own) ? "/" : ""));
-    }
-    if (ec)
-        throw std::runtime_error("cannot read the folder " + dir.string() + ": " + ec.message());
-    return folder;
-}
-
-std::string folder_listing(std::vector<std::string> names) {
-    std::sort(names.begin(), names.end());
-    std::string out;
-    for (std::size_t k = 0; k < names.size() && k < 8; ++k) out += (k ? ", " : "") + names[k];
-    if (names.size() > 8) out += ", ... (" + std::to_string(names.size()) + " in all)";
-    return out;
-}
-
 MapOptions map_options(const MapRequest& request, unsigned threads) {
     MapOptions o;
     if (request.extent.size() == 1) {
@@ -127,11 +85,14 @@ int run_plane_map(const MapRequest& request, const std::array<std::size_t, 3>& a
     }
     try {
         const fs::path dir(dir_name);
-        const OutputFolder earlier = look_at_map_folder(dir);
+        const OutputFolder earlier = look_at_own_files(dir, [](std::string_view name) {
+            return std::find(std::begin(map_run_files), std::end(map_run_files), name) !=
+                   std::end(map_run_files);
+        });
         if (!earlier.foreign.empty() && !force)
             throw std::runtime_error(
                 dir_name + " holds what bondpath --map does not write (" +
-                folder_listing(earlier.foreign) +
+                listed_names(earlier.foreign) +
                 "): name another --output-dir, or give --force to write there all the same (an "
                 "earlier map's files are replaced, the rest is left alone)");
         GraphOptions graph_options;
@@ -163,7 +124,7 @@ int run_plane_map(const MapRequest& request, const std::array<std::size_t, 3>& a
         if (force && !earlier.foreign.empty())
             out << "bondpath: note: " << dir_name
                 << " also holds what --map does not write, left as it was: "
-                << folder_listing(earlier.foreign) << "\n";
+                << listed_names(earlier.foreign) << "\n";
         return 0;
     } catch (const std::exception& e) {
         err << "bondpath: " << e.what() << "\n";
